@@ -1,0 +1,33 @@
+include(GoogleTest)
+
+# Our own code builds with warnings as errors; third-party headers come in as SYSTEM includes.
+function(vexa_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# vexa_library(NAME SOURCES ... [LIBS ...]): one static library per source folder.
+function(vexa_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    return() # a folder whose code has not landed yet
+  endif()
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  vexa_warnings(${name})
+endfunction()
+
+# vexa_test(NAME PREFIX SOURCES ... [LIBS ...]): one GoogleTest executable per subsystem folder,
+# its CTest names starting with PREFIX so that `ctest -R '^PREFIX'` runs one subsystem.
+function(vexa_test name prefix)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  vexa_warnings(${name})
+  gtest_discover_tests(${name} TEST_PREFIX "${prefix}" WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                       DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;VEXA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,113 @@
+#include "platform/d3d9/shader_code.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr DWORD kMagic = 0x58455653; // "SVEX"
+
+void PutString(std::vector<DWORD>& out, const std::string& s) {
+  out.push_back(static_cast<DWORD>(s.size()));
+  size_t words = (s.size() + 3) / 4;
+  size_t at = out.size();
+  out.resize(at + words, 0);
+  std::memcpy(out.data() + at, s.data(), s.size());
+}
+
+void PutVaryings(std::vector<DWORD>& out, const std::vector<ShaderVarying>& list) {
+  out.push_back(static_cast<DWORD>(list.size()));
+  for (const ShaderVarying& v : list) {
+    out.push_back(v.Usage | (v.UsageIndex << 8));
+    PutString(out, v.Name);
+  }
+}
+
+// Reads words with bounds checks: a damaged stream makes the reader fail, never read past its end.
+struct Reader {
+  const DWORD* Words;
+  size_t Count;
+  size_t At = 0;
+  bool Ok = true;
+
+  DWORD Word() {
+    if (At >= Count) {
+      Ok = false;
+      return 0;
+    }
+    return Words[At++];
+  }
+  std::string String() {
+    DWORD length = Word();
+    size_t words = (static_cast<size_t>(length) + 3) / 4;
+    if (!Ok || words > Count - At) {
+      Ok = false;
+      return {};
+    }
+    std::string s(reinterpret_cast<const char*>(Words + At), length);
+    At += words;
+    return s;
+  }
+  std::vector<ShaderVarying> Varyings() {
+    DWORD n = Word();
+    std::vector<ShaderVarying> list;
+    for (DWORD i = 0; Ok && i < n && At < Count; ++i) {
+      DWORD semantic = Word();
+      list.push_back({static_cast<BYTE>(semantic & 0xff), static_cast<BYTE>((semantic >> 8) & 0xff), String()});
+    }
+    return list;
+  }
+};
+
+} // namespace
+
+std::vector<DWORD> SerializeShaderCode(const ShaderCode& code) {
+  std::vector<DWORD> out{kMagic, 0, code.Pixel ? 1u : 0u};
+  PutString(out, code.Glsl);
+  PutVaryings(out, code.Inputs);
+  PutVaryings(out, code.Outputs);
+  PutString(out, code.FloatBlock);
+  out.push_back(code.FloatRegisters);
+  PutString(out, code.IntBlock);
+  out.push_back(code.IntRegisters);
+  PutString(out, code.BoolBlock);
+  out.push_back(code.BoolRegisters);
+  out.push_back(static_cast<DWORD>(code.Samplers.size()));
+  for (const ShaderSampler& s : code.Samplers) {
+    PutString(out, s.Name);
+    out.push_back(s.Stage);
+    out.push_back(s.Type);
+  }
+  out[1] = static_cast<DWORD>(out.size());
+  return out;
+}
+
+UINT ShaderCodeSize(const DWORD* function) {
+  if (!function || function[0] != kMagic) return 0;
+  return function[1];
+}
+
+bool ParseShaderCode(const DWORD* function, ShaderCode& code) {
+  UINT size = ShaderCodeSize(function);
+  if (size < 3) return false;
+  Reader r{function, size, 2};
+  code = ShaderCode{};
+  code.Pixel = r.Word() != 0;
+  code.Glsl = r.String();
+  code.Inputs = r.Varyings();
+  code.Outputs = r.Varyings();
+  code.FloatBlock = r.String();
+  code.FloatRegisters = r.Word();
+  code.IntBlock = r.String();
+  code.IntRegisters = r.Word();
+  code.BoolBlock = r.String();
+  code.BoolRegisters = r.Word();
+  DWORD samplers = r.Word();
+  for (DWORD i = 0; r.Ok && i < samplers && r.At < r.Count; ++i) {
+    ShaderSampler s;
+    s.Name = r.String();
+    s.Stage = r.Word();
+    s.Type = r.Word();
+    code.Samplers.push_back(s);
+  }
+  return r.Ok;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// An OpenGL 3.3 core context: on a window of ours, or headless (EGL surfaceless, Mesa llvmpipe without a GPU).
+#include <memory>
+
+#include "platform/system/win_types.h"
+
+class GLContext {
+ public:
+  // Null when no context can be made; the reason goes to standard error.
+  static std::unique_ptr<GLContext> CreateHeadless();
+  static std::unique_ptr<GLContext> CreateForWindow(HWND window);
+
+  virtual ~GLContext() = default;
+  virtual void MakeCurrent() = 0;
+  // Shows the window's default framebuffer; does nothing headless.
+  virtual void SwapBuffers() = 0;
+  // 1 waits for vertical blank, 0 does not; ignored headless.
+  virtual void SetSwapInterval(int interval) = 0;
+  virtual bool IsHeadless() const = 0;
+};

@@ -1,0 +1,13 @@
+#pragma once
+// Show data is written on Windows: "\" separates directories and names match without regard to case.
+// Every file the engine opens goes through this lookup.
+#include <cstdio>
+#include <string>
+
+// The path to use on this system: separators turned to "/", and each component that does not exist with its
+// exact case replaced by the directory entry that matches it ignoring case. Components that match nothing are
+// kept as given, so opening the result fails as it would have.
+std::string ResolveDataPath(const std::string& path);
+
+// fopen through ResolveDataPath.
+std::FILE* OpenDataFile(const char* path, const char* mode);

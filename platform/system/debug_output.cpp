@@ -1,0 +1,9 @@
+#include "platform/system/debug_output.h"
+
+#include <cstdio>
+
+void OutputDebugStringA(const char* text) {
+  if (!text) return;
+  std::fputs(text, stderr);
+  std::fflush(stderr);
+}

@@ -1,0 +1,95 @@
+#include "platform/system/gl_context.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "platform/system/window.h"
+
+namespace {
+
+class HeadlessContext final : public GLContext {
+ public:
+  HeadlessContext(EGLDisplay display, EGLContext context) : Display(display), Context(context) {}
+  ~HeadlessContext() override {
+    eglMakeCurrent(Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(Display, Context);
+    eglTerminate(Display);
+  }
+  void MakeCurrent() override { eglMakeCurrent(Display, EGL_NO_SURFACE, EGL_NO_SURFACE, Context); }
+  void SwapBuffers() override {}
+  void SetSwapInterval(int) override {}
+  bool IsHeadless() const override { return true; }
+
+ private:
+  EGLDisplay Display;
+  EGLContext Context;
+};
+
+class WindowContext final : public GLContext {
+ public:
+  WindowContext(SDL_Window* window, SDL_GLContext context) : Window(window), Context(context) {}
+  ~WindowContext() override { SDL_GL_DeleteContext(Context); }
+  void MakeCurrent() override { SDL_GL_MakeCurrent(Window, Context); }
+  void SwapBuffers() override { SDL_GL_SwapWindow(Window); }
+  void SetSwapInterval(int interval) override { SDL_GL_SetSwapInterval(interval); }
+  bool IsHeadless() const override { return false; }
+
+ private:
+  SDL_Window* Window;
+  SDL_GLContext Context;
+};
+
+EGLDisplay OpenSurfacelessDisplay() {
+  auto getPlatformDisplay =
+      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  if (getPlatformDisplay) {
+    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display != EGL_NO_DISPLAY) return display;
+  }
+  return eglGetDisplay(EGL_DEFAULT_DISPLAY);
+}
+
+} // namespace
+
+std::unique_ptr<GLContext> GLContext::CreateHeadless() {
+  EGLDisplay display = OpenSurfacelessDisplay();
+  if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
+    std::fprintf(stderr, "EGL: no display for headless rendering (error 0x%x)\n", eglGetError());
+    return nullptr;
+  }
+  if (!eglBindAPI(EGL_OPENGL_API)) {
+    std::fprintf(stderr, "EGL: desktop OpenGL is not available (error 0x%x)\n", eglGetError());
+    eglTerminate(display);
+    return nullptr;
+  }
+  const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                               EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+  EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+  if (context == EGL_NO_CONTEXT) {
+    std::fprintf(stderr, "EGL: cannot create an OpenGL 3.3 core context (error 0x%x)\n", eglGetError());
+    eglTerminate(display);
+    return nullptr;
+  }
+  if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+    std::fprintf(stderr, "EGL: surfaceless contexts are not supported (error 0x%x)\n", eglGetError());
+    eglDestroyContext(display, context);
+    eglTerminate(display);
+    return nullptr;
+  }
+  return std::make_unique<HeadlessContext>(display, context);
+}
+
+std::unique_ptr<GLContext> GLContext::CreateForWindow(HWND window) {
+  SDL_Window* sdl = SysSdlWindow(window);
+  if (!sdl) return nullptr;
+  SDL_GLContext context = SDL_GL_CreateContext(sdl);
+  if (!context) {
+    std::fprintf(stderr, "SDL_GL_CreateContext: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  SDL_GL_MakeCurrent(sdl, context);
+  return std::make_unique<WindowContext>(sdl, context);
+}

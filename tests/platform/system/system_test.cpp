@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/system/clock.h"
+#include "platform/system/current_directory.h"
+#include "platform/system/data_path.h"
+#include "platform/system/dynamic_library.h"
+#include "platform/system/gl_context.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A scratch folder that is the working directory for the test's lifetime.
+class ScratchDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Previous = fs::current_path();
+    Root = fs::temp_directory_path() / ("vexa_system_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(Root);
+    fs::create_directories(Root / "Effects" / "Glow");
+    std::ofstream(Root / "Effects" / "Glow" / "Glow.XML") << "<fx/>";
+    fs::current_path(Root);
+  }
+  void TearDown() override {
+    fs::current_path(Previous);
+    fs::remove_all(Root);
+  }
+  fs::path Previous, Root;
+};
+
+} // namespace
+
+TEST_F(ScratchDir, DataPathsMatchWindowsNames) {
+  struct Case {
+    const char* Given;
+    const char* Expected;
+  } cases[] = {
+      {"Effects/Glow/Glow.XML", "Effects/Glow/Glow.XML"},   // exact
+      {"effects\\glow\\glow.xml", "Effects/Glow/Glow.XML"}, // backslashes and case
+      {"EFFECTS/Glow/glow.xml", "Effects/Glow/Glow.XML"},
+      {"./effects/GLOW", "./Effects/Glow"},
+      {"effects\\missing\\glow.xml", "Effects/missing/glow.xml"}, // the rest is kept as given
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolveDataPath(c.Given), c.Expected) << c.Given;
+}
+
+TEST_F(ScratchDir, OpenDataFileAndChangeDirectoryIgnoreCase) {
+  std::FILE* file = OpenDataFile("EFFECTS\\GLOW\\GLOW.XML", "rb");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  EXPECT_EQ(OpenDataFile("effects/nothing.xml", "rb"), nullptr);
+
+  ASSERT_TRUE(SetCurrentDirectoryA("effects\\glow"));
+  char cwd[260];
+  ASSERT_GT(GetCurrentDirectoryA(sizeof cwd, cwd), 0u);
+  EXPECT_EQ(fs::path(cwd), fs::canonical(Root / "Effects" / "Glow"));
+  EXPECT_FALSE(SetCurrentDirectoryA("nowhere"));
+}
+
+TEST(DynamicLibrary, WindowsNamesLoadSharedObjects) {
+  EXPECT_EQ(SharedLibraryName("tegula.dll"), "tegula.so");
+  EXPECT_EQ(SharedLibraryName("plugins\\Mosaic.DLL"), "plugins\\Mosaic.so");
+  EXPECT_EQ(SharedLibraryName("libx.so"), "libx.so");
+  EXPECT_EQ(LoadLibraryA("no_such_plugin.dll"), nullptr);
+  EXPECT_NE(DynamicLibraryError().find("no_such_plugin.so"), std::string::npos);
+
+  HMODULE libm = LoadLibraryA("/lib/x86_64-linux-gnu/libm.so.6");
+  if (!libm) GTEST_SKIP() << "libm not at its Debian path: " << DynamicLibraryError();
+  EXPECT_NE(GetProcAddress(libm, "cos"), nullptr);
+  EXPECT_EQ(GetProcAddress(libm, "no_such_symbol"), nullptr);
+  EXPECT_TRUE(FreeLibrary(libm));
+}
+
+TEST(Clock, PerformanceCounterAdvancesInNanoseconds) {
+  LARGE_INTEGER frequency, a, b;
+  ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
+  EXPECT_EQ(frequency.QuadPart, 1000000000);
+  ASSERT_TRUE(QueryPerformanceCounter(&a));
+  ASSERT_TRUE(QueryPerformanceCounter(&b));
+  EXPECT_GE(b.QuadPart, a.QuadPart);
+  EXPECT_FALSE(QueryPerformanceCounter(nullptr));
+}
+
+TEST(GLContext, HeadlessContextRendersIntoAFramebuffer) {
+  std::unique_ptr<GLContext> gl = GLContext::CreateHeadless();
+  ASSERT_NE(gl, nullptr);
+  EXPECT_TRUE(gl->IsHeadless());
+  EXPECT_GE(epoxy_gl_version(), 33);
+
+  GLuint texture, framebuffer;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glGenFramebuffers(1, &framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+  glClearColor(1.0f, 0.5f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  unsigned char pixel[4];
+  glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  EXPECT_EQ(pixel[0], 255);
+  EXPECT_NEAR(pixel[1], 128, 1);
+  EXPECT_EQ(pixel[2], 0);
+  glDeleteFramebuffers(1, &framebuffer);
+  glDeleteTextures(1, &texture);
+}

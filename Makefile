@@ -1,0 +1,26 @@
+# make run: install what is missing, build, play the bundled show.
+# make test: install what is missing, build, run every test.
+BUILD := build
+JOBS ?= 2
+
+.PHONY: all deps configure build run test clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j$(JOBS)
+
+run: build
+	@scripts/play-example $(BUILD)/core/vexa
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+clean:
+	@rm -rf $(BUILD)

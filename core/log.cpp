@@ -1,0 +1,75 @@
+#include "core/log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "platform/system/data_path.h"
+#include "platform/system/debug_output.h"
+
+namespace {
+
+int Kind = LOG_FILE;
+std::FILE* File = nullptr;
+bool Open = false;
+
+constexpr const char* kRule = "---------------------------------------\n";
+
+} // namespace
+
+void LogOpen(int kind, const char* path) {
+  LogClose();
+  Kind = kind;
+  Open = true;
+  if (kind == LOG_FILE) {
+    File = path ? OpenDataFile(path, "wt+") : nullptr; // when it cannot be created, messages are dropped
+    return;
+  }
+  LogPrint("%s", kRule);
+  LogPrint(" Start Application \n");
+  LogPrint("%s", kRule);
+}
+
+void LogPrint(const char* format, ...) {
+  if (!Open || !format) return;
+  // Long messages (file names, shader errors) are kept whole rather than cut at a fixed buffer size.
+  char buffer[1024];
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (length < 0) {
+    va_end(again);
+    return;
+  }
+  std::string text;
+  const char* message = buffer;
+  if (static_cast<size_t>(length) >= sizeof buffer) {
+    text.resize(static_cast<size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    message = text.c_str();
+  }
+  va_end(again);
+  if (Kind == LOG_FILE) {
+    if (!File) return;
+    std::fputs(message, File);
+    std::fflush(File);
+  } else {
+    OutputDebugStringA(message);
+  }
+}
+
+void LogClose() {
+  if (!Open) return;
+  if (Kind == LOG_FILE) {
+    if (File) std::fclose(File);
+    File = nullptr;
+  } else {
+    LogPrint("%s", kRule);
+    LogPrint(" End Application\n");
+    LogPrint("%s", kRule);
+  }
+  Open = false;
+}

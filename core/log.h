@@ -1,0 +1,9 @@
+#pragma once
+// The engine log: the file "Log.txt" (flushed after every line) or, in a window, the debugger output.
+// Messages carry their own prefix ("ERR: ", "WAR: ", "INF: ") and line break.
+
+enum LogKind { LOG_FILE = 0, LOG_DEBUGGER = 1 };
+
+void LogOpen(int kind, const char* path);
+void LogPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void LogClose();

@@ -1,0 +1,45 @@
+// vexa: plays the show in the current directory (or the one named on the command line).
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/demo.h"
+#include "core/run_options.h"
+#include "core/window.h"
+#include "platform/system/window.h"
+
+int main(int argc, char** argv) {
+  std::string error;
+  if (!ParseRunOptions(argc, argv, g_Run, error)) {
+    std::fprintf(stderr, "vexa: %s\n\n%s", error.c_str(), RunOptionsUsage());
+    return 2;
+  }
+  if (g_Run.Help) {
+    std::fputs(RunOptionsUsage(), stdout);
+    return 0;
+  }
+  if (!g_Run.ShowDir.empty() && chdir(g_Run.ShowDir.c_str()) != 0) {
+    std::fprintf(stderr, "vexa: cannot enter the show folder '%s'\n", g_Run.ShowDir.c_str());
+    return 2;
+  }
+  if (!g_Run.Headless && !SysHasDisplay()) {
+    std::fprintf(stderr, "vexa: no display, playing headless\n");
+    g_Run.Headless = true;
+  }
+
+  CDemo demo;
+  if (demo.Init(nullptr)) {
+    demo.Start();
+    long frames = 0;
+    do {
+      if (demo.Update())
+        demo.Render();
+      else
+        QuitRequested = 1;
+      if (g_Run.Frames >= 0 && ++frames >= g_Run.Frames) QuitRequested = 1;
+    } while (!QuitRequested);
+  }
+  demo.Shutdown();
+  return 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// How this run was asked to play: the command line, for real use and for tests.
+#include <string>
+
+struct RunOptions {
+  std::string ShowDir;       // empty: the current directory
+  bool ModeGiven = false;    // --mode or --window: skip the setup dialog
+  int Width = 640, Height = 480;
+  bool Windowed = false;
+  bool Headless = false;     // no window and no dialog; render offscreen
+  std::string Capture;       // folder of PNG frames, or a .mp4/.mkv/.webm video
+  double Fps = 0;            // fixed show-clock step per frame; 0: real time (60 when capturing)
+  bool StartGiven = false, EndGiven = false;
+  float Start = 0, End = 0;  // override the script's times
+  long Frames = -1;          // stop after this many frames; -1: no limit
+  bool Help = false;
+};
+
+// The options of this process, set once by the entry point.
+extern RunOptions g_Run;
+
+// False with a message in error when the arguments are not understood.
+bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error);
+const char* RunOptionsUsage();

@@ -1,0 +1,124 @@
+#include "core/window.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "core/log.h"
+#include "core/run_options.h"
+#include "core/text.h"
+#include "platform/system/window.h"
+#include "render/renderer.h"
+
+int QuitRequested = 0;
+
+bool CWindow::IsOpen = false;
+HINSTANCE CWindow::Instance = nullptr;
+HWND CWindow::Window = nullptr;
+TDisplaySettings CWindow::Settings;
+bool CWindow::Draggable = false;
+bool CWindow::Dragging = false;
+bool CWindow::Sound = false;
+int32_t CWindow::X = 0, CWindow::Y = 0, CWindow::W = 0, CWindow::H = 0;
+int32_t CWindow::DragX = 0, CWindow::DragY = 0;
+
+namespace {
+
+// Closes the window shell at process exit if the program did not.
+struct CloseAtExit {
+  ~CloseAtExit() { CWindow::Close(); }
+} closeAtExit;
+
+} // namespace
+
+bool CWindow::Open(const TDisplaySettings* s, int x, int y, HINSTANCE instance, bool logToDebugger, bool sound) {
+  if (IsOpen) Close();
+  if (!s) return false;
+  Settings = *s;
+  Instance = instance;
+  Sound = sound;
+  Draggable = true;
+  Dragging = false;
+
+  DetectDecimalSeparator();
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  LogOpen(logToDebugger ? LOG_DEBUGGER : LOG_FILE, "Log.txt");
+
+  int screenWidth, screenHeight, refresh;
+  SysGetDesktopMode(screenWidth, screenHeight, refresh);
+  if (x == -1) x = (screenWidth - Settings.Width) >> 1;
+  if (y == -1) y = (screenHeight - Settings.Height) >> 1;
+  X = x;
+  Y = y;
+  W = Settings.Width;
+  H = Settings.Height;
+
+  if (!g_Run.Headless) {
+    SysShowCursor(false);
+    Window = SysCreateWindow(X, Y, W, H, Settings.FullScreen != 0);
+    if (!Window) {
+      LogPrint("ERR: Can't initialize output window\n");
+      LogClose();
+      return false;
+    }
+    SysShowCursor(false);
+  }
+
+  if (!g_Renderer.Init(&Settings, Window)) {
+    SysDestroyWindow(Window);
+    Window = nullptr;
+    SysShowCursor(true);
+    LogClose();
+    return false;
+  }
+  IsOpen = true;
+  return true;
+}
+
+void CWindow::Close() {
+  if (!IsOpen) return;
+  g_Renderer.Shutdown();
+  SysDestroyWindow(Window);
+  Window = nullptr;
+  SysShowCursor(true);
+  LogClose();
+  IsOpen = false;
+}
+
+void CWindow::PumpMessages() {
+  SysEvent event;
+  while (SysPollEvent(event)) {
+    if (event.Type == SysEventType::Quit) QuitRequested = 1;
+    HandleEvent(event);
+  }
+}
+
+void CWindow::HandleEvent(const SysEvent& event) {
+  auto follow = [](const SysEvent& e) {
+    X += e.X - DragX;
+    Y += e.Y - DragY;
+    SysSetWindowPos(Window, X, Y);
+  };
+  switch (event.Type) {
+    case SysEventType::KeyDown:
+      if (event.Key == 27) QuitRequested = 1;
+      break;
+    case SysEventType::MouseDown:
+      if (Draggable) {
+        Dragging = true;
+        DragX = event.X;
+        DragY = event.Y;
+      }
+      break;
+    case SysEventType::MouseMove:
+      if (Dragging) follow(event);
+      break;
+    case SysEventType::MouseUp:
+      if (Draggable && Dragging) {
+        follow(event);
+        Dragging = false;
+      }
+      break;
+    default: // the close request is ignored: the window cannot be closed by the window manager or Alt+F4
+      break;
+  }
+}

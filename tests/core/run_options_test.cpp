@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/run_options.h"
+
+namespace {
+
+bool Parse(std::vector<const char*> args, RunOptions& options, std::string& error) {
+  args.insert(args.begin(), "vexa");
+  return ParseRunOptions(static_cast<int>(args.size()), args.data(), options, error);
+}
+
+} // namespace
+
+TEST(RunOptions, ReadsEveryOption) {
+  RunOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({"shows/demo", "--mode", "320x240", "--headless", "--frames", "3", "--start", "1.5", "--end", "9",
+                     "--capture", "out/frames"},
+                    o, error))
+      << error;
+  EXPECT_EQ(o.ShowDir, "shows/demo");
+  EXPECT_TRUE(o.ModeGiven);
+  EXPECT_EQ(o.Width, 320);
+  EXPECT_EQ(o.Height, 240);
+  EXPECT_TRUE(o.Headless);
+  EXPECT_FALSE(o.Windowed);
+  EXPECT_EQ(o.Frames, 3);
+  EXPECT_TRUE(o.StartGiven);
+  EXPECT_FLOAT_EQ(o.Start, 1.5f);
+  EXPECT_FLOAT_EQ(o.End, 9.0f);
+  EXPECT_EQ(o.Capture, "out/frames");
+  EXPECT_EQ(o.Fps, 60) << "capturing defaults to 60 frames per second";
+
+  ASSERT_TRUE(Parse({"--window"}, o, error));
+  EXPECT_TRUE(o.Windowed && o.ModeGiven);
+  EXPECT_EQ(o.Width, 640) << "the dialog's default resolution";
+  EXPECT_EQ(o.Fps, 0) << "real time without capture";
+}
+
+TEST(RunOptions, RejectsWhatItDoesNotUnderstand) {
+  struct Case {
+    std::vector<const char*> Args;
+    const char* Message;
+  } cases[] = {
+      {{"--mode", "800"}, "bad --mode '800'"},
+      {{"--mode", "800x600x3"}, "bad --mode"},
+      {{"--mode", "0x0"}, "bad --mode"},
+      {{"--mode"}, "--mode needs a value"},
+      {{"--fps", "0"}, "bad --fps"},
+      {{"--frames", "2.5"}, "bad --frames"},
+      {{"--end", "soon"}, "bad --end 'soon'"},
+      {{"--fullscreen"}, "unknown option '--fullscreen'"},
+      {{"a", "b"}, "more than one show folder"},
+  };
+  for (const Case& c : cases) {
+    RunOptions o;
+    std::string error;
+    EXPECT_FALSE(Parse(c.Args, o, error)) << c.Message;
+    EXPECT_NE(error.find(c.Message), std::string::npos) << error;
+  }
+}

@@ -1,6 +1,8 @@
 #include "render/renderer.h"
 
 #include "core/log.h"
+#include "render/resource_pool.h"
+#include "render/shader_constants.h"
 
 CRenderer g_Renderer;
 
@@ -36,6 +38,10 @@ bool CRenderer::Init(const TDisplaySettings* settings, HWND window) {
   Settings = *settings;
   if (!CreateDevice()) return false;
   RestoreDeviceObjects();
+  Pool = new CResourcePool();
+  Pool->Init();
+  g_Pool = Pool;
+  InitShaderConstants();
   return true;
 }
 
@@ -80,20 +86,30 @@ void CRenderer::RestoreDeviceObjects() {
                                          nullptr);
   if (FAILED(hr))
     LogPrint("Error: Can't create the offscreen DepthStencil buffer\nDXErrorStr  = %s", DXErrorName(hr));
+  CreateVertexBuffers();
+  CreateIndexBuffer();
+  CreateDefaultStateBlock();
   Device->SetRenderState(D3DRS_CLIPPING, TRUE);
+  if (Pool) Pool->RestoreDeviceResources();
   SetRenderTarget(-1);
 }
 
 void CRenderer::ReleaseDeviceObjects() {
+  if (Pool) Pool->ReleaseDeviceResources();
   ReleaseAndClear(DefaultStates);
   ReleaseAndClear(BackBuffer);
   ReleaseAndClear(BackBufferDepth);
   ReleaseAndClear(OffscreenDepth);
+  ReleaseVertexBuffers();
 }
 
 void CRenderer::Shutdown() {
   if (!Created) return;
   if (Device) ReleaseDeviceObjects();
+  FreeShaderConstants();
+  delete Pool;
+  Pool = nullptr;
+  g_Pool = nullptr;
   ReleaseAndClear(Device);
   ReleaseAndClear(Direct3D);
   Created = false;
@@ -111,33 +127,4 @@ void CRenderer::SetViewport(int32_t x, int32_t y, int32_t width, int32_t height,
   D3DVIEWPORT9 vp{static_cast<DWORD>(x), static_cast<DWORD>(y), static_cast<DWORD>(width),
                   static_cast<DWORD>(height), minZ, maxZ};
   Device->SetViewport(&vp);
-}
-
-void CRenderer::SetRenderTarget(int32_t texId) {
-  if (texId == CurrentTarget) return;
-  bool sceneWasOpen = InScene;
-  if (sceneWasOpen) EndScene();
-  if (FAILED(Device->SetDepthStencilSurface(BackBufferDepth)))
-    LogPrint("ERR:: Can't set stencil target for texture %d\n", texId);
-  CurrentTarget = texId;
-  if (FAILED(Device->SetRenderTarget(0, BackBuffer))) LogPrint("ERR: Can't set render target for texture %d\n", texId);
-  TargetWidth = ScreenWidth;
-  TargetHeight = ScreenHeight;
-  SetViewport(0, 0, TargetWidth, TargetHeight, 0.0f, 1.0f);
-  if (sceneWasOpen) BeginScene();
-}
-
-void CRenderer::BeginScene() {
-  Device->BeginScene();
-  InScene = true;
-}
-
-void CRenderer::EndScene() {
-  Device->EndScene();
-  InScene = false;
-}
-
-void CRenderer::Clear(bool target, bool depth, D3DCOLOR color, float z) {
-  DWORD flags = (target ? D3DCLEAR_TARGET : 0) | (depth ? D3DCLEAR_ZBUFFER : 0);
-  Device->Clear(0, nullptr, flags, color, z, 0);
 }

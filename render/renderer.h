@@ -7,6 +7,26 @@
 #include "platform/d3d9/d3d9.h"
 
 class CResourcePool;
+struct TScreenVertex;
+
+// One dynamic vertex ring of a fixed layout.
+struct TDynamicBuffer {
+  IDirect3DVertexBuffer9* VertexBuffer = nullptr;
+  IDirect3DVertexDeclaration9* Declaration = nullptr;
+  const D3DVERTEXELEMENT9* Elements = nullptr;
+  uint32_t Stride = 0;
+  uint32_t Capacity = 0;
+  uint32_t Position = 0;
+  uint32_t LastStart = 0;
+};
+
+// The shared ring of 16-bit indices.
+struct TIndexRing {
+  IDirect3DIndexBuffer9* IndexBuffer = nullptr;
+  uint32_t Capacity = 0;
+  uint32_t Position = 0;
+  uint32_t LastStart = 0;
+};
 
 class CRenderer {
  public:
@@ -24,7 +44,37 @@ class CRenderer {
   void SetRenderTarget(int32_t texId);
   void BeginScene();
   void EndScene();
+  // Rewinds every ring (the next lock of each discards), then makes the back buffer current.
+  void BeginFrame();
   void Clear(bool target, bool depth, D3DCOLOR color, float z);
+  void ApplyDefaultStates();
+  void SetIdentityTransforms();
+  void SetStageFilter(int stage, bool linear);
+  void DisableStage(int stage);
+
+  // Dynamic rings: format is a VertexFormat.
+  void* LockVertices(int format, uint32_t count);
+  void UnlockVertices(int format);
+  uint16_t* LockIndices(uint32_t count);
+  void UnlockIndices();
+  void DrawLocked(int format, D3DPRIMITIVETYPE type, uint32_t primCount);
+  void DrawLockedIndexed(int format, D3DPRIMITIVETYPE type, uint32_t primCount);
+
+  // Screen-space quads in pixels; the current states, textures and shaders apply.
+  void DrawQuad(const float p0[2], const float p1[2]);
+  void DrawQuadUV(const float p0[2], const float p1[2], const float uv0[2], const float uv1[2]);
+  void DrawFullscreenQuad();
+  void DrawFullscreenQuadUV(const float uv0[2], const float uv1[2]);
+  void DrawColorQuad(const float p0[2], const float p1[2], D3DCOLOR color, float z);
+  static void FillQuadVertices(TScreenVertex out[6], const float p0[2], const float p1[2], D3DCOLOR color);
+
+  void CreateVertexBuffers();
+  void ReleaseVertexBuffers();
+  void CreateIndexBuffer();
+  void CreateDefaultStateBlock();
+
+  TDynamicBuffer Buffers[4];
+  TIndexRing Indices;
 
   bool Created = false;
   HWND Window = nullptr;
@@ -49,6 +99,8 @@ class CRenderer {
 
  private:
   bool CreateDevice();
+  void CreateVertexBuffer(TDynamicBuffer& buffer);
+  void CreateIndexRing(uint32_t capacity);
 };
 
 extern CRenderer g_Renderer;

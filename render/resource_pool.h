@@ -1,0 +1,40 @@
+#pragma once
+// Owner of every GPU resource that outlives a frame. Everyone else holds integer ids, never reused, with -1
+// meaning none; reference counts decide when an object dies.
+#include <cstdint>
+#include <vector>
+
+#include "platform/d3d9/d3d9types.h"
+
+class CTexture;
+
+class CResourcePool {
+ public:
+  ~CResourcePool() { Clear(); }
+
+  void Init();
+  // Destroys everything regardless of reference counts.
+  void Clear();
+
+  int32_t LoadTexture(const char* file, int flags);
+  int32_t CreateTexture(int width, int height, D3DFORMAT format, bool dynamic, bool renderTarget, bool depthStencil,
+                        int flags);
+  void ReleaseTexture(int32_t id);
+  CTexture* GetTexture(int32_t id) const;
+  // id < 0 clears the stage; an id that names no texture changes nothing.
+  void BindTexture(int32_t id, int stage);
+
+  void ReleaseDeviceResources();
+  void RestoreDeviceResources();
+
+  bool Ready = false;
+  int32_t NextMaterialId = 0;
+  int32_t NextTextureId = 0;
+  int32_t NextShaderId = 0;
+  std::vector<CTexture*> Textures;
+
+ private:
+  int32_t Adopt(CTexture* texture);
+};
+
+extern CResourcePool* g_Pool;

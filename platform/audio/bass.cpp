@@ -1,0 +1,289 @@
+#include "platform/audio/bass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include "platform/audio/audio_output.h"
+#include "platform/audio/decoder.h"
+#include "platform/audio/music_playback.h"
+#include "platform/audio/spectrum512.h"
+#include "platform/audio/wav_export.h"
+
+namespace {
+
+constexpr DWORD kVersion2_1 = 0x00010002; // MAKELONG(2, 1)
+constexpr DWORD kFailedDword = 0xFFFFFFFF;
+constexpr QWORD kFailedQword = ~QWORD{0};
+
+struct Stream {
+  std::unique_ptr<MusicPlayback> playback;
+  std::unique_ptr<Decoder> reader; // random access for spectra at any time and WAV export, apart from playback
+  DWORD bytesPerFrame = 0;         // of the decoded data as BASS counts it: 16-bit samples unless asked for float
+};
+
+struct Bass {
+  std::mutex mutex; // every call holds it; the output thread only touches MusicPlayback, which locks itself
+  std::map<DWORD, std::unique_ptr<Stream>> streams;
+  DWORD nextHandle = 1; // handles are never reused, so a freed one stays invalid
+  Spectrum512 spectrum;
+  std::unique_ptr<AudioOutput> output; // declared last: destroyed first, so no stream is freed while mixing
+};
+
+Bass& State() {
+  static Bass bass;
+  return bass;
+}
+
+thread_local int g_error = BASS_OK;
+
+template <typename T> T Fail(int error, T result) {
+  g_error = error;
+  return result;
+}
+
+template <typename T> T Succeed(T result) {
+  g_error = BASS_OK;
+  return result;
+}
+
+// Looks a handle up for a call holding the lock; null with the error set when there is no such stream.
+Stream* Find(Bass& bass, DWORD handle) {
+  if (!bass.output) {
+    g_error = BASS_ERROR_INIT;
+    return nullptr;
+  }
+  const auto found = bass.streams.find(handle);
+  if (found == bass.streams.end()) {
+    g_error = BASS_ERROR_HANDLE;
+    return nullptr;
+  }
+  return found->second.get();
+}
+
+// Seconds to a whole frame; -1 for negative, non-finite or absurd times.
+int64_t SecondsToFrame(const Stream& stream, double seconds) {
+  const double frame = std::floor(seconds * stream.reader->Rate());
+  return frame >= 0.0 && frame < 9.0e15 ? static_cast<int64_t>(frame) : -1;
+}
+
+DWORD Analyse(Bass& bass, Stream& stream, int64_t frame, bool hannWindow, float* magnitudes) {
+  float window[kFftFrames * kMaxChannels];
+  ReadFramesAt(*stream.reader, frame, window, kFftFrames);
+  bass.spectrum.Compute(window, stream.reader->Channels(), hannWindow, magnitudes);
+  return Succeed(static_cast<DWORD>(kFftFrames * stream.bytesPerFrame));
+}
+
+DWORD FailWithSilence(int error, float* magnitudes) {
+  std::fill(magnitudes, magnitudes + kFftBins, 0.0f);
+  return Fail(error, kFailedDword);
+}
+
+} // namespace
+
+DWORD BASS_GetVersion() { return kVersion2_1; }
+
+int BASS_ErrorGetCode() { return g_error; }
+
+BOOL BASS_Init(int device, DWORD freq, DWORD, HWND, void*) {
+  Bass& bass = State();
+  std::lock_guard<std::mutex> lock(bass.mutex);
+  if (bass.output) {
+    return Fail(BASS_ERROR_ALREADY, FALSE);
+  }
+  int error = BASS_OK;
+  bass.output = AudioOutput::Open(device, static_cast<int>(std::min<DWORD>(freq, kMaxSampleRate + 1)), &error);
+  return bass.output ? Succeed(TRUE) : Fail(error, FALSE);
+}
+
+BOOL BASS_Free() {
+  Bass& bass = State();
+  std::lock_guard<std::mutex> lock(bass.mutex);
+  if (!bass.output) {
+    return Fail(BASS_ERROR_INIT, FALSE);
+  }
+  bass.output.reset();
+  bass.streams.clear();
+  return Succeed(TRUE);
+}
+
+const char* BASS_GetOutputDriver() {
+  Bass& bass = State();
+  std::lock_guard<std::mutex> lock(bass.mutex);
+  return bass.output ? bass.output->DriverName() : nullptr;
+}
+
+HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD flags) {
+  Bass& bass = State();
+  std::lock_guard<std::mutex> lock(bass.mutex);
+  if (!bass.output) {
+    return Fail(BASS_ERROR_INIT, HSTREAM{0});
+  }
+  if (!file || (mem && length == 0)) {
+    return Fail(BASS_ERROR_ILLPARAM, HSTREAM{0});
+  }
+  SourceSpec spec;
+  spec.inMemory = mem != FALSE;
+  if (spec.inMemory) {
+    spec.memory = static_cast<const unsigned char*>(file);
+  } else {
+    spec.path = static_cast<const char*>(file);
+    spec.offset = offset;
+  }
+  spec.length = length;
+  const bool prescan = (flags & BASS_STREAM_PRESCAN) != 0;
+  int error = BASS_OK;
+  std::unique_ptr<Decoder> playbackDecoder = OpenDecoder(spec, prescan, &error);
+  std::unique_ptr<Decoder> reader = playbackDecoder ? OpenDecoder(spec, prescan, &error) : nullptr;
+  if (!reader) {
+    return Fail(error, HSTREAM{0});
+  }
+  auto stream = std::make_unique<Stream>();
+  const DWORD bytesPerSample = (flags & BASS_SAMPLE_FLOAT) ? 4 : 2;
+  stream->bytesPerFrame = bytesPerSample * static_cast<DWORD>(reader->Channels());
+  stream->reader = std::move(reader);
+  stream->playback =
+      MusicPlayback::Create(std::move(playbackDecoder), bass.output->Rate(), bass.output->BufferFrames());
+  if (!stream->playback) {
+    return Fail(BASS_ERROR_FORMAT, HSTREAM{0});
+  }
+  bass.output->Add(stream->playback.get());
+  const DWORD handle = bass.nextHandle++;
+  bass.streams[handle] = std::move(stream);
+  return Succeed(handle);
+}
+
+BOOL BASS_StreamFree(HSTREAM handle) {
+  Bass& bass = State();
+  std::lock_guard<std::mutex> lock(bass.mutex);
+  Stream* stream = Find(bass, handle);
+  if (!stream) {
+    return FALSE;
+  }
+  bass.output->Remove(stream->playback.get());
+  bass.streams.erase(handle);
+  return Succeed(TRUE);
+}
+
+QWORD BASS_StreamGetLength(HSTREAM handle) {
+  Bass& bass = State();
+  std::lock_guard<std::mutex> lock(bass.mutex);
+  const Stream* stream = Find(bass, handle);
+  return stream ? Succeed(static_cast<QWORD>(stream->reader->Frames()) * stream->bytesPerFrame) : kFailedQword;
+}
+
+QWORD BASS_ChannelSeconds2Bytes(DWORD handle, float secs) {
+  Bass& bass = State();
+  std::lock_guard<std::mutex> lock(bass.mutex);
+  const Stream* stream = Find(bass, handle);
+  if (!stream) {
+    return kFailedQword;
+  }
+  const int64_t frame = SecondsToFrame(*stream, secs);
+  return frame >= 0 ? Succeed(static_cast<QWORD>(frame) * stream->bytesPerFrame)
+                    : Fail(BASS_ERROR_ILLPARAM, kFailedQword);
+}
+
+float BASS_ChannelBytes2Seconds(DWORD handle, QWORD pos) {
+  Bass& bass = State();
+  std::lock_guard<std::mutex> lock(bass.mutex);
+  const Stream* stream = Find(bass, handle);
+  if (!stream) {
+    return -1.0f;
+  }
+  return Succeed(static_cast<float>(static_cast<double>(pos) / stream->bytesPerFrame / stream->reader->Rate()));
+}
+
+BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos) {
+  Bass& bass = State();
+  std::lock_guard<std::mutex> lock(bass.mutex);
+  Stream* stream = Find(bass, handle);
+  if (!stream) {
+    return FALSE;
+  }
+  const QWORD frame = pos / stream->bytesPerFrame;
+  if (frame > static_cast<QWORD>(stream->reader->Frames()) || !stream->playback->Seek(static_cast<int64_t>(frame))) {
+    return Fail(BASS_ERROR_POSITION, FALSE);
+  }
+  return Succeed(TRUE);
+}
+
+QWORD BASS_ChannelGetPosition(DWORD handle) {
+  Bass& bass = State();
+  std::lock_guard<std::mutex> lock(bass.mutex);
+  Stream* stream = Find(bass, handle);
+  return stream ? Succeed(static_cast<QWORD>(stream->playback->Position()) * stream->bytesPerFrame) : kFailedQword;
+}
+
+BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
+  Bass& bass = State();
+  std::lock_guard<std::mutex> lock(bass.mutex);
+  Stream* stream = Find(bass, handle);
+  if (!stream) {
+    return FALSE;
+  }
+  return stream->playback->Play(restart != FALSE) ? Succeed(TRUE) : Fail(BASS_ERROR_POSITION, FALSE);
+}
+
+DWORD BASS_ChannelIsActive(DWORD handle) {
+  Bass& bass = State();
+  std::lock_guard<std::mutex> lock(bass.mutex);
+  Stream* stream = Find(bass, handle);
+  if (!stream) {
+    return BASS_ACTIVE_STOPPED;
+  }
+  return Succeed(stream->playback->IsPlaying() ? BASS_ACTIVE_PLAYING : BASS_ACTIVE_STOPPED);
+}
+
+DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length) {
+  Bass& bass = State();
+  std::lock_guard<std::mutex> lock(bass.mutex);
+  Stream* stream = Find(bass, handle);
+  if (!stream) {
+    return kFailedDword;
+  }
+  if (!buffer || (length & ~BASS_DATA_FFT_NOWINDOW) != BASS_DATA_FFT512) {
+    return Fail(BASS_ERROR_ILLPARAM, kFailedDword);
+  }
+  float* magnitudes = static_cast<float*>(buffer);
+  if (!stream->playback->IsPlaying()) {
+    return FailWithSilence(BASS_ERROR_NOPLAY, magnitudes);
+  }
+  const bool hannWindow = (length & BASS_DATA_FFT_NOWINDOW) == 0;
+  return Analyse(bass, *stream, stream->playback->Position(), hannWindow, magnitudes);
+}
+
+DWORD BASS_ChannelGetDataAtSeconds(DWORD handle, double seconds, float* buffer256) {
+  Bass& bass = State();
+  std::lock_guard<std::mutex> lock(bass.mutex);
+  Stream* stream = Find(bass, handle);
+  if (!stream) {
+    return kFailedDword;
+  }
+  if (!buffer256) {
+    return Fail(BASS_ERROR_ILLPARAM, kFailedDword);
+  }
+  const int64_t frame = SecondsToFrame(*stream, seconds);
+  if (frame < 0 || frame >= stream->reader->Frames()) {
+    return FailWithSilence(BASS_ERROR_POSITION, buffer256);
+  }
+  return Analyse(bass, *stream, frame, false, buffer256);
+}
+
+BOOL BASS_ChannelWriteWav(DWORD handle, double startSeconds, const char* path) {
+  Bass& bass = State();
+  std::lock_guard<std::mutex> lock(bass.mutex);
+  Stream* stream = Find(bass, handle);
+  if (!stream) {
+    return FALSE;
+  }
+  if (!path) {
+    return Fail(BASS_ERROR_ILLPARAM, FALSE);
+  }
+  const int64_t frame = SecondsToFrame(*stream, startSeconds);
+  if (frame < 0 || frame > stream->reader->Frames()) {
+    return Fail(BASS_ERROR_POSITION, FALSE);
+  }
+  return ExportWav(*stream->reader, frame, path) ? Succeed(TRUE) : Fail(BASS_ERROR_CREATE, FALSE);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// A decoded sound file read as interleaved float frames, with sample-exact seeking.
+#include <cstdint>
+#include <memory>
+
+#include "platform/audio/byte_source.h"
+
+// The highest sample rate audio is made at; a bound that keeps a malformed header or argument from asking for
+// absurd resampling buffers.
+constexpr int kMaxSampleRate = 384000;
+// The channel counts SDL can convert to stereo.
+constexpr int kMaxChannels = 8;
+
+class Decoder {
+public:
+  virtual ~Decoder() = default;
+
+  int Rate() const { return rate_; }
+  int Channels() const { return channels_; }
+  // Exact, except for MPEG files opened without a pre-scan, where it is estimated from the file size.
+  int64_t Frames() const { return frames_; }
+
+  // Reads up to count frames; fewer only at the end of the data.
+  virtual int64_t Read(float* interleaved, int64_t count) = 0;
+  virtual bool Seek(int64_t frame) = 0;
+
+protected:
+  int rate_ = 0;
+  int channels_ = 0;
+  int64_t frames_ = 0;
+};
+
+// Returns null and sets error to a BASS_ERROR_* code when the source is missing, is not a sound file, or has
+// a format that cannot be played. prescan: scan MPEG files so that their length is exact.
+std::unique_ptr<Decoder> OpenDecoder(const SourceSpec& spec, bool prescan, int* error);
+
+// Reads count frames from frame on; what lies past the end of the data reads as silence.
+void ReadFramesAt(Decoder& decoder, int64_t frame, float* interleaved, int64_t count);

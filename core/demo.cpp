@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/layer_manager.h"
+#include "core/music.h"
 #include "core/run_options.h"
 #include "core/window.h"
 #include "platform/system/setup_dialog.h"
@@ -73,10 +74,14 @@ bool CDemo::Init(HINSTANCE instance) {
   return true;
 }
 
-void CDemo::Start() { Layers->ResetClock(); }
+void CDemo::Start() {
+  StartMusic(Music, StartTime);
+  Layers->ResetClock();
+}
 
 bool CDemo::Update() {
   float t = Layers->Clock() + StartTime;
+  RefreshSpectrum(Music, t, g_Run.Fps > 0, Spectrum, Layers->Bands);
   Layers->Update(t);
   return t <= EndTime;
 }
@@ -89,4 +94,6 @@ void CDemo::Shutdown() {
   Layers->Shutdown();
   delete Layers;
   Layers = nullptr;
+  FreeMusic(Music);
+  Music = 0;
 }

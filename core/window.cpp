@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "core/log.h"
+#include "core/music.h"
 #include "core/run_options.h"
 #include "core/text.h"
 #include "platform/system/window.h"
@@ -70,12 +71,14 @@ bool CWindow::Open(const TDisplaySettings* s, int x, int y, HINSTANCE instance, 
     LogClose();
     return false;
   }
+  if (Sound) SoundStartup(Window); // without sound the show plays silently
   IsOpen = true;
   return true;
 }
 
 void CWindow::Close() {
   if (!IsOpen) return;
+  if (Sound) SoundShutdown();
   g_Renderer.Shutdown();
   SysDestroyWindow(Window);
   Window = nullptr;

@@ -5,6 +5,7 @@
 
 #include "platform/system/current_directory.h"
 #include "render/renderer.h"
+#include "render/shader.h"
 #include "render/texture.h"
 
 CResourcePool* g_Pool = nullptr;
@@ -18,6 +19,8 @@ void CResourcePool::Init() {
 void CResourcePool::Clear() {
   for (CTexture* texture : Textures) delete texture;
   Textures.clear();
+  for (CShader* shader : Shaders) delete shader;
+  Shaders.clear();
   Ready = false;
 }
 
@@ -62,21 +65,46 @@ int32_t CResourcePool::CreateTexture(int width, int height, D3DFORMAT format, bo
   return Adopt(texture);
 }
 
-void CResourcePool::ReleaseTexture(int32_t id) {
-  auto it = std::find_if(Textures.begin(), Textures.end(), [id](CTexture* t) { return t->Id == id; });
-  if (id < 0 || it == Textures.end()) return;
-  CTexture* texture = *it;
-  if (--texture->RefCount > 0) return;
-  Textures.erase(it);
-  delete texture;
-}
+namespace {
 
-CTexture* CResourcePool::GetTexture(int32_t id) const {
+template <typename T>
+T* FindById(const std::vector<T*>& list, int32_t id) {
   if (id < 0) return nullptr;
-  for (CTexture* texture : Textures)
-    if (texture->Id == id) return texture;
+  for (T* object : list)
+    if (object->Id == id) return object;
   return nullptr;
 }
+
+// Drops one reference; the object dies when none is left.
+template <typename T>
+void ReleaseById(std::vector<T*>& list, int32_t id) {
+  T* object = FindById(list, id);
+  if (!object || --object->RefCount > 0) return;
+  list.erase(std::find(list.begin(), list.end(), object));
+  delete object;
+}
+
+} // namespace
+
+void CResourcePool::ReleaseTexture(int32_t id) { ReleaseById(Textures, id); }
+
+CTexture* CResourcePool::GetTexture(int32_t id) const { return FindById(Textures, id); }
+
+int32_t CResourcePool::LoadShader(const char* file) {
+  CShader* shader = new CShader();
+  if (!shader->Load(file)) {
+    delete shader;
+    return -1;
+  }
+  shader->Id = NextShaderId++;
+  shader->RefCount = 1;
+  Shaders.push_back(shader);
+  return shader->Id;
+}
+
+void CResourcePool::ReleaseShader(int32_t id) { ReleaseById(Shaders, id); }
+
+CShader* CResourcePool::GetShader(int32_t id) const { return FindById(Shaders, id); }
 
 void CResourcePool::BindTexture(int32_t id, int stage) {
   if (id < 0) {
@@ -87,9 +115,11 @@ void CResourcePool::BindTexture(int32_t id, int stage) {
 }
 
 void CResourcePool::ReleaseDeviceResources() {
+  for (CShader* shader : Shaders) shader->ReleaseGpuObjects();
   for (CTexture* texture : Textures) texture->ReleaseGpuObject();
 }
 
 void CResourcePool::RestoreDeviceResources() {
+  for (CShader* shader : Shaders) shader->Loaded = shader->Reload();
   for (CTexture* texture : Textures) texture->CreateGpuObject();
 }

@@ -7,6 +7,7 @@
 #include "platform/d3d9/d3d9types.h"
 
 class CTexture;
+class CShader;
 
 class CResourcePool {
  public:
@@ -24,6 +25,11 @@ class CResourcePool {
   // id < 0 clears the stage; an id that names no texture changes nothing.
   void BindTexture(int32_t id, int stage);
 
+  // The file is a render-state definition file or an effect file; -1 when neither loads.
+  int32_t LoadShader(const char* file);
+  void ReleaseShader(int32_t id);
+  CShader* GetShader(int32_t id) const;
+
   void ReleaseDeviceResources();
   void RestoreDeviceResources();
 
@@ -32,6 +38,7 @@ class CResourcePool {
   int32_t NextTextureId = 0;
   int32_t NextShaderId = 0;
   std::vector<CTexture*> Textures;
+  std::vector<CShader*> Shaders;
 
  private:
   int32_t Adopt(CTexture* texture);

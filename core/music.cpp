@@ -1,0 +1,75 @@
+#include "core/music.h"
+
+#include <algorithm>
+
+#include "core/log.h"
+#include "platform/audio/bass.h"
+
+namespace {
+
+constexpr DWORD kVersion21 = 0x10002;
+constexpr DWORD kAnalysis = BASS_DATA_FFT512 | BASS_DATA_FFT_NOWINDOW;
+constexpr int kBins = 256;
+constexpr int kBandWidth = 51;
+constexpr float kRelease = 0.04f;
+
+int FrameCounter = 0;
+
+} // namespace
+
+bool SoundStartup(HWND window) {
+  if (BASS_GetVersion() != kVersion21) {
+    LogPrint("ERR: BASS version 2.1 was not loaded\n");
+    return false;
+  }
+  if (!BASS_Init(1, 44100, 0, window, nullptr)) {
+    LogPrint("ERR: Can't initialize BASS sound system\n");
+    return false;
+  }
+  return true;
+}
+
+void SoundShutdown() { BASS_Free(); }
+
+DWORD LoadMusic(const char* file) {
+  if (!file) return 0;
+  return BASS_StreamCreateFile(FALSE, file, 0, 0, BASS_STREAM_PRESCAN);
+}
+
+void StartMusic(DWORD music, float startTime) {
+  if (!music) return;
+  BASS_ChannelSetPosition(music, BASS_ChannelSeconds2Bytes(music, startTime));
+  BASS_ChannelPlay(music, FALSE);
+}
+
+void FreeMusic(DWORD music) {
+  if (music) BASS_StreamFree(music);
+}
+
+void ApplySpectrum(const float raw[256], float spectrum[256], float bands[6]) {
+  for (int i = 0; i < kBins; ++i) {
+    // Bin 0, the constant component, is skipped; there is no bin 256, so the last value reads silence.
+    float magnitude = i + 1 < kBins ? raw[i + 1] : 0.0f;
+    float v = (0.27f * static_cast<float>(i) + 1.1f) * magnitude * 1.4f;
+    if (v > spectrum[i])
+      spectrum[i] = v > 1.0f ? 1.0f : v;
+    else
+      spectrum[i] = std::max(spectrum[i] - kRelease, v);
+  }
+  bands[0] = 0;
+  for (int i = 0; i < kBins; ++i) bands[0] = std::max(bands[0], spectrum[i]);
+  for (int k = 1; k <= 5; ++k) {
+    bands[k] = 0;
+    for (int i = kBandWidth * (k - 1); i < kBandWidth * k; ++i) bands[k] = std::max(bands[k], spectrum[i]);
+  }
+}
+
+void RefreshSpectrum(DWORD music, double showTime, bool fixedClock, float spectrum[256], float bands[6]) {
+  if (++FrameCounter < 2 || !music) return;
+  FrameCounter = 0;
+  float raw[kBins] = {};
+  DWORD read = fixedClock ? BASS_ChannelGetDataAtSeconds(music, showTime, raw)
+                          : BASS_ChannelGetData(music, raw, kAnalysis);
+  if (read == static_cast<DWORD>(-1)) std::fill(raw, raw + kBins, 0.0f); // before the start or past the end
+  ApplySpectrum(raw, spectrum, bands);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Music playback through the BASS calls, and the spectrum analysis that turns the playing music into six
+// band values every second frame.
+#include "platform/system/win_types.h"
+
+// Checks the library version and opens the output on the window; logs and returns false when it cannot.
+bool SoundStartup(HWND window);
+void SoundShutdown();
+
+// A music stream for the file, pre-scanned so that seeking is exact; 0 when it cannot be opened (no message).
+DWORD LoadMusic(const char* file);
+// Positions the stream at startTime seconds and plays it from there.
+void StartMusic(DWORD music, float startTime);
+void FreeMusic(DWORD music);
+
+// Folds one analysis (256 FFT magnitudes, bin 0 first) into the smoothed spectrum and derives the six bands:
+// fast attack clamped to 1, release of 0.04 per refresh, the overall peak and five windows of 51 values.
+void ApplySpectrum(const float raw[256], float spectrum[256], float bands[6]);
+
+// Runs once per frame and analyses on every second call. With a fixed-step clock the analysis reads the
+// decoded music at showTime, so a capture is the same on every run; otherwise it reads what is playing.
+void RefreshSpectrum(DWORD music, double showTime, bool fixedClock, float spectrum[256], float bands[6]);

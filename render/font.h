@@ -1,0 +1,20 @@
+#pragma once
+// One D3DX font: the information text (frames per second, show time).
+#include <cstdint>
+
+#include "platform/d3d9/d3d9types.h"
+
+class ID3DXFont;
+class CRenderer;
+
+class CFont {
+ public:
+  ~CFont() { Destroy(); }
+  bool Create(const char* face, int height, bool bold, bool italic);
+  void Destroy();
+  // Draws at pos (truncated to whole pixels) on the current target; nothing when the font was not created.
+  int DrawText(CRenderer* renderer, const char* text, const float pos[2], D3DCOLOR color, uint32_t format);
+
+  bool Created = false;
+  ID3DXFont* Font = nullptr;
+};

@@ -1,0 +1,176 @@
+#include "render/shader.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/directory_stack.h"
+#include "core/log.h"
+#include "platform/d3dx9/d3dx9tex.h"
+#include "platform/system/current_directory.h"
+#include "render/renderer.h"
+#include "render/shader_constants.h"
+
+namespace {
+
+template <typename T>
+void ReleaseAndClear(T*& object) {
+  if (object) object->Release();
+  object = nullptr;
+}
+
+} // namespace
+
+bool CShader::Load(const char* file) {
+  StateBlock = nullptr;
+  VertexShader = nullptr;
+  PixelShader = nullptr;
+  Effect = nullptr;
+  Params = nullptr;
+  RefCount = 0;
+  ParamCount = 0;
+  delete[] FileName;
+  FileName = nullptr;
+  if (!file) return Loaded = false;
+  GetCurrentDirectoryA(sizeof Directory, Directory);
+  FileName = new char[std::strlen(file) + 1];
+  std::strcpy(FileName, file);
+  Loaded = Reload();
+  return Loaded;
+}
+
+bool CShader::Reload() {
+  PushDir(Directory);
+  bool ok = LoadStateFile(FileName) || LoadEffectFile(FileName);
+  PopDir();
+  return ok;
+}
+
+void CShader::ReleaseGpuObjects() {
+  ReleaseAndClear(StateBlock);
+  ReleaseAndClear(VertexShader);
+  ReleaseAndClear(PixelShader);
+  ReleaseAndClear(Effect);
+  delete[] Params;
+  Params = nullptr;
+  ParamCount = 0;
+  TechniqueCount = 0;
+}
+
+void CShader::Destroy() {
+  delete[] FileName;
+  FileName = nullptr;
+  ReleaseGpuObjects();
+  Loaded = false;
+}
+
+bool CShader::LoadEffectFile(const char* path) {
+  IDirect3DDevice9* device = g_Renderer.Device;
+  ID3DXBuffer* errors = nullptr;
+  HRESULT hr = D3DXCreateEffectFromFileA(device, path, nullptr, nullptr, 0, nullptr, &Effect, &errors);
+  if (FAILED(hr) || !Effect) {
+    LogPrint("ERR: Can't load D3D Effect file %s\n", path);
+    if (errors) LogPrint("%s\n", static_cast<const char*>(errors->GetBufferPointer()));
+    ReleaseAndClear(errors);
+    Effect = nullptr;
+    return false;
+  }
+  ReleaseAndClear(errors);
+  Kind = 1;
+
+  TechniqueCount = 0;
+  D3DXHANDLE technique = nullptr;
+  while (TechniqueCount < kMaxTechniques && SUCCEEDED(Effect->FindNextValidTechnique(technique, &technique)) &&
+         technique) {
+    D3DXTECHNIQUE_DESC desc{};
+    Effect->GetTechniqueDesc(technique, &desc);
+    Techniques[TechniqueCount] = technique;
+    std::snprintf(TechniqueNames[TechniqueCount], sizeof TechniqueNames[0], "%s", desc.Name ? desc.Name : "");
+    ++TechniqueCount;
+  }
+
+  ParamCount = 0;
+  while (Effect->GetParameter(nullptr, ParamCount)) ++ParamCount;
+  Params = ParamCount ? new TParamBinding[ParamCount] : nullptr;
+  for (int32_t i = 0; i < ParamCount; ++i) {
+    TParamBinding& binding = Params[i];
+    binding.Handle = Effect->GetParameter(nullptr, i);
+    binding.ConstantIndex = -1;
+    D3DXPARAMETER_DESC desc{};
+    Effect->GetParameterDesc(binding.Handle, &desc);
+    if (desc.Type == D3DXPT_TEXTURE2D || desc.Type == D3DXPT_TEXTURECUBE) {
+      D3DXHANDLE annotation = Effect->GetAnnotationByName(binding.Handle, "SasResourceAddress");
+      const char* file = nullptr;
+      if (!annotation || FAILED(Effect->GetString(annotation, &file)) || !file) {
+        LogPrint("ERR: Can't find SasResourceAddress on FX %s", path);
+        continue;
+      }
+      IDirect3DBaseTexture9* texture = nullptr;
+      if (desc.Type == D3DXPT_TEXTURE2D) {
+        IDirect3DTexture9* t = nullptr;
+        hr = D3DXCreateTextureFromFileA(device, file, &t);
+        texture = t;
+      } else {
+        IDirect3DCubeTexture9* t = nullptr;
+        hr = D3DXCreateCubeTextureFromFileA(device, file, &t);
+        texture = t;
+      }
+      if (FAILED(hr) || !texture) {
+        LogPrint("ERR: Can't load texture %s from FX %s", file, path);
+        continue;
+      }
+      Effect->SetTexture(binding.Handle, texture);
+      texture->Release(); // the effect holds the only reference now
+      continue;
+    }
+    binding.ConstantIndex = FindShaderConstant(desc.Semantic && *desc.Semantic ? desc.Semantic : desc.Name);
+  }
+
+  device->BeginStateBlock();
+  for (DWORD stage = 0; stage < 4; ++stage) device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, stage);
+  device->EndStateBlock(&StateBlock);
+  return true;
+}
+
+int CShader::Begin(int technique) {
+  if (!Loaded) return 0;
+  if (Kind == 0) return 1;
+  // An index outside the valid techniques draws nothing.
+  if (!Effect || technique < 0 || technique >= TechniqueCount) return 0;
+  Effect->SetTechnique(Techniques[technique]);
+  for (int32_t i = 0; i < ParamCount; ++i)
+    if (Params[i].ConstantIndex >= 0)
+      Effect->SetValue(Params[i].Handle, ShaderConstantData(Params[i].ConstantIndex), D3DX_DEFAULT);
+  UINT passes = 0;
+  if (FAILED(Effect->Begin(&passes, 0))) return 0;
+  return static_cast<int>(passes);
+}
+
+void CShader::BeginPass(int pass) {
+  IDirect3DDevice9* device = g_Renderer.Device;
+  if (StateBlock) StateBlock->Apply();
+  if (Kind == 0) {
+    device->SetVertexShader(VertexShader);
+    device->SetPixelShader(PixelShader);
+    return;
+  }
+  if (Effect) Effect->BeginPass(static_cast<UINT>(pass));
+}
+
+void CShader::EndPass() {
+  if (Kind == 1 && Effect) Effect->EndPass();
+}
+
+void CShader::End() {
+  if (Kind == 1 && Effect) Effect->End();
+}
+
+bool CShader::HasNoVertexShader() {
+  if (!Loaded) return true;
+  if (Kind == 0) return VertexShader == nullptr;
+  if (!Effect) return true;
+  D3DXHANDLE technique = Effect->GetTechnique(0);
+  D3DXHANDLE pass = technique ? Effect->GetPass(technique, 0) : nullptr;
+  D3DXPASS_DESC desc{};
+  if (!pass || FAILED(Effect->GetPassDesc(pass, &desc))) return true;
+  return desc.pVertexShaderFunction == nullptr;
+}

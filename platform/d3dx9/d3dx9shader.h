@@ -2,6 +2,7 @@
 // D3DX shader compilation: HLSL source to a code buffer that CreateVertexShader / CreatePixelShader accept
 // (the ShaderCode stream of platform/d3d9/shader_code.h), plus the types shared with effects.
 #include "platform/d3dx9/d3dx9buffer.h"
+#include "platform/d3dx9/d3dx9errors.h"
 
 #ifndef D3DX_DEFAULT
 #define D3DX_DEFAULT ((UINT)-1)
@@ -67,8 +68,6 @@ enum D3DXPARAMETER_TYPE {
 #define D3DXSHADER_SKIPOPTIMIZATION (1 << 2)
 #define D3DXSHADER_PACKMATRIX_ROWMAJOR (1 << 3)
 #define D3DXSHADER_PACKMATRIX_COLUMNMAJOR (1 << 4)
-
-#define D3DXERR_INVALIDDATA MAKE_D3DHRESULT(2905)
 
 class ID3DXConstantTable;
 typedef ID3DXConstantTable* LPD3DXCONSTANTTABLE;

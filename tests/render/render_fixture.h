@@ -1,0 +1,25 @@
+#pragma once
+// A headless renderer in a scratch folder with the log written to "Log.txt" there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/display_settings.h"
+#include "platform/d3d9/d3d9.h"
+
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The log written so far.
+  std::string Log() const;
+  // Pixels of a render-target surface as 0xAARRGGBB, row by row.
+  std::vector<D3DCOLOR> ReadPixels(IDirect3DSurface9* surface, int width, int height);
+  void WriteFile(const std::string& name, const std::string& text);
+
+  std::filesystem::path Previous, Root;
+  TDisplaySettings Settings;
+};

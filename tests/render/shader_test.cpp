@@ -1,0 +1,151 @@
+#include "render/renderer.h"
+#include "render/resource_pool.h"
+#include "render/shader.h"
+#include "render/shader_constants.h"
+#include "render_fixture.h"
+
+namespace {
+
+class ShaderTest : public RenderTest {
+ protected:
+  // Loads a render-state file and applies its recorded block, so the device's getters show what it recorded.
+  CShader* ApplyStateFile(const std::string& xml) {
+    WriteFile("states.xml", xml);
+    int id = g_Pool->LoadShader("states.xml");
+    EXPECT_GE(id, 0) << Log();
+    CShader* shader = g_Pool->GetShader(id);
+    if (!shader) return nullptr;
+    EXPECT_EQ(shader->Kind, 0);
+    EXPECT_EQ(shader->Begin(5), 1) << "a render-state file always has one pass";
+    shader->BeginPass(0);
+    return shader;
+  }
+  DWORD RenderState(D3DRENDERSTATETYPE state) {
+    DWORD value = 0xDEADBEEF;
+    g_Renderer.Device->GetRenderState(state, &value);
+    return value;
+  }
+  DWORD StageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state) {
+    DWORD value = 0xDEADBEEF;
+    g_Renderer.Device->GetTextureStageState(stage, state, &value);
+    return value;
+  }
+  DWORD SamplerState(DWORD stage, D3DSAMPLERSTATETYPE state) {
+    DWORD value = 0xDEADBEEF;
+    g_Renderer.Device->GetSamplerState(stage, state, &value);
+    return value;
+  }
+};
+
+} // namespace
+
+TEST_F(ShaderTest, EmptyStateFileRecordsTheDefaults) {
+  IDirect3DDevice9* device = g_Renderer.Device;
+  device->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+  device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x12345678);
+  device->SetRenderState(D3DRS_ZFUNC, D3DCMP_NEVER);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  CShader* shader = ApplyStateFile("<shader></shader>");
+  ASSERT_NE(shader, nullptr);
+  EXPECT_EQ(RenderState(D3DRS_TEXTUREFACTOR), 0xFFFFFFFFu);
+  EXPECT_EQ(RenderState(D3DRS_BLENDFACTOR), 0xFFFFFFFFu);
+  EXPECT_EQ(RenderState(D3DRS_FILLMODE), static_cast<DWORD>(D3DFILL_SOLID));
+  EXPECT_EQ(RenderState(D3DRS_CULLMODE), static_cast<DWORD>(D3DCULL_NONE));
+  EXPECT_EQ(RenderState(D3DRS_ALPHAREF), 0u);
+  EXPECT_EQ(RenderState(D3DRS_ZFUNC), static_cast<DWORD>(D3DCMP_NEVER)) << "not given: not recorded";
+  EXPECT_EQ(StageState(0, D3DTSS_COLOROP), static_cast<DWORD>(D3DTOP_SELECTARG1));
+  EXPECT_EQ(StageState(0, D3DTSS_COLORARG1), static_cast<DWORD>(D3DTA_TEXTURE));
+  EXPECT_EQ(SamplerState(0, D3DSAMP_MINFILTER), static_cast<DWORD>(D3DTEXF_LINEAR));
+  EXPECT_EQ(shader->VertexShader, nullptr);
+  EXPECT_EQ(shader->PixelShader, nullptr);
+  EXPECT_TRUE(shader->HasNoVertexShader());
+}
+
+TEST_F(ShaderTest, StateFileValuesIgnoreCaseButElementNamesDoNot) {
+  ApplyStateFile(
+      "<shader><FILLMODE>wireframe</FILLMODE><fillmode>point</fillmode><CULLMODE>ccw</CULLMODE>"
+      "<ZENABLE>usew</ZENABLE><ZFUNC>GreaterEqual</ZFUNC><SRCBLEND>ONE</SRCBLEND><DESTBLEND>invsrcalpha</DESTBLEND>"
+      "<BLENDOP>revsubtract</BLENDOP><ALPHAREF>128</ALPHAREF><TEXTUREFACTOR>0x80FF0000</TEXTUREFACTOR>"
+      "<POINTSIZE>2,5</POINTSIZE><ALPHABLENDENABLE>true</ALPHABLENDENABLE>"
+      "<STAGE0><COLOROP>modulate2x</COLOROP><COLORARG1>ITEXTURE</COLORARG1><COLORARG2>ACURRENT</COLORARG2>"
+      "<ALPHAARG1>idiffuse</ALPHAARG1><ALPHAARG2>IDIFFUSE</ALPHAARG2><ADDRESSU>clamp</ADDRESSU>"
+      "<BORDERCOLOR>FF00FF00</BORDERCOLOR><TEXCOORDINDEX>1</TEXCOORDINDEX></STAGE0>"
+      "<STAGE2/></shader>");
+  EXPECT_EQ(RenderState(D3DRS_FILLMODE), static_cast<DWORD>(D3DFILL_WIREFRAME));
+  EXPECT_EQ(RenderState(D3DRS_CULLMODE), static_cast<DWORD>(D3DCULL_CCW));
+  EXPECT_EQ(RenderState(D3DRS_ZENABLE), static_cast<DWORD>(D3DZB_USEW));
+  EXPECT_EQ(RenderState(D3DRS_ZFUNC), static_cast<DWORD>(D3DCMP_GREATEREQUAL));
+  EXPECT_EQ(RenderState(D3DRS_SRCBLEND), static_cast<DWORD>(D3DBLEND_ONE));
+  EXPECT_EQ(RenderState(D3DRS_DESTBLEND), static_cast<DWORD>(D3DBLEND_INVSRCALPHA));
+  EXPECT_EQ(RenderState(D3DRS_BLENDOP), static_cast<DWORD>(D3DBLENDOP_REVSUBTRACT));
+  EXPECT_EQ(RenderState(D3DRS_ALPHAREF), 128u);
+  EXPECT_EQ(RenderState(D3DRS_TEXTUREFACTOR), 0x80FF0000u);
+  EXPECT_EQ(RenderState(D3DRS_ALPHABLENDENABLE), static_cast<DWORD>(TRUE));
+  const float size = 2.5f;
+  EXPECT_EQ(RenderState(D3DRS_POINTSIZE), *reinterpret_cast<const DWORD*>(&size));
+  EXPECT_EQ(StageState(0, D3DTSS_COLOROP), static_cast<DWORD>(D3DTOP_MODULATE2X));
+  EXPECT_EQ(StageState(0, D3DTSS_COLORARG1), static_cast<DWORD>(D3DTA_TEXTURE | D3DTA_COMPLEMENT));
+  EXPECT_EQ(StageState(0, D3DTSS_COLORARG2), static_cast<DWORD>(D3DTA_CURRENT | D3DTA_ALPHAREPLICATE));
+  EXPECT_EQ(StageState(0, D3DTSS_ALPHAARG1), static_cast<DWORD>(D3DTA_DIFFUSE)) << "lower-case i is no modifier";
+  EXPECT_EQ(StageState(0, D3DTSS_ALPHAARG2), static_cast<DWORD>(D3DTA_DIFFUSE | D3DTA_COMPLEMENT));
+  EXPECT_EQ(SamplerState(0, D3DSAMP_ADDRESSU), static_cast<DWORD>(D3DTADDRESS_CLAMP));
+  EXPECT_EQ(SamplerState(0, D3DSAMP_BORDERCOLOR), 0xFF00FF00u);
+  EXPECT_EQ(StageState(0, D3DTSS_TEXCOORDINDEX), 1u);
+  // A stage element without children records the stage defaults.
+  EXPECT_EQ(SamplerState(2, D3DSAMP_MAGFILTER), static_cast<DWORD>(D3DTEXF_LINEAR));
+  EXPECT_EQ(SamplerState(2, D3DSAMP_ADDRESSV), static_cast<DWORD>(D3DTADDRESS_WRAP));
+  EXPECT_EQ(StageState(2, D3DTSS_ALPHAOP), static_cast<DWORD>(D3DTOP_SELECTARG1));
+  EXPECT_EQ(StageState(2, D3DTSS_COLORARG2), static_cast<DWORD>(D3DTA_TEXTURE));
+  EXPECT_EQ(StageState(2, D3DTSS_TEXCOORDINDEX), 0u);
+}
+
+TEST_F(ShaderTest, MissingShaderSourceIsLoggedAndTheFileStillLoads) {
+  CShader* shader = ApplyStateFile(
+      "<shader><vertexshader file=\"nothing.vsh\" function=\"main\" version=\"vs_1_1\"/>"
+      "<pixelshader file=\"nothing.psh\" function=\"main\" version=\"ps_2_0\"/></shader>");
+  ASSERT_NE(shader, nullptr);
+  EXPECT_NE(Log().find("ERR: Can't load VertexShader from nothing.vsh\n"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("ERR: Can't load PixelShader from nothing.psh\n"), std::string::npos);
+  EXPECT_TRUE(shader->HasNoVertexShader());
+}
+
+TEST_F(ShaderTest, NeitherStateFileNorEffectFailsWithTheEffectMessage) {
+  WriteFile("broken.fx", "technique T { pass P { VertexShader = compile vs_2_0 Missing(); } }");
+  EXPECT_EQ(g_Pool->LoadShader("broken.fx"), -1);
+  EXPECT_NE(Log().find("ERR: Can't load D3D Effect file broken.fx\n"), std::string::npos) << Log();
+  EXPECT_EQ(g_Pool->LoadShader("absent.fx"), -1);
+}
+
+TEST_F(ShaderTest, EffectTechniquesAndConstantBindings) {
+  WriteFile("three.fx",
+            "float4 Wave : WAVE;\n"
+            "float alpha;\n"
+            "float4 Tint = float4(1, 0, 0, 1);\n"
+            "float4 PS(float2 uv : TEXCOORD0) : COLOR0 { return Wave * alpha + Tint; }\n"
+            "technique First { pass P0 { PixelShader = compile ps_2_0 PS(); } }\n"
+            "technique Second { pass P0 { PixelShader = asm { ps_2_0 mov oC0, c0 }; } }\n"
+            "technique ThirdWithAVeryLongNameThatIsCutAt31Chars { pass P0 { PixelShader = compile ps_2_0 PS(); } }\n");
+  int id = g_Pool->LoadShader("three.fx");
+  ASSERT_GE(id, 0) << Log();
+  CShader* shader = g_Pool->GetShader(id);
+  EXPECT_EQ(shader->Kind, 1);
+  ASSERT_EQ(shader->TechniqueCount, 2) << "the technique that cannot run is skipped";
+  EXPECT_STREQ(shader->TechniqueNames[0], "First");
+  EXPECT_STREQ(shader->TechniqueNames[1], "ThirdWithAVeryLongNameThatIsCut");
+  ASSERT_EQ(shader->ParamCount, 3);
+  EXPECT_EQ(shader->Params[0].ConstantIndex, 5) << "bound to WAVE by semantic";
+  EXPECT_EQ(shader->Params[1].ConstantIndex, 2) << "bound to ALPHA by name";
+  EXPECT_EQ(shader->Params[2].ConstantIndex, -1);
+  EXPECT_TRUE(shader->HasNoVertexShader());
+
+  const float bands[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+  for (int i = 0; i < 4; ++i) SetShaderConstant(5 + i, &bands[i]);
+  EXPECT_EQ(shader->Begin(0), 1);
+  float wave[4] = {};
+  shader->Effect->GetValue(shader->Params[0].Handle, wave, sizeof wave);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(wave[i], bands[i]) << "WAVE and WAVEFREQ1 to 3";
+  shader->End();
+  EXPECT_EQ(shader->Begin(2), 0) << "an index past the valid techniques draws nothing";
+  EXPECT_EQ(shader->Begin(-1), 0);
+}

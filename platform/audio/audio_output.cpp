@@ -1,6 +1,6 @@
 #include "platform/audio/audio_output.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <cstring>

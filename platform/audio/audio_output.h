@@ -1,7 +1,7 @@
 #pragma once
 // The SDL audio device all streams play through: stereo float at the rate BASS_Init asked for, filled by a
 // callback that mixes the registered streams.
-#include <SDL2/SDL_audio.h>
+#include <SDL_audio.h>
 
 #include <memory>
 #include <string>

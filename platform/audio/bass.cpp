@@ -48,18 +48,19 @@ template <typename T> T Succeed(T result) {
   return result;
 }
 
-// Looks a handle up for a call holding the lock; null with the error set when there is no such stream.
-Stream* Find(Bass& bass, DWORD handle) {
+// Runs a call on the stream a handle names, holding the lock; without such a stream, sets the error and
+// returns `failed`.
+template <typename T, typename Body> T WithStream(DWORD handle, T failed, Body body) {
+  Bass& bass = State();
+  std::lock_guard<std::mutex> lock(bass.mutex);
   if (!bass.output) {
-    g_error = BASS_ERROR_INIT;
-    return nullptr;
+    return Fail(BASS_ERROR_INIT, failed);
   }
   const auto found = bass.streams.find(handle);
   if (found == bass.streams.end()) {
-    g_error = BASS_ERROR_HANDLE;
-    return nullptr;
+    return Fail(BASS_ERROR_HANDLE, failed);
   }
-  return found->second.get();
+  return body(bass, *found->second);
 }
 
 // Seconds to a whole frame; -1 for negative, non-finite or absurd times.
@@ -155,135 +156,97 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, DWORD offset, DWORD le
 }
 
 BOOL BASS_StreamFree(HSTREAM handle) {
-  Bass& bass = State();
-  std::lock_guard<std::mutex> lock(bass.mutex);
-  Stream* stream = Find(bass, handle);
-  if (!stream) {
-    return FALSE;
-  }
-  bass.output->Remove(stream->playback.get());
-  bass.streams.erase(handle);
-  return Succeed(TRUE);
+  return WithStream(handle, FALSE, [handle](Bass& bass, Stream& stream) {
+    bass.output->Remove(stream.playback.get());
+    bass.streams.erase(handle);
+    return Succeed(TRUE);
+  });
 }
 
 QWORD BASS_StreamGetLength(HSTREAM handle) {
-  Bass& bass = State();
-  std::lock_guard<std::mutex> lock(bass.mutex);
-  const Stream* stream = Find(bass, handle);
-  return stream ? Succeed(static_cast<QWORD>(stream->reader->Frames()) * stream->bytesPerFrame) : kFailedQword;
+  return WithStream(handle, kFailedQword, [](Bass&, Stream& stream) {
+    return Succeed(static_cast<QWORD>(stream.reader->Frames()) * stream.bytesPerFrame);
+  });
 }
 
 QWORD BASS_ChannelSeconds2Bytes(DWORD handle, float secs) {
-  Bass& bass = State();
-  std::lock_guard<std::mutex> lock(bass.mutex);
-  const Stream* stream = Find(bass, handle);
-  if (!stream) {
-    return kFailedQword;
-  }
-  const int64_t frame = SecondsToFrame(*stream, secs);
-  return frame >= 0 ? Succeed(static_cast<QWORD>(frame) * stream->bytesPerFrame)
-                    : Fail(BASS_ERROR_ILLPARAM, kFailedQword);
+  return WithStream(handle, kFailedQword, [secs](Bass&, Stream& stream) {
+    const int64_t frame = SecondsToFrame(stream, secs);
+    return frame >= 0 ? Succeed(static_cast<QWORD>(frame) * stream.bytesPerFrame)
+                      : Fail(BASS_ERROR_ILLPARAM, kFailedQword);
+  });
 }
 
 float BASS_ChannelBytes2Seconds(DWORD handle, QWORD pos) {
-  Bass& bass = State();
-  std::lock_guard<std::mutex> lock(bass.mutex);
-  const Stream* stream = Find(bass, handle);
-  if (!stream) {
-    return -1.0f;
-  }
-  return Succeed(static_cast<float>(static_cast<double>(pos) / stream->bytesPerFrame / stream->reader->Rate()));
+  return WithStream(handle, -1.0f, [pos](Bass&, Stream& stream) {
+    return Succeed(static_cast<float>(static_cast<double>(pos) / stream.bytesPerFrame / stream.reader->Rate()));
+  });
 }
 
 BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos) {
-  Bass& bass = State();
-  std::lock_guard<std::mutex> lock(bass.mutex);
-  Stream* stream = Find(bass, handle);
-  if (!stream) {
-    return FALSE;
-  }
-  const QWORD frame = pos / stream->bytesPerFrame;
-  if (frame > static_cast<QWORD>(stream->reader->Frames()) || !stream->playback->Seek(static_cast<int64_t>(frame))) {
-    return Fail(BASS_ERROR_POSITION, FALSE);
-  }
-  return Succeed(TRUE);
+  return WithStream(handle, FALSE, [pos](Bass&, Stream& stream) {
+    const QWORD frame = pos / stream.bytesPerFrame;
+    if (frame > static_cast<QWORD>(stream.reader->Frames()) || !stream.playback->Seek(static_cast<int64_t>(frame))) {
+      return Fail(BASS_ERROR_POSITION, FALSE);
+    }
+    return Succeed(TRUE);
+  });
 }
 
 QWORD BASS_ChannelGetPosition(DWORD handle) {
-  Bass& bass = State();
-  std::lock_guard<std::mutex> lock(bass.mutex);
-  Stream* stream = Find(bass, handle);
-  return stream ? Succeed(static_cast<QWORD>(stream->playback->Position()) * stream->bytesPerFrame) : kFailedQword;
+  return WithStream(handle, kFailedQword, [](Bass&, Stream& stream) {
+    return Succeed(static_cast<QWORD>(stream.playback->Position()) * stream.bytesPerFrame);
+  });
 }
 
 BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
-  Bass& bass = State();
-  std::lock_guard<std::mutex> lock(bass.mutex);
-  Stream* stream = Find(bass, handle);
-  if (!stream) {
-    return FALSE;
-  }
-  return stream->playback->Play(restart != FALSE) ? Succeed(TRUE) : Fail(BASS_ERROR_POSITION, FALSE);
+  return WithStream(handle, FALSE, [restart](Bass&, Stream& stream) {
+    return stream.playback->Play(restart != FALSE) ? Succeed(TRUE) : Fail(BASS_ERROR_POSITION, FALSE);
+  });
 }
 
 DWORD BASS_ChannelIsActive(DWORD handle) {
-  Bass& bass = State();
-  std::lock_guard<std::mutex> lock(bass.mutex);
-  Stream* stream = Find(bass, handle);
-  if (!stream) {
-    return BASS_ACTIVE_STOPPED;
-  }
-  return Succeed(stream->playback->IsPlaying() ? BASS_ACTIVE_PLAYING : BASS_ACTIVE_STOPPED);
+  return WithStream(handle, BASS_ACTIVE_STOPPED, [](Bass&, Stream& stream) {
+    return Succeed(stream.playback->IsPlaying() ? BASS_ACTIVE_PLAYING : BASS_ACTIVE_STOPPED);
+  });
 }
 
 DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length) {
-  Bass& bass = State();
-  std::lock_guard<std::mutex> lock(bass.mutex);
-  Stream* stream = Find(bass, handle);
-  if (!stream) {
-    return kFailedDword;
-  }
-  if (!buffer || (length & ~BASS_DATA_FFT_NOWINDOW) != BASS_DATA_FFT512) {
-    return Fail(BASS_ERROR_ILLPARAM, kFailedDword);
-  }
-  float* magnitudes = static_cast<float*>(buffer);
-  if (!stream->playback->IsPlaying()) {
-    return FailWithSilence(BASS_ERROR_NOPLAY, magnitudes);
-  }
-  const bool hannWindow = (length & BASS_DATA_FFT_NOWINDOW) == 0;
-  return Analyse(bass, *stream, stream->playback->Position(), hannWindow, magnitudes);
+  return WithStream(handle, kFailedDword, [buffer, length](Bass& bass, Stream& stream) {
+    if (!buffer || (length & ~BASS_DATA_FFT_NOWINDOW) != BASS_DATA_FFT512) {
+      return Fail(BASS_ERROR_ILLPARAM, kFailedDword);
+    }
+    float* magnitudes = static_cast<float*>(buffer);
+    if (!stream.playback->IsPlaying()) {
+      return FailWithSilence(BASS_ERROR_NOPLAY, magnitudes);
+    }
+    const bool hannWindow = (length & BASS_DATA_FFT_NOWINDOW) == 0;
+    return Analyse(bass, stream, stream.playback->Position(), hannWindow, magnitudes);
+  });
 }
 
 DWORD BASS_ChannelGetDataAtSeconds(DWORD handle, double seconds, float* buffer256) {
-  Bass& bass = State();
-  std::lock_guard<std::mutex> lock(bass.mutex);
-  Stream* stream = Find(bass, handle);
-  if (!stream) {
-    return kFailedDword;
-  }
-  if (!buffer256) {
-    return Fail(BASS_ERROR_ILLPARAM, kFailedDword);
-  }
-  const int64_t frame = SecondsToFrame(*stream, seconds);
-  if (frame < 0 || frame >= stream->reader->Frames()) {
-    return FailWithSilence(BASS_ERROR_POSITION, buffer256);
-  }
-  return Analyse(bass, *stream, frame, false, buffer256);
+  return WithStream(handle, kFailedDword, [seconds, buffer256](Bass& bass, Stream& stream) {
+    if (!buffer256) {
+      return Fail(BASS_ERROR_ILLPARAM, kFailedDword);
+    }
+    const int64_t frame = SecondsToFrame(stream, seconds);
+    if (frame < 0 || frame >= stream.reader->Frames()) {
+      return FailWithSilence(BASS_ERROR_POSITION, buffer256);
+    }
+    return Analyse(bass, stream, frame, false, buffer256);
+  });
 }
 
 BOOL BASS_ChannelWriteWav(DWORD handle, double startSeconds, const char* path) {
-  Bass& bass = State();
-  std::lock_guard<std::mutex> lock(bass.mutex);
-  Stream* stream = Find(bass, handle);
-  if (!stream) {
-    return FALSE;
-  }
-  if (!path) {
-    return Fail(BASS_ERROR_ILLPARAM, FALSE);
-  }
-  const int64_t frame = SecondsToFrame(*stream, startSeconds);
-  if (frame < 0 || frame > stream->reader->Frames()) {
-    return Fail(BASS_ERROR_POSITION, FALSE);
-  }
-  return ExportWav(*stream->reader, frame, path) ? Succeed(TRUE) : Fail(BASS_ERROR_CREATE, FALSE);
+  return WithStream(handle, FALSE, [startSeconds, path](Bass&, Stream& stream) {
+    if (!path) {
+      return Fail(BASS_ERROR_ILLPARAM, FALSE);
+    }
+    const int64_t frame = SecondsToFrame(stream, startSeconds);
+    if (frame < 0 || frame > stream.reader->Frames()) {
+      return Fail(BASS_ERROR_POSITION, FALSE);
+    }
+    return ExportWav(*stream.reader, frame, path) ? Succeed(TRUE) : Fail(BASS_ERROR_CREATE, FALSE);
+  });
 }

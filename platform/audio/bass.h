@@ -26,8 +26,8 @@ constexpr DWORD BASS_SAMPLE_FLOAT = 0x100;     // byte positions count 32-bit fl
 constexpr DWORD BASS_STREAM_PRESCAN = 0x20000; // scan MPEG files so that their length and seeking are exact
 
 // BASS_ChannelGetData lengths, with their 2.1 values (2.4 renumbered the FFT sizes).
-constexpr DWORD BASS_DATA_FFT512 = 0x80000000;     // 256 magnitudes of a 512-sample FFT
-constexpr DWORD BASS_DATA_FFT_NOWINDOW = 0x20;     // no Hann window before the FFT
+constexpr DWORD BASS_DATA_FFT512 = 0x80000000; // 256 magnitudes of a 512-sample FFT
+constexpr DWORD BASS_DATA_FFT_NOWINDOW = 0x20; // no Hann window before the FFT
 
 // BASS_ChannelIsActive results.
 constexpr DWORD BASS_ACTIVE_STOPPED = 0;

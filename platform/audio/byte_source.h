@@ -31,9 +31,9 @@ private:
   ByteSource() = default;
 
   std::FILE* file_ = nullptr;
-  int64_t fileOffset_ = 0;    // where the file's own read position is, to seek only when it differs
+  int64_t fileOffset_ = 0; // where the file's own read position is, to seek only when it differs
   const unsigned char* memory_ = nullptr;
-  int64_t start_ = 0;         // first byte of the part in the file
+  int64_t start_ = 0; // first byte of the part in the file
   int64_t size_ = 0;
-  int64_t position_ = 0;      // relative to start_
+  int64_t position_ = 0; // relative to start_
 };

@@ -26,16 +26,20 @@ std::unique_ptr<Mpg123Decoder> Mpg123Decoder::Open(std::unique_ptr<ByteSource> b
   }
   // Gapless: the encoder's delay and padding, when a LAME header states them, are not part of the music.
   mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
+  // Float samples at the file's own rate and channel count; the choice has to be made before opening.
+  mpg123_format_none(handle);
+  const long* rates = nullptr;
+  size_t rateCount = 0;
+  mpg123_rates(&rates, &rateCount);
+  for (size_t i = 0; i < rateCount; ++i) {
+    mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+  }
   long rate = 0;
   int channels = 0;
   int encoding = 0;
   if (mpg123_replace_reader_handle(handle, ReadBytes, SeekBytes, nullptr) != MPG123_OK ||
       mpg123_open_handle(handle, bytes.get()) != MPG123_OK ||
-      mpg123_getformat(handle, &rate, &channels, &encoding) != MPG123_OK) {
-    return nullptr;
-  }
-  mpg123_format_none(handle);
-  if (mpg123_format(handle, rate, channels, MPG123_ENC_FLOAT_32) != MPG123_OK) {
+      mpg123_getformat(handle, &rate, &channels, &encoding) != MPG123_OK || encoding != MPG123_ENC_FLOAT_32) {
     return nullptr;
   }
   if (prescan && mpg123_scan(handle) != MPG123_OK) {

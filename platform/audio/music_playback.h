@@ -1,7 +1,7 @@
 #pragma once
 // A stream's playback: decodes ahead on the output's thread, converts to the output's rate and channels, and
 // tracks the frame now heard.
-#include <SDL2/SDL_audio.h>
+#include <SDL_audio.h>
 
 #include <mutex>
 #include <vector>

@@ -39,10 +39,13 @@ TEST(Spectrum, MagnitudesAreScaledSoThatFullScaleStaysWithinOne) {
   const SpectrumCase cases[] = {
       {"full-scale sine on bin 32", 1, [](int64_t n, int) { return SineOnBin(32, n); }, {{32, 0.5f}}},
       {"full-scale DC", 1, [](int64_t, int) { return 1.0f; }, {{0, 1.0f}}},
-      {"stereo is averaged: left sine on bin 32, right DC 0.5", 2,
+      {"stereo is averaged: left sine on bin 32, right DC 0.5",
+       2,
        [](int64_t n, int channel) { return channel == 0 ? SineOnBin(32, n) : 0.5f; },
        {{32, 0.25f}, {0, 0.25f}}},
-      {"opposite channels cancel", 2, [](int64_t n, int channel) { return (channel ? -1.0f : 1.0f) * SineOnBin(7, n); },
+      {"opposite channels cancel",
+       2,
+       [](int64_t n, int channel) { return (channel ? -1.0f : 1.0f) * SineOnBin(7, n); },
        {}},
   };
   BassSession session;

@@ -1,0 +1,112 @@
+// Every format a show's music may come in opens, reports its exact length and seeks to the exact sample.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio_fixtures.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int64_t kFrames = 2 * kRate;
+constexpr int64_t kSeekFrame = kRate; // 1 s
+constexpr int kCompared = 8192;       // samples compared after the seek
+
+// Frequencies that make a one-sample shift obvious: it changes the left channel by up to 0.42.
+float TestSignal(int64_t frame, int channel) {
+  return channel == 0 ? SineOnBin(70, frame, 0.5f) : SineOnBin(23, frame, 0.3f);
+}
+
+struct FormatCase {
+  const char* name; // a test name
+  const char* file;
+  int sndfileFormat;   // written directly by libsndfile, or 0
+  const char* encoder; // otherwise: a program run as "<encoder> source.wav <file>"
+  bool lossless;
+  int64_t lengthSlack; // frames the decoded length may differ from the input (encoder delay and padding)
+};
+
+const FormatCase kFormats[] = {
+    {"Wav16", "music.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, nullptr, true, 0},
+    {"WavFloat", "music.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, nullptr, true, 0},
+    {"Aiff", "music.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, nullptr, true, 0},
+    {"Flac", "music.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, nullptr, true, 0},
+    {"OggVorbis", "music.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, nullptr, false, 0},
+    // LAME's header states the encoder delay and padding, so the decoded length is the input's.
+    {"Mp3ConstantBitRate", "music.mp3", 0, "lame --quiet -b 192", false, 0},
+    // No header frame at all: only a scan of the whole file finds the length (libsndfile alone reads 0.6 s).
+    {"Mp3VariableBitRateWithoutHeaderFrame", "music.mp3", 0, "lame --quiet -t -V 2", false, 2 * 1152},
+    // MPEG layer II carries no delay information: the decoder delay stays in.
+    {"Mp2", "music.mp2", 0, "twolame --quiet", false, 2 * 1152},
+};
+
+void PrintTo(const FormatCase& format, std::ostream* out) { *out << format.name; }
+
+// Writes the test signal in the case's format; an empty path when its encoder is not installed.
+std::string MakeFixture(const TempDir& dir, const FormatCase& format) {
+  const std::string path = dir.File(format.file);
+  if (format.sndfileFormat) {
+    WriteSound(path, format.sndfileFormat, kRate, 2, kFrames, TestSignal);
+    return path;
+  }
+  const std::string program = std::string(format.encoder).substr(0, std::string(format.encoder).find(' '));
+  if (!HaveProgram(program)) {
+    return {};
+  }
+  const std::string source = dir.File("source.wav");
+  WriteSound(source, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2, kFrames, TestSignal);
+  EXPECT_TRUE(Run(std::string(format.encoder) + " " + source + " " + path));
+  return path;
+}
+
+float LargestDifference(const float* a, const float* b, int count) {
+  float largest = 0.0f;
+  for (int i = 0; i < count; ++i) {
+    largest = std::max(largest, std::fabs(a[i] - b[i]));
+  }
+  return largest;
+}
+
+class Formats : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(Formats, OpensWithItsExactLengthAndSeeksToTheSample) {
+  const FormatCase& format = GetParam();
+  BassSession session;
+  TempDir dir;
+  const std::string path = MakeFixture(dir, format);
+  if (path.empty()) {
+    GTEST_SKIP() << "encoder not installed: " << format.encoder;
+  }
+  const HSTREAM stream = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, BASS_STREAM_PRESCAN);
+  ASSERT_NE(stream, 0u) << "error " << BASS_ErrorGetCode();
+  const int64_t length = static_cast<int64_t>(BASS_StreamGetLength(stream) / 4);
+  EXPECT_LE(std::llabs(length - kFrames), format.lengthSlack) << "length " << length;
+
+  // Decoded from the start, and from a seek to 1 s: the same samples, in the same place.
+  const std::string whole = dir.File("whole.wav");
+  const std::string tail = dir.File("tail.wav");
+  ASSERT_TRUE(BASS_ChannelWriteWav(stream, 0.0, whole.c_str()));
+  ASSERT_TRUE(BASS_ChannelWriteWav(stream, 1.0, tail.c_str()));
+  SF_INFO wholeInfo;
+  SF_INFO tailInfo;
+  const std::vector<float> wholeSamples = ReadSound(whole, &wholeInfo);
+  const std::vector<float> tailSamples = ReadSound(tail, &tailInfo);
+  EXPECT_EQ(wholeInfo.frames, length) << "the stated length is the decoded length";
+  ASSERT_EQ(tailInfo.frames, wholeInfo.frames - kSeekFrame);
+  ASSERT_GE(tailSamples.size(), static_cast<size_t>(kCompared));
+  EXPECT_LE(LargestDifference(&tailSamples[0], &wholeSamples[kSeekFrame * 2], kCompared),
+            format.lossless ? 0.0f : 0.02f);
+
+  if (format.lossless) {
+    SF_INFO sourceInfo;
+    const std::vector<float> source = ReadSound(path, &sourceInfo);
+    ASSERT_EQ(source.size(), wholeSamples.size());
+    EXPECT_LE(LargestDifference(source.data(), wholeSamples.data(), static_cast<int>(source.size())), 1.0f / 32768);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Music, Formats, testing::ValuesIn(kFormats),
+                         [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -37,7 +37,7 @@ constexpr DWORD BASS_ACTIVE_PLAYING = 1;
 DWORD BASS_GetVersion();
 int BASS_ErrorGetCode();
 
-// device: -1 or 1 the default output, 0 no sound. If the default output cannot be opened, the music plays on
+// device: -1 or 1 the default output, 0 no sound (the silent driver). If the default output cannot be opened, the music plays on
 // SDL's silent "dummy" driver and positions still advance in real time; BASS_GetOutputDriver tells.
 BOOL BASS_Init(int device, DWORD freq, DWORD flags, HWND win, void* clsid);
 // Stops the output and frees every stream.
@@ -71,8 +71,9 @@ DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length);
 
 // For deterministic capture: the same 256 values as BASS_ChannelGetData with
 // BASS_DATA_FFT512 | BASS_DATA_FFT_NOWINDOW, for the signal from the given time, whether playing or not.
-// A time at or past the end writes zeros and fails with BASS_ERROR_POSITION.
+// A negative time, or one at or past the end, writes zeros and fails with BASS_ERROR_POSITION.
 DWORD BASS_ChannelGetDataAtSeconds(DWORD handle, double seconds, float* buffer256);
 // Writes the decoded music from startSeconds to its end as a 16-bit WAV file at the file's rate and channels,
-// to mux the music into a captured video.
+// to mux the music into a captured video. A start past the end fails with BASS_ERROR_POSITION, a file that
+// cannot be written with BASS_ERROR_CREATE (and is removed).
 BOOL BASS_ChannelWriteWav(DWORD handle, double startSeconds, const char* path);

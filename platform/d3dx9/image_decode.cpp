@@ -1,0 +1,136 @@
+#include "platform/d3dx9/image_decode.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "platform/d3dx9/dds_reader.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_NO_STDIO
+#define STBI_NO_PIC // a Softimage PIC would pass for a TGA; D3DX never read them
+#define STBI_MAX_DIMENSIONS kMaxImageDimension
+#include <stb_image.h>
+
+namespace {
+
+struct Signature {
+  const char* bytes;
+  D3DXIMAGE_FILEFORMAT format;
+};
+
+// TGA has no signature: whatever stb_image reads and matches none of these is a TGA.
+const Signature kSignatures[] = {
+    {"BM", D3DXIFF_BMP},      {"\xff\xd8\xff", D3DXIFF_JPG}, {"\x89PNG", D3DXIFF_PNG},
+    {"GIF8", D3DXIFF_GIF},    {"8BPS", D3DXIFF_PSD},         {"#?RADIANCE", D3DXIFF_HDR},
+    {"#?RGBE", D3DXIFF_HDR},  {"P5", D3DXIFF_PPM},           {"P6", D3DXIFF_PPM},
+};
+
+D3DXIMAGE_FILEFORMAT FileFormatOf(const BYTE* data, UINT size) {
+  for (const Signature& signature : kSignatures) {
+    const size_t length = std::strlen(signature.bytes);
+    if (size >= length && std::memcmp(data, signature.bytes, length) == 0) return signature.format;
+  }
+  return D3DXIFF_TGA;
+}
+
+// stb_image reads missing bytes of a truncated BMP or TGA as zeros and reports success. Feeding it
+// through callbacks shows whether it asked for bytes past the end.
+struct MemoryReader {
+  const BYTE* data;
+  size_t size;
+  size_t position = 0;
+  bool overrun = false;
+
+  static int Read(void* user, char* out, int count) {
+    auto* reader = static_cast<MemoryReader*>(user);
+    const size_t available = reader->size - reader->position;
+    if (available == 0) reader->overrun = true;
+    const size_t n = std::min((size_t)count, available);
+    std::memcpy(out, reader->data + reader->position, n);
+    reader->position += n;
+    return (int)n;
+  }
+  static void Skip(void* user, int count) {
+    auto* reader = static_cast<MemoryReader*>(user);
+    // stb_image also skips backwards (count < 0) to re-read a header.
+    const long long target = (long long)reader->position + count;
+    if (target > (long long)reader->size) reader->overrun = true;
+    reader->position = (size_t)std::min(std::max(target, 0LL), (long long)reader->size);
+  }
+  static int AtEnd(void* user) {
+    auto* reader = static_cast<MemoryReader*>(user);
+    return reader->position >= reader->size;
+  }
+};
+
+struct StbFree {
+  void operator()(void* pixels) const { stbi_image_free(pixels); }
+};
+
+HRESULT ReadStbInfo(const BYTE* data, UINT size, D3DXIMAGE_INFO* info, int* channels) {
+  int width = 0, height = 0;
+  if (size > INT_MAX || !stbi_info_from_memory(data, (int)size, &width, &height, channels)) {
+    return D3DXERR_INVALIDDATA;
+  }
+  if (width <= 0 || height <= 0 || (UINT)width > kMaxImageDimension || (UINT)height > kMaxImageDimension) {
+    return D3DXERR_INVALIDDATA;
+  }
+  const D3DXIMAGE_FILEFORMAT fileFormat = FileFormatOf(data, size);
+  const D3DFORMAT byChannels[] = {D3DFMT_L8, D3DFMT_A8L8, D3DFMT_R8G8B8, D3DFMT_A8R8G8B8};
+  const D3DFORMAT format = fileFormat == D3DXIFF_HDR ? D3DFMT_A32B32G32R32F : byChannels[*channels - 1];
+  *info = {(UINT)width, (UINT)height, 1, 1, format, D3DRTYPE_TEXTURE, fileFormat};
+  return D3D_OK;
+}
+
+// stb_image gives R, G, B, A bytes; Direct3D's A8R8G8B8 wants B, G, R, A.
+void SwapRedAndBlue(BYTE* texels, size_t count) {
+  for (size_t i = 0; i < count; ++i) std::swap(texels[4 * i], texels[4 * i + 2]);
+}
+
+HRESULT DecodeWithStb(const BYTE* data, UINT size, DecodedImage* image) {
+  int channels = 0;
+  const HRESULT hr = ReadStbInfo(data, size, &image->Info, &channels);
+  if (FAILED(hr)) return hr;
+
+  MemoryReader reader{data, size};
+  const stbi_io_callbacks callbacks = {&MemoryReader::Read, &MemoryReader::Skip, &MemoryReader::AtEnd};
+  const bool hdr = image->Info.ImageFileFormat == D3DXIFF_HDR;
+  // Grey images keep their one or two channels; colour is always expanded to four.
+  const int wanted = hdr || channels >= 3 ? 4 : channels;
+  int width = 0, height = 0, fileChannels = 0;
+  std::unique_ptr<void, StbFree> pixels(
+      hdr ? (void*)stbi_loadf_from_callbacks(&callbacks, &reader, &width, &height, &fileChannels, wanted)
+          : (void*)stbi_load_from_callbacks(&callbacks, &reader, &width, &height, &fileChannels, wanted));
+  if (!pixels || reader.overrun || (UINT)width != image->Info.Width || (UINT)height != image->Info.Height) {
+    return D3DXERR_INVALIDDATA;
+  }
+
+  const size_t texels = (size_t)width * height;
+  const size_t bytes = texels * wanted * (hdr ? sizeof(float) : 1);
+  BYTE* first = static_cast<BYTE*>(pixels.get());
+  if (!hdr && wanted == 4) SwapRedAndBlue(first, texels);
+  image->Format = image->Info.Format == D3DFMT_R8G8B8 ? D3DFMT_X8R8G8B8 : image->Info.Format;
+  image->Faces = 1;
+  image->Levels = 1;
+  image->Surfaces.assign(1, std::vector<BYTE>(first, first + bytes));
+  return D3D_OK;
+}
+
+} // namespace
+
+HRESULT ReadImageInfo(const void* data, UINT size, D3DXIMAGE_INFO* info) {
+  if (!data || size == 0 || !info) return D3DERR_INVALIDCALL;
+  if (IsDdsFile(data, size)) return ReadDdsInfo(data, size, info);
+  int channels = 0;
+  return ReadStbInfo(static_cast<const BYTE*>(data), size, info, &channels);
+}
+
+HRESULT DecodeImage(const void* data, UINT size, DecodedImage* image) {
+  if (!data || size == 0) return D3DERR_INVALIDCALL;
+  if (IsDdsFile(data, size)) return ReadDds(data, size, image);
+  return DecodeWithStb(static_cast<const BYTE*>(data), size, image);
+}

@@ -1,0 +1,161 @@
+// Image files written by the tests themselves (stb_image_write, or a few bytes by hand), decoded into
+// surfaces in Direct3D byte order.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/d3dx9/image_decode.h"
+#include "tests/platform/d3dx9/image_fixtures.h"
+
+namespace {
+
+// 3 x 2 texels, R, G, B, A.
+const std::vector<BYTE> kRgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0,
+                                 10, 20, 30, 40, 200, 100, 50, 255, 1, 2, 3, 4};
+
+std::vector<BYTE> Channels(const std::vector<BYTE>& rgba, std::initializer_list<int> keep) {
+  std::vector<BYTE> out;
+  for (size_t i = 0; i < rgba.size(); i += 4) {
+    for (int c : keep) out.push_back(rgba[i + c]);
+  }
+  return out;
+}
+
+// Direct3D's A8R8G8B8 byte order, B, G, R, A; alpha 255 when the file has none.
+std::vector<BYTE> Bgra(const std::vector<BYTE>& rgba, bool keepAlpha) {
+  std::vector<BYTE> out;
+  for (size_t i = 0; i < rgba.size(); i += 4) {
+    out.insert(out.end(), {rgba[i + 2], rgba[i + 1], rgba[i], keepAlpha ? rgba[i + 3] : BYTE(255)});
+  }
+  return out;
+}
+
+// A 2 x 1 GIF: a red and a blue texel from a two-colour palette, LZW codes clear, 0, 1, end.
+const std::vector<BYTE> kGif = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0,  // screen
+                                255, 0, 0, 0, 0, 255,                                   // palette
+                                0x2c, 0, 0, 0, 0, 2, 0, 1, 0, 0,                        // image
+                                2, 2, 0x44, 0x0a, 0, ';'};
+
+// A 2 x 1 RGB Photoshop file, raw planes: (255, 0, 0) and (0, 128, 255).
+const std::vector<BYTE> kPsd = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 2,
+                                0, 8, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                255, 0, 0, 128, 0, 255};
+
+struct DecodeCase {
+  std::string name;
+  std::vector<BYTE> file;
+  D3DXIMAGE_FILEFORMAT fileFormat;
+  D3DFORMAT infoFormat, surfaceFormat;
+  UINT width, height;
+  std::vector<BYTE> texels;
+  int tolerance; // per byte, for lossy formats
+};
+
+TEST(ImageDecode, StbFormatsGiveTexelsInDirect3DByteOrder) {
+  const std::vector<BYTE> grey = Channels(kRgba, {0});
+  const std::vector<BYTE> greyAlpha = Channels(kRgba, {0, 3});
+  // JPEG is lossy, but a flat 8 x 8 block comes back within a step or two.
+  std::vector<BYTE> flatRgb, flatBgra;
+  for (int i = 0; i < 64; ++i) {
+    flatRgb.insert(flatRgb.end(), {200, 100, 50});
+    flatBgra.insert(flatBgra.end(), {50, 100, 200, 255});
+  }
+
+  const std::vector<DecodeCase> cases = {
+      {"PNG RGBA", WritePng(3, 2, 4, kRgba), D3DXIFF_PNG, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, 3, 2, Bgra(kRgba, true), 0},
+      {"PNG RGB", WritePng(3, 2, 3, Channels(kRgba, {0, 1, 2})), D3DXIFF_PNG, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, 3, 2,
+       Bgra(kRgba, false), 0},
+      {"PNG grey", WritePng(3, 2, 1, grey), D3DXIFF_PNG, D3DFMT_L8, D3DFMT_L8, 3, 2, grey, 0},
+      {"PNG grey and alpha", WritePng(3, 2, 2, greyAlpha), D3DXIFF_PNG, D3DFMT_A8L8, D3DFMT_A8L8, 3, 2, greyAlpha, 0},
+      {"BMP", WriteBmp(3, 2, 3, Channels(kRgba, {0, 1, 2})), D3DXIFF_BMP, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, 3, 2,
+       Bgra(kRgba, false), 0},
+      {"TGA RGBA", WriteTga(3, 2, 4, kRgba), D3DXIFF_TGA, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, 3, 2, Bgra(kRgba, true), 0},
+      {"JPEG", WriteJpg(8, 8, 3, flatRgb), D3DXIFF_JPG, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, 8, 8, flatBgra, 3},
+      {"GIF", kGif, D3DXIFF_GIF, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, 2, 1, {0, 0, 255, 255, 255, 0, 0, 255}, 0},
+      {"PSD", kPsd, D3DXIFF_PSD, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, 2, 1, {0, 0, 255, 255, 255, 128, 0, 255}, 0},
+  };
+  for (const DecodeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    D3DXIMAGE_INFO info{};
+    ASSERT_EQ(ReadImageInfo(c.file.data(), (UINT)c.file.size(), &info), D3D_OK);
+    EXPECT_EQ(info.ImageFileFormat, c.fileFormat);
+    EXPECT_EQ(info.Format, c.infoFormat);
+    EXPECT_EQ(info.ResourceType, D3DRTYPE_TEXTURE);
+    EXPECT_EQ(info.MipLevels, 1u);
+
+    DecodedImage image;
+    ASSERT_EQ(DecodeImage(c.file.data(), (UINT)c.file.size(), &image), D3D_OK);
+    EXPECT_EQ(image.Format, c.surfaceFormat);
+    EXPECT_EQ(image.Info.Width, c.width);
+    EXPECT_EQ(image.Info.Height, c.height);
+    ASSERT_EQ(image.Surfaces.size(), 1u);
+    ASSERT_EQ(image.Surfaces[0].size(), c.texels.size());
+    for (size_t i = 0; i < c.texels.size(); ++i) {
+      EXPECT_NEAR(image.Surfaces[0][i], c.texels[i], c.tolerance) << "byte " << i;
+    }
+  }
+}
+
+TEST(ImageDecode, HdrKeepsFloatRadiance) {
+  const std::vector<float> rgb = {0.5f, 2.0f, 0.25f, 8.0f, 0.0f, 1.0f};
+  const std::vector<BYTE> file = WriteHdr(2, 1, rgb);
+  DecodedImage image;
+  ASSERT_EQ(DecodeImage(file.data(), (UINT)file.size(), &image), D3D_OK);
+  EXPECT_EQ(image.Info.ImageFileFormat, D3DXIFF_HDR);
+  EXPECT_EQ(image.Format, D3DFMT_A32B32G32R32F);
+  ASSERT_EQ(image.Surfaces[0].size(), 2 * 4 * sizeof(float));
+  const float* texels = reinterpret_cast<const float*>(image.Surfaces[0].data());
+  const std::vector<float> expected = {0.5f, 2.0f, 0.25f, 1.0f, 8.0f, 0.0f, 1.0f, 1.0f};
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(texels[i], expected[i], expected[i] * 0.01f) << i;
+}
+
+TEST(ImageDecode, InfoGivesTheImageSize) {
+  const std::vector<BYTE> file = WritePng(300, 200, 3, std::vector<BYTE>(300 * 200 * 3, 90));
+  D3DXIMAGE_INFO info{};
+  ASSERT_EQ(ReadImageInfo(file.data(), (UINT)file.size(), &info), D3D_OK);
+  EXPECT_EQ(info.Width, 300u);
+  EXPECT_EQ(info.Height, 200u);
+  EXPECT_EQ(info.Depth, 1u);
+}
+
+TEST(ImageDecode, BrokenFilesAreInvalidData) {
+  const std::vector<BYTE> png = WritePng(3, 2, 4, kRgba);
+  const std::vector<BYTE> bmp = WriteBmp(3, 2, 3, Channels(kRgba, {0, 1, 2}));
+  const std::vector<BYTE> tga = WriteTga(3, 2, 4, kRgba);
+  std::vector<BYTE> noise(64);
+  std::srand(7);
+  for (BYTE& b : noise) b = (BYTE)std::rand();
+  std::vector<BYTE> corruptPng = png;
+  for (size_t i = 40; i < corruptPng.size() - 12; ++i) corruptPng[i] ^= 0x5a;
+  // A PNG header claiming 100000 x 100000 texels: rejected before anything is allocated for them.
+  std::vector<BYTE> hugePng = png;
+  for (int offset : {16, 20}) {
+    hugePng[offset] = 0, hugePng[offset + 1] = 0x01, hugePng[offset + 2] = 0x86, hugePng[offset + 3] = 0xa0;
+  }
+
+  struct Case {
+    std::string name;
+    std::vector<BYTE> file;
+  };
+  const std::vector<Case> cases = {
+      {"PNG cut short", std::vector<BYTE>(png.begin(), png.begin() + png.size() / 2)},
+      {"BMP cut short", std::vector<BYTE>(bmp.begin(), bmp.end() - 4)},
+      {"TGA cut short", std::vector<BYTE>(tga.begin(), tga.end() - 4)},
+      {"GIF cut short", std::vector<BYTE>(kGif.begin(), kGif.end() - 5)},
+      {"PSD cut short", std::vector<BYTE>(kPsd.begin(), kPsd.end() - 2)},
+      {"PNG with scrambled data", corruptPng},
+      {"PNG of absurd size", hugePng},
+      {"noise", noise},
+      {"one byte", {'B'}},
+  };
+  for (const Case& c : cases) {
+    DecodedImage image;
+    EXPECT_EQ(DecodeImage(c.file.data(), (UINT)c.file.size(), &image), D3DXERR_INVALIDDATA) << c.name;
+  }
+  DecodedImage image;
+  EXPECT_EQ(DecodeImage(nullptr, 10, &image), D3DERR_INVALIDCALL);
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#include "platform/d3d9/buffer_storage.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/d3d9/device.h"
+
+BufferStorage::BufferStorage(Device* device, UINT size, DWORD usage)
+    : device_(device), usage_(usage), memory_(size, 0) {
+  glGenBuffers(1, &name_);
+  device_->GL().BindArrayBuffer(name_);
+  glBufferData(GL_ARRAY_BUFFER, size, memory_.data(), (usage & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+}
+
+BufferStorage::~BufferStorage() { device_->DeleteBuffer(name_); }
+
+HRESULT BufferStorage::Lock(UINT offset, UINT size, void** data, DWORD flags) {
+  if (!data) return D3DERR_INVALIDCALL;
+  if (offset == 0 && size == 0) size = Size();
+  if (offset > Size() || size > Size() - offset) return D3DERR_INVALIDCALL;
+  if (locks_ == 0) {
+    flags_ = flags;
+    dirtyBegin_ = offset;
+    dirtyEnd_ = offset + size;
+  } else {
+    flags_ &= flags; // a nested lock without NOOVERWRITE or DISCARD needs a plain update
+    dirtyBegin_ = std::min(dirtyBegin_, offset);
+    dirtyEnd_ = std::max(dirtyEnd_, offset + size);
+  }
+  ++locks_;
+  *data = memory_.data() + offset;
+  return D3D_OK;
+}
+
+HRESULT BufferStorage::Unlock() {
+  if (locks_ == 0) return D3DERR_INVALIDCALL;
+  if (--locks_ > 0) return D3D_OK;
+  if ((flags_ & D3DLOCK_READONLY) || dirtyEnd_ == dirtyBegin_) return D3D_OK;
+  GLStateCache& gl = device_->GL();
+  gl.BindArrayBuffer(name_);
+  UINT length = dirtyEnd_ - dirtyBegin_;
+  bool dynamic = (usage_ & D3DUSAGE_DYNAMIC) != 0;
+  if (dynamic && (flags_ & D3DLOCK_DISCARD)) {
+    glBufferData(GL_ARRAY_BUFFER, Size(), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, dirtyBegin_, length, memory_.data() + dirtyBegin_);
+    gl.Count();
+  } else if (flags_ & D3DLOCK_NOOVERWRITE) {
+    void* target = glMapBufferRange(GL_ARRAY_BUFFER, dirtyBegin_, length,
+                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (target) {
+      std::memcpy(target, memory_.data() + dirtyBegin_, length);
+      glUnmapBuffer(GL_ARRAY_BUFFER);
+    } else {
+      glBufferSubData(GL_ARRAY_BUFFER, dirtyBegin_, length, memory_.data() + dirtyBegin_);
+    }
+  } else {
+    glBufferSubData(GL_ARRAY_BUFFER, dirtyBegin_, length, memory_.data() + dirtyBegin_);
+  }
+  gl.Count();
+  return D3D_OK;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The GL buffer behind vertex and index buffers. Locks hand out a copy kept in memory; Unlock sends the locked
+// range to GL the way the lock flags allow: DISCARD orphans the old storage, NOOVERWRITE writes without waiting
+// for draws that may still read the buffer.
+#include <epoxy/gl.h>
+
+#include <vector>
+
+#include "platform/d3d9/d3d9types.h"
+
+class Device;
+
+class BufferStorage {
+ public:
+  BufferStorage(Device* device, UINT size, DWORD usage);
+  ~BufferStorage();
+  BufferStorage(const BufferStorage&) = delete;
+  BufferStorage& operator=(const BufferStorage&) = delete;
+
+  HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags);
+  HRESULT Unlock();
+  GLuint Name() const { return name_; }
+  UINT Size() const { return static_cast<UINT>(memory_.size()); }
+  DWORD Usage() const { return usage_; }
+
+ private:
+  Device* const device_;
+  const DWORD usage_;
+  GLuint name_ = 0;
+  std::vector<BYTE> memory_;
+  UINT locks_ = 0;
+  UINT dirtyBegin_ = 0, dirtyEnd_ = 0;
+  DWORD flags_ = 0;
+};

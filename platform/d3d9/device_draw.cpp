@@ -1,0 +1,562 @@
+// Draw calls, and bringing GL up to date with the dirty device state before each.
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/d3d9/d3d_values.h"
+#include "platform/d3d9/device.h"
+
+namespace {
+
+GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {
+  static const GLenum kModes[] = {GL_POINTS, GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP,
+                                  GL_TRIANGLE_FAN};
+  return kModes[type];
+}
+
+UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives) {
+  switch (type) {
+    case D3DPT_POINTLIST:
+      return primitives;
+    case D3DPT_LINELIST:
+      return primitives * 2;
+    case D3DPT_LINESTRIP:
+      return primitives + 1;
+    case D3DPT_TRIANGLELIST:
+      return primitives * 3;
+    default:
+      return primitives + 2;
+  }
+}
+
+GLenum CompareFunction(DWORD func) {
+  // D3DCMP_NEVER..ALWAYS are GL_NEVER..GL_ALWAYS in the same order.
+  return func >= D3DCMP_NEVER && func <= D3DCMP_ALWAYS ? GL_NEVER + (func - D3DCMP_NEVER) : GL_ALWAYS;
+}
+
+GLenum StencilOperation(DWORD op) {
+  switch (op) {
+    case D3DSTENCILOP_ZERO:
+      return GL_ZERO;
+    case D3DSTENCILOP_REPLACE:
+      return GL_REPLACE;
+    case D3DSTENCILOP_INCRSAT:
+      return GL_INCR;
+    case D3DSTENCILOP_DECRSAT:
+      return GL_DECR;
+    case D3DSTENCILOP_INVERT:
+      return GL_INVERT;
+    case D3DSTENCILOP_INCR:
+      return GL_INCR_WRAP;
+    case D3DSTENCILOP_DECR:
+      return GL_DECR_WRAP;
+    default:
+      return GL_KEEP;
+  }
+}
+
+GLenum BlendFactor(DWORD blend) {
+  switch (blend) {
+    case D3DBLEND_ZERO:
+      return GL_ZERO;
+    case D3DBLEND_SRCCOLOR:
+      return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR:
+      return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA:
+      return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA:
+      return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA:
+      return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA:
+      return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR:
+      return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR:
+      return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT:
+      return GL_SRC_ALPHA_SATURATE;
+    case D3DBLEND_BLENDFACTOR:
+      return GL_CONSTANT_COLOR;
+    case D3DBLEND_INVBLENDFACTOR:
+      return GL_ONE_MINUS_CONSTANT_COLOR;
+    default:
+      return GL_ONE;
+  }
+}
+
+GLenum BlendEquation(DWORD op) {
+  switch (op) {
+    case D3DBLENDOP_SUBTRACT:
+      return GL_FUNC_SUBTRACT;
+    case D3DBLENDOP_REVSUBTRACT:
+      return GL_FUNC_REVERSE_SUBTRACT;
+    case D3DBLENDOP_MIN:
+      return GL_MIN;
+    case D3DBLENDOP_MAX:
+      return GL_MAX;
+    default:
+      return GL_FUNC_ADD;
+  }
+}
+
+// BOTHSRCALPHA and BOTHINVSRCALPHA set both factors from the source blend alone.
+void BlendFactors(DWORD src, DWORD dst, GLenum& srcFactor, GLenum& dstFactor) {
+  if (src == D3DBLEND_BOTHSRCALPHA) {
+    srcFactor = GL_SRC_ALPHA;
+    dstFactor = GL_ONE_MINUS_SRC_ALPHA;
+  } else if (src == D3DBLEND_BOTHINVSRCALPHA) {
+    srcFactor = GL_ONE_MINUS_SRC_ALPHA;
+    dstFactor = GL_SRC_ALPHA;
+  } else {
+    srcFactor = BlendFactor(src);
+    dstFactor = BlendFactor(dst);
+  }
+}
+
+GLenum AddressMode(DWORD address, bool mirrorOnce) {
+  switch (address) {
+    case D3DTADDRESS_MIRROR:
+      return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP:
+      return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER:
+      return GL_CLAMP_TO_BORDER;
+    case D3DTADDRESS_MIRRORONCE:
+      return mirrorOnce ? GL_MIRROR_CLAMP_TO_EDGE : GL_MIRRORED_REPEAT;
+    default:
+      return GL_REPEAT;
+  }
+}
+
+GLenum MinFilter(DWORD min, DWORD mip) {
+  bool linear = min == D3DTEXF_LINEAR || min == D3DTEXF_ANISOTROPIC;
+  if (mip == D3DTEXF_NONE) return linear ? GL_LINEAR : GL_NEAREST;
+  if (mip == D3DTEXF_POINT) return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+  return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+}
+
+struct AttributeFormat {
+  GLint Size;
+  GLenum Type;
+  bool Normalized;
+};
+
+AttributeFormat FormatOfDeclType(BYTE type) {
+  switch (type) {
+    case D3DDECLTYPE_FLOAT1:
+      return {1, GL_FLOAT, false};
+    case D3DDECLTYPE_FLOAT2:
+      return {2, GL_FLOAT, false};
+    case D3DDECLTYPE_FLOAT3:
+      return {3, GL_FLOAT, false};
+    case D3DDECLTYPE_D3DCOLOR:
+      return {GL_BGRA, GL_UNSIGNED_BYTE, true}; // bytes B, G, R, A in memory
+    case D3DDECLTYPE_UBYTE4:
+      return {4, GL_UNSIGNED_BYTE, false};
+    case D3DDECLTYPE_SHORT2:
+      return {2, GL_SHORT, false};
+    case D3DDECLTYPE_SHORT4:
+      return {4, GL_SHORT, false};
+    case D3DDECLTYPE_UBYTE4N:
+      return {4, GL_UNSIGNED_BYTE, true};
+    case D3DDECLTYPE_SHORT2N:
+      return {2, GL_SHORT, true};
+    case D3DDECLTYPE_SHORT4N:
+      return {4, GL_SHORT, true};
+    case D3DDECLTYPE_USHORT2N:
+      return {2, GL_UNSIGNED_SHORT, true};
+    case D3DDECLTYPE_USHORT4N:
+      return {4, GL_UNSIGNED_SHORT, true};
+    case D3DDECLTYPE_UDEC3:
+      return {4, GL_UNSIGNED_INT_2_10_10_10_REV, false};
+    case D3DDECLTYPE_DEC3N:
+      return {4, GL_INT_2_10_10_10_REV, true};
+    case D3DDECLTYPE_FLOAT16_2:
+      return {2, GL_HALF_FLOAT, false};
+    case D3DDECLTYPE_FLOAT16_4:
+      return {4, GL_HALF_FLOAT, false};
+    default:
+      return {4, GL_FLOAT, false};
+  }
+}
+
+bool SameSemantic(const D3DVERTEXELEMENT9& element, const ProgramInput& input) {
+  if (element.UsageIndex != input.UsageIndex) return false;
+  if (element.Usage == input.Usage) return true;
+  // A pre-transformed position feeds a shader's position input and the other way round.
+  auto position = [](BYTE usage) { return usage == D3DDECLUSAGE_POSITION || usage == D3DDECLUSAGE_POSITIONT; };
+  return position(element.Usage) && position(input.Usage);
+}
+
+} // namespace
+
+void Device::ApplyViewportAndScissor() {
+  const D3DVIEWPORT9& vp = state_.Viewport;
+  gl_.SetViewport(static_cast<GLint>(vp.X), static_cast<GLint>(vp.Y), static_cast<GLsizei>(vp.Width),
+                  static_cast<GLsizei>(vp.Height));
+  // An empty depth range still maps everything to MinZ, a little above it as Direct3D does.
+  gl_.SetDepthRange(vp.MinZ, vp.MaxZ > vp.MinZ ? vp.MaxZ : vp.MinZ + 0.001);
+  if (state_.RenderStates[D3DRS_SCISSORTESTENABLE]) {
+    const RECT& s = state_.ScissorRect;
+    RECT target = TargetRect();
+    LONG left = std::max(s.left, target.left), top = std::max(s.top, target.top);
+    LONG right = std::min(s.right, target.right), bottom = std::min(s.bottom, target.bottom);
+    gl_.SetScissor(true, left, top, std::max<LONG>(0, right - left), std::max<LONG>(0, bottom - top));
+  } else {
+    gl_.SetScissor(false, 0, 0, 0, 0);
+  }
+  dirty_ &= ~(kDirtyViewport | kDirtyScissor);
+}
+
+void Device::ApplyBlend() {
+  const DWORD* rs = state_.RenderStates;
+  GLBlendState blend;
+  blend.Enable = rs[D3DRS_ALPHABLENDENABLE] != FALSE;
+  BlendFactors(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], blend.SrcRgb, blend.DstRgb);
+  blend.EquationRgb = BlendEquation(rs[D3DRS_BLENDOP]);
+  if (rs[D3DRS_SEPARATEALPHABLENDENABLE]) {
+    BlendFactors(rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA], blend.SrcAlpha, blend.DstAlpha);
+    blend.EquationAlpha = BlendEquation(rs[D3DRS_BLENDOPALPHA]);
+  } else {
+    blend.SrcAlpha = blend.SrcRgb;
+    blend.DstAlpha = blend.DstRgb;
+    blend.EquationAlpha = blend.EquationRgb;
+  }
+  ColorToFloats(rs[D3DRS_BLENDFACTOR], blend.Color);
+  gl_.SetBlend(blend);
+  dirty_ &= ~kDirtyBlend;
+}
+
+void Device::ApplyDepthStencil() {
+  const DWORD* rs = state_.RenderStates;
+  bool depth = rs[D3DRS_ZENABLE] != D3DZB_FALSE && depthStencil_;
+  gl_.SetDepth(depth, CompareFunction(rs[D3DRS_ZFUNC]), depth && rs[D3DRS_ZWRITEENABLE]);
+  bool stencil = rs[D3DRS_STENCILENABLE] && depthStencil_ && depthStencil_->Desc().Format == D3DFMT_D24S8;
+  GLStencilFace front;
+  front.Func = CompareFunction(rs[D3DRS_STENCILFUNC]);
+  front.Ref = static_cast<GLint>(rs[D3DRS_STENCILREF] & 0xFF);
+  front.ReadMask = rs[D3DRS_STENCILMASK];
+  front.WriteMask = rs[D3DRS_STENCILWRITEMASK];
+  front.Fail = StencilOperation(rs[D3DRS_STENCILFAIL]);
+  front.DepthFail = StencilOperation(rs[D3DRS_STENCILZFAIL]);
+  front.Pass = StencilOperation(rs[D3DRS_STENCILPASS]);
+  GLStencilFace back = front;
+  // Two-sided stencil: counter-clockwise triangles, GL's back faces on our targets, use the CCW states.
+  if (rs[D3DRS_TWOSIDEDSTENCILMODE]) {
+    back.Func = CompareFunction(rs[D3DRS_CCW_STENCILFUNC]);
+    back.Fail = StencilOperation(rs[D3DRS_CCW_STENCILFAIL]);
+    back.DepthFail = StencilOperation(rs[D3DRS_CCW_STENCILZFAIL]);
+    back.Pass = StencilOperation(rs[D3DRS_CCW_STENCILPASS]);
+  }
+  gl_.SetStencil(stencil, front, back);
+  dirty_ &= ~kDirtyDepthStencil;
+}
+
+void Device::ApplyRasterizer() {
+  const DWORD* rs = state_.RenderStates;
+  // Targets are stored top row first, which mirrors y: a triangle clockwise on screen is counter-clockwise
+  // in GL, GL's default front face. Direct3D's CCW culling therefore culls GL's back faces.
+  DWORD cull = rs[D3DRS_CULLMODE];
+  gl_.SetCull(cull == D3DCULL_CW || cull == D3DCULL_CCW, cull == D3DCULL_CW ? GL_FRONT : GL_BACK);
+  DWORD fill = rs[D3DRS_FILLMODE];
+  gl_.SetPolygonMode(fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+  // DEPTHBIAS is in depth units; GL counts in steps of the depth buffer's resolution.
+  float steps = depthStencil_ && depthStencil_->Desc().Format == D3DFMT_D16 ? 65535.0f : 16777215.0f;
+  gl_.SetPolygonOffset(FloatFromBits(rs[D3DRS_SLOPESCALEDEPTHBIAS]), FloatFromBits(rs[D3DRS_DEPTHBIAS]) * steps);
+  gl_.SetProvokingFirst(rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT);
+  gl_.SetColorMask(rs[D3DRS_COLORWRITEENABLE] & 0xF);
+  dirty_ &= ~kDirtyRasterizer;
+}
+
+void Device::ApplyTexturesAndSamplers() {
+  uint32_t pending = dirtyTextures_ | dirtySamplers_;
+  for (int unit = 0; pending && unit < kMaxSamplers; ++unit) {
+    uint32_t bit = 1u << unit;
+    if (!(pending & bit)) continue;
+    pending &= ~bit;
+    const DWORD* ss = state_.SamplerStates[unit];
+    if (dirtyTextures_ & bit) {
+      TextureStorage* texture = state_.Textures[unit].Get();
+      if (texture) {
+        texture->PrepareForSampling(ss[D3DSAMP_MAXMIPLEVEL]);
+        gl_.BindTexture(unit, texture->Target(), texture->Name());
+      } else {
+        gl_.BindTexture(unit, GL_TEXTURE_2D, 0);
+        gl_.BindTexture(unit, GL_TEXTURE_CUBE_MAP, 0);
+      }
+    }
+    if (dirtySamplers_ & bit) {
+      GLuint sampler = samplers_[unit];
+      DWORD mag = ss[D3DSAMP_MAGFILTER];
+      glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
+                          mag == D3DTEXF_LINEAR || mag == D3DTEXF_ANISOTROPIC ? GL_LINEAR : GL_NEAREST);
+      glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, MinFilter(ss[D3DSAMP_MINFILTER], ss[D3DSAMP_MIPFILTER]));
+      glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressMode(ss[D3DSAMP_ADDRESSU], mirrorOnce_));
+      glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressMode(ss[D3DSAMP_ADDRESSV], mirrorOnce_));
+      glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, AddressMode(ss[D3DSAMP_ADDRESSW], mirrorOnce_));
+      float border[4];
+      ColorToFloats(ss[D3DSAMP_BORDERCOLOR], border);
+      glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+      glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, FloatFromBits(ss[D3DSAMP_MIPMAPLODBIAS]));
+      if (anisotropic_) {
+        bool anisotropic = ss[D3DSAMP_MINFILTER] == D3DTEXF_ANISOTROPIC || mag == D3DTEXF_ANISOTROPIC;
+        float amount = anisotropic ? static_cast<float>(std::max<DWORD>(1, ss[D3DSAMP_MAXANISOTROPY])) : 1.0f;
+        glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, amount);
+      }
+      gl_.Count();
+    }
+  }
+  dirtyTextures_ = dirtySamplers_ = 0;
+}
+
+void Device::UpdateFixedConstants() {
+  const DWORD* rs = state_.RenderStates;
+  FixedConstants& f = fixed_;
+  D3DMATRIX worldView = MultiplyMatrices(state_.Transforms[D3DTS_WORLD], state_.Transforms[D3DTS_VIEW]);
+  f.WorldView = worldView;
+  f.WorldViewProj = MultiplyMatrices(worldView, state_.Transforms[D3DTS_PROJECTION]);
+  const D3DVIEWPORT9& vp = state_.Viewport;
+  float shift = 1.0f - 2.0f * fillOffset_;
+  f.PosFixup[0] = shift / static_cast<float>(vp.Width);
+  f.PosFixup[1] = shift / static_cast<float>(vp.Height);
+  // Pre-transformed z is kept only with depth testing; without it Direct3D does not clip on z either.
+  f.PosFixup[2] = rs[D3DRS_ZENABLE] != D3DZB_FALSE ? 1.0f : 0.0f;
+  f.PosFixup[3] = 0.0f;
+  f.Viewport[0] = static_cast<float>(vp.X);
+  f.Viewport[1] = static_cast<float>(vp.Y);
+  f.Viewport[2] = static_cast<float>(vp.Width);
+  f.Viewport[3] = static_cast<float>(vp.Height);
+  ColorToFloats(rs[D3DRS_TEXTUREFACTOR], f.TextureFactor);
+  ColorToFloats(rs[D3DRS_FOGCOLOR], f.FogColor);
+  f.FogParams[0] = FloatFromBits(rs[D3DRS_FOGSTART]);
+  f.FogParams[1] = FloatFromBits(rs[D3DRS_FOGEND]);
+  f.FogParams[2] = FloatFromBits(rs[D3DRS_FOGDENSITY]);
+  f.PointParams[0] = FloatFromBits(rs[D3DRS_POINTSIZE]);
+  f.PointParams[1] = FloatFromBits(rs[D3DRS_POINTSIZE_MIN]);
+  f.PointParams[2] = std::min(FloatFromBits(rs[D3DRS_POINTSIZE_MAX]), maxPointSize_);
+  f.AlphaRef[0] = static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF);
+  for (int stage = 0; stage < kMaxTextureStages; ++stage) {
+    const DWORD* ss = state_.StageStates[stage];
+    ColorToFloats(ss[D3DTSS_CONSTANT], f.StageConstant[stage]);
+    for (int i = 0; i < 4; ++i) f.BumpEnvMat[stage][i] = FloatFromBits(ss[D3DTSS_BUMPENVMAT00 + i]);
+    f.BumpEnvLum[stage][0] = FloatFromBits(ss[D3DTSS_BUMPENVLSCALE]);
+    f.BumpEnvLum[stage][1] = FloatFromBits(ss[D3DTSS_BUMPENVLOFFSET]);
+  }
+  glBindBuffer(GL_UNIFORM_BUFFER, fixedBuffer_);
+  glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FixedConstants), &fixed_);
+  gl_.Count();
+  dirty_ &= ~kDirtyFixedConstants;
+}
+
+void Device::UploadShaderConstants() {
+  struct Upload {
+    bool& Dirty;
+    GLuint Buffer;
+    const ShaderConstants& Values;
+    bool InUse;
+  };
+  Upload uploads[2] = {
+      {vertexConstantsDirty_, vertexConstantBuffer_, state_.VertexConstants, state_.VertexShaderObject.Get() != nullptr},
+      {pixelConstantsDirty_, pixelConstantBuffer_, state_.PixelConstants, state_.PixelShaderObject.Get() != nullptr}};
+  for (Upload& upload : uploads) {
+    if (!upload.Dirty || !upload.InUse) continue;
+    glBindBuffer(GL_UNIFORM_BUFFER, upload.Buffer);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(ShaderConstants), &upload.Values);
+    gl_.Count();
+    upload.Dirty = false;
+  }
+}
+
+bool Device::SelectProgram() {
+  dirty_ &= ~kDirtyProgram;
+  PixelShader* pixelShader = state_.PixelShaderObject.Get();
+  const CompiledStage& pixel = pixelShader ? programs_->UserPixelStage(*pixelShader)
+                                           : programs_->FixedPixelStage(MakeFFPixelKey(state_, drawingPoints_));
+  VertexShader* vertexShader = state_.VertexShaderObject.Get();
+  bool flat = !pixelShader && state_.RenderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+  const CompiledStage& vertex =
+      vertexShader ? programs_->UserVertexStage(*vertexShader, pixel)
+                   : programs_->FixedVertexStage(
+                         MakeFFVertexKey(state_, state_.Declaration->Layout(), SlotSignature(pixel.Varyings), flat),
+                         pixel);
+  const LinkedProgram& linked = programs_->Link(vertex, pixel);
+  if (&linked != program_) {
+    program_ = &linked;
+    dirty_ |= kDirtyVertexInput;
+  }
+  if (!linked.Name) return false;
+  gl_.UseProgram(linked.Name);
+  return true;
+}
+
+bool Device::StreamBinding(UINT stream, GLuint& buffer, UINT& offset, UINT& stride) const {
+  if (drawingUserPointer_ && stream == 0) {
+    buffer = userVertexBuffer_;
+    offset = 0;
+    stride = userPointerStride_;
+    return true;
+  }
+  const StreamSource& source = state_.Streams[stream];
+  if (!source.Buffer) return false;
+  buffer = source.Buffer->Name();
+  offset = source.Offset;
+  stride = source.Stride;
+  return true;
+}
+
+void Device::ApplyVertexInput() {
+  const std::vector<D3DVERTEXELEMENT9>& elements = state_.Declaration->Elements();
+  uint32_t used = 0;
+  for (const ProgramInput& input : program_->Inputs) {
+    for (const D3DVERTEXELEMENT9& element : elements) {
+      if (!SameSemantic(element, input)) continue;
+      GLStateCache::Attribute attribute;
+      UINT offset = 0, stride = 0;
+      if (!StreamBinding(element.Stream, attribute.Buffer, offset, stride)) break;
+      AttributeFormat format = FormatOfDeclType(element.Type);
+      attribute.Enabled = true;
+      attribute.Size = format.Size;
+      attribute.Type = format.Type;
+      attribute.Normalized = format.Normalized;
+      attribute.Stride = static_cast<GLsizei>(stride);
+      attribute.Offset = offset + element.Offset;
+      gl_.SetAttribute(input.Location, attribute);
+      used |= 1u << input.Location;
+      break;
+    }
+  }
+  // Inputs without data read GL's constant (0, 0, 0, 1).
+  for (GLuint location = 0; location < GLStateCache::kMaxAttributes; ++location) {
+    if (!(used & (1u << location))) gl_.SetAttribute(location, GLStateCache::Attribute{});
+  }
+  dirty_ &= ~kDirtyVertexInput;
+}
+
+bool Device::PrepareDraw(D3DPRIMITIVETYPE type) {
+  bool points = type == D3DPT_POINTLIST;
+  if (points != drawingPoints_) {
+    drawingPoints_ = points;
+    if (state_.RenderStates[D3DRS_POINTSPRITEENABLE]) dirty_ |= kDirtyProgram;
+  }
+  ApplyFramebuffer();
+  if (dirty_ & kDirtyProgram) SelectProgram();
+  if (!program_ || !program_->Name) return false;
+  if (dirty_ & (kDirtyViewport | kDirtyScissor)) ApplyViewportAndScissor();
+  if (dirty_ & kDirtyBlend) ApplyBlend();
+  if (dirty_ & kDirtyDepthStencil) ApplyDepthStencil();
+  if (dirty_ & kDirtyRasterizer) ApplyRasterizer();
+  if (dirty_ & kDirtyFixedConstants) UpdateFixedConstants();
+  UploadShaderConstants();
+  if (dirtyTextures_ | dirtySamplers_) ApplyTexturesAndSamplers();
+  if (dirty_ & kDirtyVertexInput) ApplyVertexInput();
+  return true;
+}
+
+bool Device::VertexRangeFits(UINT firstVertex, UINT vertexCount) const {
+  for (const D3DVERTEXELEMENT9& element : state_.Declaration->Elements()) {
+    GLuint buffer = 0;
+    UINT offset = 0, stride = 0;
+    if (!StreamBinding(element.Stream, buffer, offset, stride)) continue;
+    uint64_t end = offset + static_cast<uint64_t>(firstVertex + vertexCount - 1) * stride + element.Offset +
+                   DeclTypeSize(element.Type);
+    uint64_t size = drawingUserPointer_ && element.Stream == 0
+                        ? static_cast<uint64_t>(firstVertex + vertexCount) * stride
+                        : state_.Streams[element.Stream].Buffer->Size();
+    if (end > size) return false;
+  }
+  return true;
+}
+
+HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT firstVertex, UINT vertexCount,
+                     GLuint indexBuffer, GLenum indexType, UINT startIndex, INT baseVertex) {
+  if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN || !state_.Declaration) return D3DERR_INVALIDCALL;
+  if (primitiveCount == 0) return D3D_OK;
+  if (!VertexRangeFits(firstVertex, vertexCount)) return D3DERR_INVALIDCALL;
+  if (!PrepareDraw(type)) return D3D_OK; // the program failed to build; that was logged
+  UINT count = VertexCount(type, primitiveCount);
+  if (indexBuffer) {
+    gl_.BindElementBuffer(indexBuffer);
+    UINT indexSize = indexType == GL_UNSIGNED_SHORT ? 2 : 4;
+    glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(count), indexType,
+                             reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * indexSize),
+                             baseVertex);
+  } else {
+    glDrawArrays(PrimitiveMode(type), static_cast<GLint>(firstVertex), static_cast<GLsizei>(count));
+  }
+  gl_.Count();
+  ++draws_;
+  return D3D_OK;
+}
+
+HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) {
+  if (PrimitiveType < D3DPT_POINTLIST || PrimitiveType > D3DPT_TRIANGLEFAN) return D3DERR_INVALIDCALL;
+  return Draw(PrimitiveType, PrimitiveCount, StartVertex, VertexCount(PrimitiveType, PrimitiveCount), 0, 0, 0, 0);
+}
+
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex, UINT MinVertexIndex,
+                                     UINT NumVertices, UINT startIndex, UINT primCount) {
+  IndexBuffer* indices = state_.Indices.Get();
+  if (!indices || PrimitiveType < D3DPT_POINTLIST || PrimitiveType > D3DPT_TRIANGLEFAN) return D3DERR_INVALIDCALL;
+  UINT indexSize = indices->Format() == D3DFMT_INDEX16 ? 2 : 4;
+  D3DINDEXBUFFER_DESC desc;
+  indices->GetDesc(&desc);
+  uint64_t lastIndex = static_cast<uint64_t>(startIndex) + VertexCount(PrimitiveType, primCount);
+  if (lastIndex * indexSize > desc.Size) return D3DERR_INVALIDCALL;
+  int64_t firstVertex = static_cast<int64_t>(BaseVertexIndex) + MinVertexIndex;
+  if (firstVertex < 0 || (NumVertices == 0 && primCount > 0)) return D3DERR_INVALIDCALL;
+  return Draw(PrimitiveType, primCount, static_cast<UINT>(firstVertex), NumVertices, indices->Name(),
+              indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, startIndex, BaseVertexIndex);
+}
+
+HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
+                                const void* pVertexStreamZeroData, UINT VertexStreamZeroStride) {
+  if (!pVertexStreamZeroData || VertexStreamZeroStride == 0 || PrimitiveType < D3DPT_POINTLIST ||
+      PrimitiveType > D3DPT_TRIANGLEFAN) {
+    return D3DERR_INVALIDCALL;
+  }
+  UINT vertices = VertexCount(PrimitiveType, PrimitiveCount);
+  gl_.BindArrayBuffer(userVertexBuffer_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices) * VertexStreamZeroStride, pVertexStreamZeroData,
+               GL_STREAM_DRAW);
+  gl_.Count();
+  drawingUserPointer_ = true;
+  userPointerStride_ = VertexStreamZeroStride;
+  dirty_ |= kDirtyVertexInput;
+  HRESULT hr = Draw(PrimitiveType, PrimitiveCount, 0, vertices, 0, 0, 0, 0);
+  drawingUserPointer_ = false;
+  // As in Direct3D, the call leaves stream 0 unset.
+  state_.Streams[0] = StreamSource{};
+  dirty_ |= kDirtyVertexInput;
+  return hr;
+}
+
+HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinVertexIndex, UINT NumVertices,
+                                       UINT PrimitiveCount, const void* pIndexData, D3DFORMAT IndexDataFormat,
+                                       const void* pVertexStreamZeroData, UINT VertexStreamZeroStride) {
+  if (!pIndexData || !pVertexStreamZeroData || VertexStreamZeroStride == 0 ||
+      (IndexDataFormat != D3DFMT_INDEX16 && IndexDataFormat != D3DFMT_INDEX32) || PrimitiveType < D3DPT_POINTLIST ||
+      PrimitiveType > D3DPT_TRIANGLEFAN) {
+    return D3DERR_INVALIDCALL;
+  }
+  UINT indexSize = IndexDataFormat == D3DFMT_INDEX16 ? 2 : 4;
+  UINT indices = VertexCount(PrimitiveType, PrimitiveCount);
+  UINT vertices = MinVertexIndex + NumVertices;
+  gl_.BindArrayBuffer(userVertexBuffer_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices) * VertexStreamZeroStride, pVertexStreamZeroData,
+               GL_STREAM_DRAW);
+  gl_.BindElementBuffer(userIndexBuffer_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices) * indexSize, pIndexData, GL_STREAM_DRAW);
+  gl_.Count();
+  drawingUserPointer_ = true;
+  userPointerStride_ = VertexStreamZeroStride;
+  dirty_ |= kDirtyVertexInput;
+  HRESULT hr = Draw(PrimitiveType, PrimitiveCount, MinVertexIndex, NumVertices, userIndexBuffer_,
+                    indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, 0, 0);
+  drawingUserPointer_ = false;
+  // As in Direct3D, the call leaves stream 0 and the index buffer unset.
+  state_.Streams[0] = StreamSource{};
+  state_.Indices = Binding<IndexBuffer>();
+  dirty_ |= kDirtyVertexInput;
+  return hr;
+}

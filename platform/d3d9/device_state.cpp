@@ -1,0 +1,190 @@
+#include "platform/d3d9/device_state.h"
+
+#include <cstring>
+
+namespace {
+
+DWORD FloatBits(float value) {
+  DWORD bits;
+  std::memcpy(&bits, &value, sizeof(bits));
+  return bits;
+}
+
+// Render states kept by D3DSBT_PIXELSTATE; the rest of the pixel group is stage, sampler and pixel shader state.
+constexpr D3DRENDERSTATETYPE kPixelRenderStates[] = {
+    D3DRS_ZENABLE, D3DRS_FILLMODE, D3DRS_SHADEMODE, D3DRS_ZWRITEENABLE, D3DRS_ALPHATESTENABLE, D3DRS_LASTPIXEL,
+    D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_ZFUNC, D3DRS_ALPHAREF, D3DRS_ALPHAFUNC, D3DRS_DITHERENABLE,
+    D3DRS_FOGSTART, D3DRS_FOGEND, D3DRS_FOGDENSITY, D3DRS_ALPHABLENDENABLE, D3DRS_DEPTHBIAS, D3DRS_STENCILENABLE,
+    D3DRS_STENCILFAIL, D3DRS_STENCILZFAIL, D3DRS_STENCILPASS, D3DRS_STENCILFUNC, D3DRS_STENCILREF,
+    D3DRS_STENCILMASK, D3DRS_STENCILWRITEMASK, D3DRS_TEXTUREFACTOR, D3DRS_WRAP0, D3DRS_WRAP1, D3DRS_WRAP2,
+    D3DRS_WRAP3, D3DRS_WRAP4, D3DRS_WRAP5, D3DRS_WRAP6, D3DRS_WRAP7, D3DRS_WRAP8, D3DRS_WRAP9, D3DRS_WRAP10,
+    D3DRS_WRAP11, D3DRS_WRAP12, D3DRS_WRAP13, D3DRS_WRAP14, D3DRS_WRAP15, D3DRS_COLORWRITEENABLE,
+    D3DRS_COLORWRITEENABLE1, D3DRS_COLORWRITEENABLE2, D3DRS_COLORWRITEENABLE3, D3DRS_BLENDOP,
+    D3DRS_SCISSORTESTENABLE, D3DRS_SLOPESCALEDEPTHBIAS, D3DRS_ANTIALIASEDLINEENABLE, D3DRS_TWOSIDEDSTENCILMODE,
+    D3DRS_CCW_STENCILFAIL, D3DRS_CCW_STENCILZFAIL, D3DRS_CCW_STENCILPASS, D3DRS_CCW_STENCILFUNC,
+    D3DRS_BLENDFACTOR, D3DRS_SRGBWRITEENABLE, D3DRS_SEPARATEALPHABLENDENABLE, D3DRS_SRCBLENDALPHA,
+    D3DRS_DESTBLENDALPHA, D3DRS_BLENDOPALPHA};
+
+constexpr D3DRENDERSTATETYPE kVertexRenderStates[] = {
+    D3DRS_CULLMODE, D3DRS_FOGENABLE, D3DRS_FOGCOLOR, D3DRS_FOGTABLEMODE, D3DRS_FOGSTART, D3DRS_FOGEND,
+    D3DRS_FOGDENSITY, D3DRS_RANGEFOGENABLE, D3DRS_AMBIENT, D3DRS_COLORVERTEX, D3DRS_FOGVERTEXMODE, D3DRS_CLIPPING,
+    D3DRS_LIGHTING, D3DRS_NORMALIZENORMALS, D3DRS_LOCALVIEWER, D3DRS_EMISSIVEMATERIALSOURCE,
+    D3DRS_AMBIENTMATERIALSOURCE, D3DRS_DIFFUSEMATERIALSOURCE, D3DRS_SPECULARMATERIALSOURCE, D3DRS_VERTEXBLEND,
+    D3DRS_CLIPPLANEENABLE, D3DRS_POINTSIZE, D3DRS_POINTSIZE_MIN, D3DRS_POINTSPRITEENABLE, D3DRS_POINTSCALEENABLE,
+    D3DRS_POINTSCALE_A, D3DRS_POINTSCALE_B, D3DRS_POINTSCALE_C, D3DRS_MULTISAMPLEANTIALIAS,
+    D3DRS_MULTISAMPLEMASK, D3DRS_PATCHEDGESTYLE, D3DRS_POINTSIZE_MAX, D3DRS_INDEXEDVERTEXBLENDENABLE,
+    D3DRS_TWEENFACTOR, D3DRS_POSITIONDEGREE, D3DRS_NORMALDEGREE, D3DRS_MINTESSELLATIONLEVEL,
+    D3DRS_MAXTESSELLATIONLEVEL, D3DRS_ADAPTIVETESS_X, D3DRS_ADAPTIVETESS_Y, D3DRS_ADAPTIVETESS_Z,
+    D3DRS_ADAPTIVETESS_W, D3DRS_ENABLEADAPTIVETESSELLATION, D3DRS_SPECULARENABLE, D3DRS_SHADEMODE};
+
+} // namespace
+
+int SamplerIndex(DWORD sampler) {
+  if (sampler < 16) return static_cast<int>(sampler);
+  if (sampler >= D3DVERTEXTEXTURESAMPLER0 && sampler <= D3DVERTEXTEXTURESAMPLER3) {
+    return static_cast<int>(16 + sampler - D3DVERTEXTEXTURESAMPLER0);
+  }
+  return -1;
+}
+
+void DeviceState::SetDefaults(UINT width, UINT height, bool autoDepthStencil) {
+  DWORD* rs = RenderStates;
+  std::memset(RenderStates, 0, sizeof(RenderStates));
+  rs[D3DRS_ZENABLE] = autoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
+  rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
+  rs[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
+  rs[D3DRS_ZWRITEENABLE] = TRUE;
+  rs[D3DRS_LASTPIXEL] = TRUE;
+  rs[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+  rs[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+  rs[D3DRS_CULLMODE] = D3DCULL_CCW;
+  rs[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+  rs[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
+  rs[D3DRS_FOGEND] = FloatBits(1.0f);
+  rs[D3DRS_FOGDENSITY] = FloatBits(1.0f);
+  rs[D3DRS_STENCILFAIL] = D3DSTENCILOP_KEEP;
+  rs[D3DRS_STENCILZFAIL] = D3DSTENCILOP_KEEP;
+  rs[D3DRS_STENCILPASS] = D3DSTENCILOP_KEEP;
+  rs[D3DRS_STENCILFUNC] = D3DCMP_ALWAYS;
+  rs[D3DRS_STENCILMASK] = 0xFFFFFFFF;
+  rs[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFF;
+  rs[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFF;
+  rs[D3DRS_CLIPPING] = TRUE;
+  rs[D3DRS_LIGHTING] = TRUE;
+  rs[D3DRS_COLORVERTEX] = TRUE;
+  rs[D3DRS_LOCALVIEWER] = TRUE;
+  rs[D3DRS_DIFFUSEMATERIALSOURCE] = D3DMCS_COLOR1;
+  rs[D3DRS_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
+  rs[D3DRS_AMBIENTMATERIALSOURCE] = D3DMCS_MATERIAL;
+  rs[D3DRS_EMISSIVEMATERIALSOURCE] = D3DMCS_MATERIAL;
+  rs[D3DRS_POINTSIZE] = FloatBits(1.0f);
+  rs[D3DRS_POINTSIZE_MIN] = FloatBits(1.0f);
+  rs[D3DRS_POINTSCALE_A] = FloatBits(1.0f);
+  rs[D3DRS_MULTISAMPLEANTIALIAS] = TRUE;
+  rs[D3DRS_MULTISAMPLEMASK] = 0xFFFFFFFF;
+  rs[D3DRS_POINTSIZE_MAX] = FloatBits(64.0f);
+  rs[D3DRS_COLORWRITEENABLE] = 0xF;
+  rs[D3DRS_COLORWRITEENABLE1] = 0xF;
+  rs[D3DRS_COLORWRITEENABLE2] = 0xF;
+  rs[D3DRS_COLORWRITEENABLE3] = 0xF;
+  rs[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
+  rs[D3DRS_MAXTESSELLATIONLEVEL] = FloatBits(1.0f);
+  rs[D3DRS_MINTESSELLATIONLEVEL] = FloatBits(1.0f);
+  rs[D3DRS_ADAPTIVETESS_W] = FloatBits(1.0f);
+  rs[D3DRS_CCW_STENCILFAIL] = D3DSTENCILOP_KEEP;
+  rs[D3DRS_CCW_STENCILZFAIL] = D3DSTENCILOP_KEEP;
+  rs[D3DRS_CCW_STENCILPASS] = D3DSTENCILOP_KEEP;
+  rs[D3DRS_CCW_STENCILFUNC] = D3DCMP_ALWAYS;
+  rs[D3DRS_BLENDFACTOR] = 0xFFFFFFFF;
+  rs[D3DRS_SRCBLENDALPHA] = D3DBLEND_ONE;
+  rs[D3DRS_DESTBLENDALPHA] = D3DBLEND_ZERO;
+  rs[D3DRS_BLENDOPALPHA] = D3DBLENDOP_ADD;
+
+  for (int stage = 0; stage < kMaxTextureStages; ++stage) {
+    DWORD* ss = StageStates[stage];
+    std::memset(ss, 0, sizeof(StageStates[stage]));
+    ss[D3DTSS_COLOROP] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+    ss[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+    ss[D3DTSS_COLORARG2] = D3DTA_CURRENT;
+    ss[D3DTSS_ALPHAOP] = stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+    ss[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+    ss[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+    ss[D3DTSS_COLORARG0] = D3DTA_CURRENT;
+    ss[D3DTSS_ALPHAARG0] = D3DTA_CURRENT;
+    ss[D3DTSS_RESULTARG] = D3DTA_CURRENT;
+    ss[D3DTSS_TEXCOORDINDEX] = static_cast<DWORD>(stage);
+  }
+  for (int sampler = 0; sampler < kMaxSamplers; ++sampler) {
+    DWORD* s = SamplerStates[sampler];
+    std::memset(s, 0, sizeof(SamplerStates[sampler]));
+    s[D3DSAMP_ADDRESSU] = D3DTADDRESS_WRAP;
+    s[D3DSAMP_ADDRESSV] = D3DTADDRESS_WRAP;
+    s[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
+    s[D3DSAMP_MAGFILTER] = D3DTEXF_POINT;
+    s[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
+    s[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
+    s[D3DSAMP_MAXANISOTROPY] = 1;
+    Textures[sampler] = Binding<TextureStorage>();
+  }
+  for (D3DMATRIX& m : Transforms) {
+    m = D3DMATRIX{};
+    m._11 = m._22 = m._33 = m._44 = 1.0f;
+  }
+  Viewport = {0, 0, width, height, 0.0f, 1.0f};
+  ScissorRect = {0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+  Material = D3DMATERIAL9{};
+  Lights.clear();
+  for (StreamSource& stream : Streams) stream = StreamSource{};
+  Indices = Binding<IndexBuffer>();
+  Declaration = Binding<VertexDeclaration>();
+  FVF = 0;
+  VertexShaderObject = Binding<VertexShader>();
+  PixelShaderObject = Binding<PixelShader>();
+  VertexConstants = ShaderConstants{};
+  PixelConstants = ShaderConstants{};
+}
+
+void StateMask::SetType(D3DSTATEBLOCKTYPE type, const std::map<DWORD, LightSlot>& lights) {
+  bool pixel = type == D3DSBT_ALL || type == D3DSBT_PIXELSTATE;
+  bool vertex = type == D3DSBT_ALL || type == D3DSBT_VERTEXSTATE;
+  if (type == D3DSBT_ALL) {
+    RenderStates.set();
+    Textures.set();
+    Transforms.set();
+    Viewport = ScissorRect = Material = true;
+    Streams.set();
+    Indices = true;
+  }
+  if (pixel) {
+    for (D3DRENDERSTATETYPE state : kPixelRenderStates) RenderStates.set(state);
+    for (int stage = 0; stage < kMaxTextureStages; ++stage) {
+      StageStates[stage].set();
+      if (type == D3DSBT_PIXELSTATE) {
+        StageStates[stage].reset(D3DTSS_TEXCOORDINDEX);
+        StageStates[stage].reset(D3DTSS_TEXTURETRANSFORMFLAGS);
+      }
+    }
+    for (auto& sampler : SamplerStates) sampler.set();
+    PixelShader = true;
+    PixelFloat.set();
+    PixelInt.set();
+    PixelBool.set();
+  }
+  if (vertex) {
+    for (D3DRENDERSTATETYPE state : kVertexRenderStates) RenderStates.set(state);
+    for (auto& stage : StageStates) {
+      stage.set(D3DTSS_TEXCOORDINDEX);
+      stage.set(D3DTSS_TEXTURETRANSFORMFLAGS);
+    }
+    for (auto& sampler : SamplerStates) sampler.set(D3DSAMP_DMAPOFFSET);
+    for (const auto& light : lights) {
+      Lights.insert(light.first);
+      LightEnables.insert(light.first);
+    }
+    Declaration = true;
+    VertexShader = true;
+    VertexFloat.set();
+    VertexInt.set();
+    VertexBool.set();
+  }
+}

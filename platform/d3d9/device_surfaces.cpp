@@ -1,0 +1,257 @@
+// Render targets and the operations that copy or fill surfaces without drawing.
+#include <algorithm>
+
+#include "platform/d3d9/d3d_values.h"
+#include "platform/d3d9/device.h"
+
+namespace {
+
+bool Inside(const RECT& rect, const D3DSURFACE_DESC& desc) {
+  return rect.left >= 0 && rect.top >= 0 && rect.left < rect.right && rect.top < rect.bottom &&
+         rect.right <= static_cast<LONG>(desc.Width) && rect.bottom <= static_cast<LONG>(desc.Height);
+}
+
+RECT Whole(const D3DSURFACE_DESC& desc) {
+  return RECT{0, 0, static_cast<LONG>(desc.Width), static_cast<LONG>(desc.Height)};
+}
+
+RECT Intersect(const RECT& a, const RECT& b) {
+  return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+              std::min(a.bottom, b.bottom)};
+}
+
+bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+bool HasStencil(D3DFORMAT format) { return format == D3DFMT_D24S8; }
+
+} // namespace
+
+RECT Device::TargetRect() const { return Whole(renderTarget_->Desc()); }
+
+void Device::BindScratchFramebuffer(GLenum target, GLuint framebuffer, const Surface& surface) {
+  if (target == GL_READ_FRAMEBUFFER) {
+    gl_.BindReadFramebuffer(framebuffer);
+  } else {
+    gl_.BindDrawFramebuffer(framebuffer);
+  }
+  bool depth = surface.Format().Depth;
+  surface.Attach(target, depth ? GL_DEPTH_STENCIL_ATTACHMENT : GL_COLOR_ATTACHMENT0);
+  // A colour and a depth surface never share a scratch framebuffer.
+  if (depth) {
+    glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  } else {
+    glFramebufferRenderbuffer(target, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+  }
+  gl_.Count();
+  if (framebuffer == drawFramebuffer_) dirty_ |= kDirtyFramebuffer;
+}
+
+HRESULT Device::SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget) {
+  Surface* surface = static_cast<Surface*>(pRenderTarget);
+  if (RenderTargetIndex != 0 || !surface || !(surface->Desc().Usage & D3DUSAGE_RENDERTARGET)) {
+    return D3DERR_INVALIDCALL;
+  }
+  renderTarget_ = surface;
+  // Setting a render target resets the viewport and scissor rectangle to cover it, even while recording.
+  const D3DSURFACE_DESC& desc = surface->Desc();
+  state_.Viewport = {0, 0, desc.Width, desc.Height, 0.0f, 1.0f};
+  state_.ScissorRect = Whole(desc);
+  dirty_ |= kDirtyFramebuffer | kDirtyViewport | kDirtyScissor | kDirtyFixedConstants;
+  return D3D_OK;
+}
+
+HRESULT Device::GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** ppRenderTarget) {
+  if (!ppRenderTarget || RenderTargetIndex != 0) return D3DERR_INVALIDCALL;
+  renderTarget_->AddRef();
+  *ppRenderTarget = renderTarget_.Get();
+  return D3D_OK;
+}
+
+HRESULT Device::SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) {
+  Surface* surface = static_cast<Surface*>(pNewZStencil);
+  if (surface && !surface->Format().Depth) return D3DERR_INVALIDCALL;
+  if (depthStencil_.Get() == surface) return D3D_OK;
+  depthStencil_ = surface;
+  dirty_ |= kDirtyFramebuffer | kDirtyRasterizer; // depth bias is scaled by the depth format
+  return D3D_OK;
+}
+
+HRESULT Device::GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface) {
+  if (!ppZStencilSurface) return D3DERR_INVALIDCALL;
+  *ppZStencilSurface = depthStencil_.Get();
+  if (!*ppZStencilSurface) return D3DERR_NOTFOUND;
+  (*ppZStencilSurface)->AddRef();
+  return D3D_OK;
+}
+
+void Device::ApplyFramebuffer() {
+  gl_.BindDrawFramebuffer(drawFramebuffer_);
+  if (!(dirty_ & kDirtyFramebuffer)) return;
+  renderTarget_->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+  if (depthStencil_) {
+    depthStencil_->Attach(GL_DRAW_FRAMEBUFFER, HasStencil(depthStencil_->Desc().Format) ? GL_DEPTH_STENCIL_ATTACHMENT
+                                                                                         : GL_DEPTH_ATTACHMENT);
+  } else {
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+  }
+  gl_.Count();
+  dirty_ &= ~kDirtyFramebuffer;
+}
+
+HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD Stencil) {
+  if (Flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) return D3DERR_INVALIDCALL;
+  if ((Flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencil_) return D3DERR_INVALIDCALL;
+  if ((Flags & D3DCLEAR_STENCIL) && !HasStencil(depthStencil_->Desc().Format)) return D3DERR_INVALIDCALL;
+  if (Count > 0 && !pRects) Count = 0; // a null list clears the whole viewport
+  if (Count == 0 && pRects) return D3D_OK; // an empty list clears nothing
+  ApplyFramebuffer();
+  // Clears ignore the write masks but not the viewport, nor the scissor rectangle when it is enabled.
+  gl_.SetColorMask(0xF);
+  gl_.SetDepth(false, GL_LESS, true);
+  GLStencilFace all;
+  gl_.SetStencil(false, all, all);
+  dirty_ |= kDirtyRasterizer | kDirtyDepthStencil | kDirtyScissor;
+  const D3DVIEWPORT9& vp = state_.Viewport;
+  RECT area = Intersect(TargetRect(), RECT{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y),
+                                           static_cast<LONG>(vp.X + vp.Width), static_cast<LONG>(vp.Y + vp.Height)});
+  if (state_.RenderStates[D3DRS_SCISSORTESTENABLE]) area = Intersect(area, state_.ScissorRect);
+  GLbitfield mask = 0;
+  if (Flags & D3DCLEAR_TARGET) {
+    float color[4];
+    ColorToFloats(Color, color);
+    glClearColor(color[0], color[1], color[2], color[3]);
+    mask |= GL_COLOR_BUFFER_BIT;
+  }
+  if (Flags & D3DCLEAR_ZBUFFER) {
+    glClearDepth(std::clamp(Z, 0.0f, 1.0f));
+    mask |= GL_DEPTH_BUFFER_BIT;
+  }
+  if (Flags & D3DCLEAR_STENCIL) {
+    glClearStencil(static_cast<GLint>(Stencil & 0xFF));
+    mask |= GL_STENCIL_BUFFER_BIT;
+  }
+  DWORD rects = Count == 0 ? 1 : Count;
+  for (DWORD i = 0; i < rects; ++i) {
+    RECT r = area;
+    if (Count > 0) r = Intersect(area, RECT{pRects[i].x1, pRects[i].y1, pRects[i].x2, pRects[i].y2});
+    if (Empty(r)) continue;
+    gl_.SetScissor(true, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    glClear(mask);
+    gl_.Count();
+  }
+  return D3D_OK;
+}
+
+HRESULT Device::ColorFill(IDirect3DSurface9* pSurface, const RECT* pRect, D3DCOLOR color) {
+  Surface* surface = static_cast<Surface*>(pSurface);
+  if (!surface) return D3DERR_INVALIDCALL;
+  const D3DSURFACE_DESC& desc = surface->Desc();
+  // Render targets and plain video-memory surfaces only; not levels of textures that are no render targets.
+  bool renderTarget = (desc.Usage & D3DUSAGE_RENDERTARGET) != 0;
+  if (desc.Pool != D3DPOOL_DEFAULT || surface->Format().Depth || surface->Format().Compressed ||
+      (!renderTarget && surface->IsTextureLevel())) {
+    return D3DERR_INVALIDCALL;
+  }
+  RECT rect = pRect ? *pRect : Whole(desc);
+  if (!Inside(rect, desc)) return D3DERR_INVALIDCALL;
+  BindScratchFramebuffer(GL_DRAW_FRAMEBUFFER, scratchFramebuffer_, *surface);
+  gl_.SetColorMask(0xF);
+  gl_.SetScissor(true, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  float value[4];
+  ColorToFloats(color, value);
+  glClearBufferfv(GL_COLOR, 0, value);
+  gl_.Count();
+  dirty_ |= kDirtyRasterizer | kDirtyScissor;
+  return D3D_OK;
+}
+
+HRESULT Device::StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect,
+                            IDirect3DSurface9* pDestSurface, const RECT* pDestRect, D3DTEXTUREFILTERTYPE Filter) {
+  Surface* source = static_cast<Surface*>(pSourceSurface);
+  Surface* dest = static_cast<Surface*>(pDestSurface);
+  if (!source || !dest || source == dest) return D3DERR_INVALIDCALL;
+  if (Filter != D3DTEXF_NONE && Filter != D3DTEXF_POINT && Filter != D3DTEXF_LINEAR) return D3DERR_INVALIDCALL;
+  const D3DSURFACE_DESC& sd = source->Desc();
+  const D3DSURFACE_DESC& dd = dest->Desc();
+  if (sd.Pool != D3DPOOL_DEFAULT || dd.Pool != D3DPOOL_DEFAULT || source->InSystemMemory() ||
+      source->Format().Compressed || dest->Format().Compressed) {
+    return D3DERR_INVALIDCALL;
+  }
+  RECT sr = pSourceRect ? *pSourceRect : Whole(sd);
+  RECT dr = pDestRect ? *pDestRect : Whole(dd);
+  if (!Inside(sr, sd) || !Inside(dr, dd)) return D3DERR_INVALIDCALL;
+  bool depth = source->Format().Depth;
+  bool stretched = sr.right - sr.left != dr.right - dr.left || sr.bottom - sr.top != dr.bottom - dr.top;
+  if (depth != dest->Format().Depth) return D3DERR_INVALIDCALL;
+  if (depth && (stretched || pSourceRect || pDestRect || sd.Format != dd.Format || inScene_)) {
+    return D3DERR_INVALIDCALL;
+  }
+  // Destinations are render targets, or plain surfaces copied from plain surfaces without scaling.
+  bool destIsTarget = (dd.Usage & D3DUSAGE_RENDERTARGET) != 0;
+  bool sourceIsPlain = !source->IsTextureLevel() && !(sd.Usage & D3DUSAGE_RENDERTARGET);
+  if (!depth && !destIsTarget && (dest->IsTextureLevel() || !sourceIsPlain || stretched)) return D3DERR_INVALIDCALL;
+  BindScratchFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_, *source);
+  BindScratchFramebuffer(GL_DRAW_FRAMEBUFFER, scratchFramebuffer_, *dest);
+  // Blits obey the scissor test.
+  gl_.SetScissor(false, 0, 0, 0, 0);
+  dirty_ |= kDirtyScissor;
+  GLbitfield mask = depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT;
+  glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom, mask,
+                    Filter == D3DTEXF_LINEAR && !depth ? GL_LINEAR : GL_NEAREST);
+  gl_.Count();
+  return D3D_OK;
+}
+
+void Device::ReadSurface(const Surface& surface, const RECT& rect, BYTE* memory) {
+  const FormatInfo& format = surface.Format();
+  if (format.Compressed || format.Depth) return;
+  BindScratchFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_, surface);
+  UINT pitch = surface.Pitch();
+  glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch / format.BytesPerBlock));
+  BYTE* first = memory + static_cast<size_t>(rect.top) * pitch + rect.left * format.BytesPerBlock;
+  glReadPixels(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, format.UploadFormat,
+               format.UploadType, first);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  gl_.Count();
+}
+
+HRESULT Device::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDestSurface) {
+  Surface* source = static_cast<Surface*>(pRenderTarget);
+  Surface* dest = static_cast<Surface*>(pDestSurface);
+  if (!source || !dest || !(source->Desc().Usage & D3DUSAGE_RENDERTARGET) || !dest->InSystemMemory() ||
+      dest->IsLocked()) {
+    return D3DERR_INVALIDCALL;
+  }
+  const D3DSURFACE_DESC& sd = source->Desc();
+  const D3DSURFACE_DESC& dd = dest->Desc();
+  if (sd.Width != dd.Width || sd.Height != dd.Height || sd.Format != dd.Format) return D3DERR_INVALIDCALL;
+  ReadSurface(*source, Whole(sd), dest->Memory());
+  return D3D_OK;
+}
+
+HRESULT Device::UpdateSurface(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect,
+                              IDirect3DSurface9* pDestinationSurface, const POINT* pDestPoint) {
+  Surface* source = static_cast<Surface*>(pSourceSurface);
+  Surface* dest = static_cast<Surface*>(pDestinationSurface);
+  if (!source || !dest || !source->InSystemMemory() || dest->Desc().Pool != D3DPOOL_DEFAULT ||
+      dest->Storage().Texture == 0 || source->IsLocked() || dest->IsLocked() ||
+      source->Desc().Format != dest->Desc().Format) {
+    return D3DERR_INVALIDCALL;
+  }
+  const D3DSURFACE_DESC& sd = source->Desc();
+  const D3DSURFACE_DESC& dd = dest->Desc();
+  RECT sr = pSourceRect ? *pSourceRect : Whole(sd);
+  POINT at = pDestPoint ? *pDestPoint : POINT{0, 0};
+  RECT dr{at.x, at.y, at.x + (sr.right - sr.left), at.y + (sr.bottom - sr.top)};
+  if (!Inside(sr, sd) || !Inside(dr, dd)) return D3DERR_INVALIDCALL;
+  const FormatInfo& format = source->Format();
+  if (format.Compressed) {
+    // Compressed levels are copied whole.
+    if (sd.Width != dd.Width || sd.Height != dd.Height || pSourceRect || pDestPoint) return D3DERR_INVALIDCALL;
+    dest->Upload(dr, source->Memory(), source->Pitch());
+    return D3D_OK;
+  }
+  const BYTE* first = source->Memory() + static_cast<size_t>(sr.top) * source->Pitch() + sr.left * format.BytesPerBlock;
+  dest->Upload(dr, first, source->Pitch());
+  return D3D_OK;
+}

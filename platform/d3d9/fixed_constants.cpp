@@ -1,0 +1,35 @@
+#include "platform/d3d9/fixed_constants.h"
+
+#include <cstddef>
+
+static_assert(offsetof(FixedConstants, PosFixup) == 128, "std140 layout");
+static_assert(offsetof(FixedConstants, StageConstant) == 240, "std140 layout");
+static_assert(sizeof(FixedConstants) == 240 + 3 * 8 * 16, "std140 layout");
+
+const char* const kFixedBlockGlsl = R"(
+layout(std140) uniform d3d_Fixed {
+  mat4 d3d_WorldViewProj;
+  mat4 d3d_WorldView;
+  vec4 d3d_PosFixup;
+  vec4 d3d_Viewport;
+  vec4 d3d_TextureFactor;
+  vec4 d3d_FogColor;
+  vec4 d3d_FogParams;
+  vec4 d3d_PointParams;
+  vec4 d3d_AlphaRef;
+  vec4 d3d_StageConstant[8];
+  vec4 d3d_BumpEnvMat[8];
+  vec4 d3d_BumpEnvLum[8];
+};
+)";
+
+// Direct3D puts pixel centres on integers and GL at +0.5, so every vertex moves half a pixel right and down.
+// Render targets are stored top row first, which GL sees as y flipped. Direct3D depth runs 0..w, GL's -w..w.
+const char* const kPositionFixupGlsl = R"(
+vec4 d3d_PositionFixup(vec4 p) {
+  p.x += p.w * d3d_PosFixup.x;
+  p.y = -p.y + p.w * d3d_PosFixup.y;
+  p.z = 2.0 * p.z - p.w;
+  return p;
+}
+)";

@@ -1,0 +1,211 @@
+#include "platform/d3d9/program_cache.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/d3d9/fixed_constants.h"
+#include "platform/d3d9/gl_state_cache.h"
+
+namespace {
+
+// Vertex attributes are named d3d_in_<USAGE><index>; the semantic is read back from the name.
+bool ParseAttributeName(const char* name, BYTE& usage, BYTE& usageIndex) {
+  static const char* const kUsages[] = {"POSITIONT", "POSITION", "BLENDWEIGHT", "BLENDINDICES", "NORMAL",
+                                        "PSIZE",     "TEXCOORD", "TANGENT",     "BINORMAL",     "TESSFACTOR",
+                                        "COLOR",     "FOG",      "DEPTH",       "SAMPLE"};
+  static const BYTE kValues[] = {D3DDECLUSAGE_POSITIONT, D3DDECLUSAGE_POSITION,   D3DDECLUSAGE_BLENDWEIGHT,
+                                 D3DDECLUSAGE_BLENDINDICES, D3DDECLUSAGE_NORMAL,  D3DDECLUSAGE_PSIZE,
+                                 D3DDECLUSAGE_TEXCOORD,  D3DDECLUSAGE_TANGENT,    D3DDECLUSAGE_BINORMAL,
+                                 D3DDECLUSAGE_TESSFACTOR, D3DDECLUSAGE_COLOR,     D3DDECLUSAGE_FOG,
+                                 D3DDECLUSAGE_DEPTH,     D3DDECLUSAGE_SAMPLE};
+  const char* prefix = "d3d_in_";
+  if (std::strncmp(name, prefix, std::strlen(prefix)) != 0) return false;
+  name += std::strlen(prefix);
+  for (size_t i = 0; i < sizeof(kValues); ++i) {
+    size_t length = std::strlen(kUsages[i]);
+    if (std::strncmp(name, kUsages[i], length) != 0) continue;
+    const char* digits = name + length;
+    if (*digits < '0' || *digits > '9') continue;
+    usage = kValues[i];
+    usageIndex = static_cast<BYTE>(std::atoi(digits));
+    return true;
+  }
+  return false;
+}
+
+std::vector<StageVarying> CodeVaryings(const ShaderCode& code, const std::vector<ShaderVarying>& list) {
+  std::vector<StageVarying> varyings;
+  for (const ShaderVarying& v : list) {
+    int components = DeclaredComponents(code.Glsl, v.Name);
+    varyings.push_back({v.Name, components ? components : 4});
+  }
+  return varyings;
+}
+
+void AddCodeBindings(const ShaderCode& code, CompiledStage& stage) {
+  GLuint first = code.Pixel ? kPixelFloatBinding : kVertexFloatBinding;
+  if (!code.FloatBlock.empty()) stage.Blocks.push_back({code.FloatBlock, first});
+  if (!code.IntBlock.empty()) stage.Blocks.push_back({code.IntBlock, first + 1});
+  if (!code.BoolBlock.empty()) stage.Blocks.push_back({code.BoolBlock, first + 2});
+  for (const ShaderSampler& sampler : code.Samplers) {
+    // Vertex texture samplers D3DVERTEXTEXTURESAMPLER0..3 use the units after the 16 pixel samplers.
+    int unit = sampler.Stage >= D3DVERTEXTEXTURESAMPLER0 ? static_cast<int>(16 + sampler.Stage - D3DVERTEXTEXTURESAMPLER0)
+                                                         : static_cast<int>(sampler.Stage);
+    stage.Samplers.push_back({sampler.Name, unit});
+  }
+}
+
+} // namespace
+
+ProgramCache::~ProgramCache() {
+  for (auto& entry : programs_) glDeleteProgram(entry.second.Name);
+  auto drop = [](const CompiledStage& stage) { glDeleteShader(stage.Shader); };
+  for (auto& entry : fixedPixel_) drop(entry.second);
+  for (auto& entry : fixedVertex_) {
+    for (auto& variant : entry.second) drop(variant.second);
+  }
+  for (auto& entry : userPixel_) drop(entry.second);
+  for (auto& entry : userVertex_) drop(entry.second);
+}
+
+CompiledStage ProgramCache::Compile(GLenum type, const std::string& source, const char* what) {
+  CompiledStage stage;
+  GLuint shader = glCreateShader(type);
+  const char* text = source.c_str();
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+    std::fprintf(stderr, "ERR: %s does not compile:\n%s\n", what, log);
+    glDeleteShader(shader);
+    return stage;
+  }
+  stage.Shader = shader;
+  return stage;
+}
+
+const CompiledStage& ProgramCache::FixedPixelStage(const FFPixelKey& key) {
+  auto found = fixedPixel_.find(key);
+  if (found != fixedPixel_.end()) return found->second;
+  CompiledStage stage = Compile(GL_FRAGMENT_SHADER, GenerateFFPixelShader(key), "fixed-function pixel stage");
+  stage.Varyings = SlotVaryings(FFPixelInputs(key));
+  for (int i = 0; i < kMaxTextureStages; ++i) {
+    if (key.Stages[i].Texture) stage.Samplers.push_back({"d3d_Sampler" + std::to_string(i), i});
+  }
+  stage.Blocks.push_back({"d3d_Fixed", kFixedBlockBinding});
+  return fixedPixel_.emplace(key, std::move(stage)).first->second;
+}
+
+const CompiledStage& ProgramCache::UserPixelStage(const PixelShader& shader) {
+  auto found = userPixel_.find(shader.Id());
+  if (found != userPixel_.end()) return found->second;
+  const ShaderCode& code = shader.Code();
+  CompiledStage stage = Compile(GL_FRAGMENT_SHADER, code.Glsl, "pixel shader");
+  stage.Owner = shader.Id();
+  stage.Varyings = CodeVaryings(code, code.Inputs);
+  AddCodeBindings(code, stage);
+  return userPixel_.emplace(shader.Id(), std::move(stage)).first->second;
+}
+
+const CompiledStage& ProgramCache::FixedVertexStage(const FFVertexKey& key, const CompiledStage& pixel) {
+  std::map<std::string, CompiledStage>& variants = fixedVertex_[key];
+  std::string signature = SignatureText(pixel.Varyings);
+  auto found = variants.find(signature);
+  if (found != variants.end()) return found->second;
+  std::string source =
+      LinkVertexSource(GenerateFFVertexShader(key), SlotVaryings(key.Outputs), pixel.Varyings, false);
+  CompiledStage stage = Compile(GL_VERTEX_SHADER, source, "fixed-function vertex stage");
+  stage.Blocks.push_back({"d3d_Fixed", kFixedBlockBinding});
+  return variants.emplace(signature, std::move(stage)).first->second;
+}
+
+const CompiledStage& ProgramCache::UserVertexStage(const VertexShader& shader, const CompiledStage& pixel) {
+  auto cacheKey = std::make_pair(shader.Id(), SignatureText(pixel.Varyings));
+  auto found = userVertex_.find(cacheKey);
+  if (found != userVertex_.end()) return found->second;
+  const ShaderCode& code = shader.Code();
+  std::string source = LinkVertexSource(code.Glsl, CodeVaryings(code, code.Outputs), pixel.Varyings, true);
+  CompiledStage stage = Compile(GL_VERTEX_SHADER, source, "vertex shader");
+  stage.Owner = shader.Id();
+  stage.Blocks.push_back({"d3d_Fixed", kFixedBlockBinding});
+  AddCodeBindings(code, stage);
+  return userVertex_.emplace(cacheKey, std::move(stage)).first->second;
+}
+
+const LinkedProgram& ProgramCache::Link(const CompiledStage& vertex, const CompiledStage& pixel) {
+  auto cacheKey = std::make_pair(vertex.Shader, pixel.Shader);
+  auto found = programs_.find(cacheKey);
+  if (found != programs_.end()) return found->second;
+  LinkedProgram& linked = programs_[cacheKey];
+  if (!vertex.Shader || !pixel.Shader) return linked;
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vertex.Shader);
+  glAttachShader(program, pixel.Shader);
+  glLinkProgram(program);
+  GLint ok = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(program, sizeof(log), nullptr, log);
+    std::fprintf(stderr, "ERR: vertex and pixel stage do not link:\n%s\n", log);
+    glDeleteProgram(program);
+    return linked;
+  }
+  linked.Name = program;
+  GLint attributes = 0;
+  glGetProgramiv(program, GL_ACTIVE_ATTRIBUTES, &attributes);
+  for (GLint i = 0; i < attributes; ++i) {
+    char name[128] = {};
+    GLint size = 0;
+    GLenum type = 0;
+    glGetActiveAttrib(program, static_cast<GLuint>(i), sizeof(name), nullptr, &size, &type, name);
+    BYTE usage = 0, usageIndex = 0;
+    GLint location = glGetAttribLocation(program, name);
+    if (location >= 0 && ParseAttributeName(name, usage, usageIndex)) {
+      linked.Inputs.push_back({usage, usageIndex, static_cast<GLuint>(location)});
+    }
+  }
+  gl_.UseProgram(program);
+  for (const CompiledStage* stage : {&vertex, &pixel}) {
+    for (const auto& block : stage->Blocks) {
+      GLuint index = glGetUniformBlockIndex(program, block.first.c_str());
+      if (index != GL_INVALID_INDEX) glUniformBlockBinding(program, index, block.second);
+    }
+    for (const auto& sampler : stage->Samplers) {
+      GLint location = glGetUniformLocation(program, sampler.first.c_str());
+      if (location >= 0) glUniform1i(location, sampler.second);
+    }
+  }
+  return linked;
+}
+
+void ProgramCache::Forget(uint64_t shaderId) {
+  std::vector<GLuint> gone;
+  auto collect = [&](auto& map) {
+    for (auto it = map.begin(); it != map.end();) {
+      if (it->second.Owner == shaderId) {
+        gone.push_back(it->second.Shader);
+        it = map.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  };
+  collect(userPixel_);
+  collect(userVertex_);
+  for (GLuint shader : gone) {
+    for (auto it = programs_.begin(); it != programs_.end();) {
+      if (it->first.first == shader || it->first.second == shader) {
+        if (it->second.Name) gl_.ForgetProgram(it->second.Name);
+        glDeleteProgram(it->second.Name);
+        it = programs_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    glDeleteShader(shader);
+  }
+}

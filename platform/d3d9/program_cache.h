@@ -1,0 +1,78 @@
+#pragma once
+// Compiles the vertex and pixel stages of draws (generated fixed-function stages and the application's
+// shaders) and links them in pairs, each once: stages are cached by their key, programs by their pair of stages.
+// A stage that fails to compile or link is logged once and remembered as failed.
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/d3d9/ff_pixel_program.h"
+#include "platform/d3d9/ff_vertex_program.h"
+#include "platform/d3d9/shader.h"
+#include "platform/d3d9/stage_linking.h"
+
+class GLStateCache;
+
+struct ProgramInput {
+  BYTE Usage;
+  BYTE UsageIndex;
+  GLuint Location;
+};
+
+struct LinkedProgram {
+  GLuint Name = 0; // 0: the pair failed to link
+  std::vector<ProgramInput> Inputs;
+};
+
+// A compiled stage and what the device needs to know to link it.
+struct CompiledStage {
+  GLuint Shader = 0; // 0: failed to compile
+  uint64_t Owner = 0; // the application shader it was made from (0 for fixed-function stages)
+  std::vector<StageVarying> Varyings;          // pixel stage: its inputs
+  std::vector<std::pair<std::string, int>> Samplers; // sampler uniform -> texture unit
+  std::vector<std::pair<std::string, GLuint>> Blocks; // uniform block -> binding
+};
+
+// Uniform block bindings of the application shaders' register files.
+enum ShaderBlockBinding : GLuint {
+  kVertexFloatBinding = 1,
+  kVertexIntBinding,
+  kVertexBoolBinding,
+  kPixelFloatBinding,
+  kPixelIntBinding,
+  kPixelBoolBinding,
+  kBlockBindingCount
+};
+
+class ProgramCache {
+ public:
+  explicit ProgramCache(GLStateCache& gl) : gl_(gl) {}
+  ~ProgramCache();
+  ProgramCache(const ProgramCache&) = delete;
+  ProgramCache& operator=(const ProgramCache&) = delete;
+
+  const CompiledStage& FixedPixelStage(const FFPixelKey& key);
+  const CompiledStage& UserPixelStage(const PixelShader& shader);
+  // `key.Outputs` must be the pixel stage's slot inputs.
+  const CompiledStage& FixedVertexStage(const FFVertexKey& key, const CompiledStage& pixel);
+  const CompiledStage& UserVertexStage(const VertexShader& shader, const CompiledStage& pixel);
+  const LinkedProgram& Link(const CompiledStage& vertex, const CompiledStage& pixel);
+
+  // An application shader is gone: its stages and the programs made with them are deleted.
+  void Forget(uint64_t shaderId);
+
+ private:
+  CompiledStage Compile(GLenum type, const std::string& source, const char* what);
+
+  GLStateCache& gl_;
+  std::unordered_map<FFPixelKey, CompiledStage, FFPixelKeyHash> fixedPixel_;
+  std::unordered_map<FFVertexKey, std::map<std::string, CompiledStage>, FFVertexKeyHash> fixedVertex_;
+  std::map<uint64_t, CompiledStage> userPixel_;
+  std::map<std::pair<uint64_t, std::string>, CompiledStage> userVertex_;
+  std::map<std::pair<GLuint, GLuint>, LinkedProgram> programs_;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// Joining a vertex stage to a pixel stage by semantic. Varyings are matched by name (d3d_<USAGE><index>); the
+// vertex stage's source is wrapped so that it writes every value the pixel stage reads, in the pixel stage's
+// type, and zero for values it does not produce.
+#include <string>
+#include <vector>
+
+#include "platform/d3d9/varying_slots.h"
+
+struct StageVarying {
+  std::string Name;
+  int Components; // 1..4
+};
+
+// Components of the vector or scalar `name` is declared with in `glsl` (0 when not declared as one).
+int DeclaredComponents(const std::string& glsl, const std::string& name);
+
+// The GLSL of a vertex stage that feeds `pixelInputs`. `outputs` is what `source` writes. With
+// `appendFixup` the device's position fix-up runs after the stage's own main (user vertex shaders).
+std::string LinkVertexSource(const std::string& source, const std::vector<StageVarying>& outputs,
+                             const std::vector<StageVarying>& pixelInputs, bool appendFixup);
+
+// A stable text of a pixel stage's inputs, for cache keys.
+std::string SignatureText(const std::vector<StageVarying>& varyings);
+
+// The fixed-function slots among `varyings`, and back.
+VaryingSignature SlotSignature(const std::vector<StageVarying>& varyings);
+std::vector<StageVarying> SlotVaryings(const VaryingSignature& signature);

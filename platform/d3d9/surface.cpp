@@ -1,0 +1,108 @@
+#include "platform/d3d9/surface.h"
+
+#include <cstring>
+
+#include "platform/d3d9/device.h"
+
+Surface::Surface(Device* device, IUnknown* container, DeviceChild* containerChild, const D3DSURFACE_DESC& desc,
+                 const FormatInfo& format, GLStorage storage, bool lockable)
+    : DeviceObject(device, container == nullptr),
+      container_(container),
+      containerChild_(containerChild),
+      desc_(desc),
+      format_(format),
+      storage_(storage),
+      lockable_(lockable) {
+  if (InSystemMemory()) memory_.assign(static_cast<size_t>(Pitch()) * FormatRows(format_, desc_.Height), 0);
+}
+
+Surface::~Surface() {
+  if (!container_) device_->DeleteSurfaceStorage(storage_); // a container deletes its own GL storage
+}
+
+ULONG Surface::AddRef() { return container_ ? container_->AddRef() : DeviceObject::AddRef(); }
+ULONG Surface::Release() { return container_ ? container_->Release() : DeviceObject::Release(); }
+
+void Surface::AddBinding() {
+  if (containerChild_) {
+    containerChild_->AddBinding();
+  } else if (!container_) {
+    DeviceObject::AddBinding();
+  }
+}
+
+void Surface::ReleaseBinding() {
+  if (containerChild_) {
+    containerChild_->ReleaseBinding();
+  } else if (!container_) {
+    DeviceObject::ReleaseBinding();
+  }
+}
+
+HRESULT Surface::GetDesc(D3DSURFACE_DESC* pDesc) {
+  if (!pDesc) return D3DERR_INVALIDCALL;
+  *pDesc = desc_;
+  return D3D_OK;
+}
+
+HRESULT Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) {
+  if (!pLockedRect || locked_ || !lockable_) return D3DERR_INVALIDCALL;
+  RECT rect = pRect ? *pRect : RECT{0, 0, static_cast<LONG>(desc_.Width), static_cast<LONG>(desc_.Height)};
+  if (rect.left < 0 || rect.top < 0 || rect.left >= rect.right || rect.top >= rect.bottom ||
+      rect.right > static_cast<LONG>(desc_.Width) || rect.bottom > static_cast<LONG>(desc_.Height)) {
+    return D3DERR_INVALIDCALL;
+  }
+  if (format_.Compressed && ((rect.left | rect.top) & 3)) return D3DERR_INVALIDCALL;
+  if (memory_.empty()) memory_.assign(static_cast<size_t>(Pitch()) * FormatRows(format_, desc_.Height), 0);
+  // Render targets and plain video-memory surfaces change on the GPU; the lock reads their pixels back.
+  bool changesOnGpu = (desc_.Usage & D3DUSAGE_RENDERTARGET) ||
+                      (desc_.Pool == D3DPOOL_DEFAULT && !(desc_.Usage & D3DUSAGE_DYNAMIC));
+  if (!InSystemMemory() && changesOnGpu) device_->ReadSurface(*this, rect, memory_.data());
+  locked_ = true;
+  lockReadOnly_ = (Flags & D3DLOCK_READONLY) != 0;
+  lockRect_ = rect;
+  UINT rowOffset = format_.Compressed ? rect.top / 4 : rect.top;
+  UINT columnOffset = format_.Compressed ? rect.left / 4 * format_.BytesPerBlock : rect.left * format_.BytesPerBlock;
+  pLockedRect->Pitch = static_cast<INT>(Pitch());
+  pLockedRect->pBits = memory_.data() + static_cast<size_t>(rowOffset) * Pitch() + columnOffset;
+  return D3D_OK;
+}
+
+HRESULT Surface::UnlockRect() {
+  if (!locked_) return D3DERR_INVALIDCALL;
+  locked_ = false;
+  if (InSystemMemory() || lockReadOnly_) return D3D_OK;
+  if (format_.Compressed) {
+    Upload(RECT{0, 0, static_cast<LONG>(desc_.Width), static_cast<LONG>(desc_.Height)}, memory_.data(), Pitch());
+  } else {
+    Upload(lockRect_, memory_.data() + static_cast<size_t>(lockRect_.top) * Pitch() + lockRect_.left * format_.BytesPerBlock,
+           Pitch());
+  }
+  return D3D_OK;
+}
+
+void Surface::Attach(GLenum framebufferTarget, GLenum attachment) const {
+  if (storage_.Renderbuffer) {
+    glFramebufferRenderbuffer(framebufferTarget, attachment, GL_RENDERBUFFER, storage_.Renderbuffer);
+  } else {
+    glFramebufferTexture2D(framebufferTarget, attachment, storage_.Target, storage_.Texture, storage_.Level);
+  }
+}
+
+void Surface::Upload(const RECT& rect, const BYTE* firstPixel, UINT pitch) {
+  if (!storage_.Texture) return;
+  GLStateCache& gl = device_->GL();
+  GLenum bindTarget = storage_.Target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
+  gl.BindTextureForUpload(bindTarget, storage_.Texture);
+  if (format_.Compressed) {
+    // Block data goes up a whole level at a time: sub-rectangles of blocks are not contiguous.
+    glCompressedTexSubImage2D(storage_.Target, storage_.Level, 0, 0, desc_.Width, desc_.Height,
+                              format_.InternalFormat, pitch * FormatRows(format_, desc_.Height), firstPixel);
+  } else {
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch / format_.BytesPerBlock);
+    glTexSubImage2D(storage_.Target, storage_.Level, rect.left, rect.top, rect.right - rect.left,
+                    rect.bottom - rect.top, format_.UploadFormat, format_.UploadType, firstPixel);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  }
+  gl.Count();
+}

@@ -1,0 +1,65 @@
+#pragma once
+// IDirect3DSurface9: a level of a texture, a standalone render target or depth-stencil surface, or plain
+// memory (D3DPOOL_SYSTEMMEM). Memory is laid out as Direct3D does: rows top first, Direct3D byte order.
+#include <epoxy/gl.h>
+
+#include <vector>
+
+#include "platform/d3d9/device_object.h"
+#include "platform/d3d9/format_table.h"
+
+class Surface final : public DeviceObject<IDirect3DSurface9> {
+ public:
+  // Where the pixels live in GL: a texture level (Target = GL_TEXTURE_2D or a cube face) or a renderbuffer.
+  // Both zero: system memory only.
+  struct GLStorage {
+    GLuint Texture = 0;
+    GLenum Target = GL_TEXTURE_2D;
+    GLint Level = 0;
+    GLuint Renderbuffer = 0;
+  };
+
+  // A texture's level shares the texture's reference count (container, containerChild); the device's back
+  // buffer and depth surface share the device's (container = the device, containerChild = null). A standalone
+  // surface (both null) owns its GL storage.
+  Surface(Device* device, IUnknown* container, DeviceChild* containerChild, const D3DSURFACE_DESC& desc,
+          const FormatInfo& format, GLStorage storage, bool lockable);
+  ~Surface() override;
+
+  ULONG AddRef() override;
+  ULONG Release() override;
+  void AddBinding() override;
+  void ReleaseBinding() override;
+
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
+  HRESULT GetDesc(D3DSURFACE_DESC* pDesc) override;
+  HRESULT LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
+  HRESULT UnlockRect() override;
+
+  const D3DSURFACE_DESC& Desc() const { return desc_; }
+  const FormatInfo& Format() const { return format_; }
+  const GLStorage& Storage() const { return storage_; }
+  bool IsLocked() const { return locked_; }
+  bool IsTextureLevel() const { return containerChild_ != nullptr; }
+  bool InSystemMemory() const { return storage_.Texture == 0 && storage_.Renderbuffer == 0; }
+  UINT Pitch() const { return FormatPitch(format_, desc_.Width); }
+  // The bytes of a system-memory surface (GL-backed surfaces have none outside a lock).
+  BYTE* Memory() { return memory_.data(); }
+  // Attaches this surface to the bound framebuffer at `attachment`.
+  void Attach(GLenum framebufferTarget, GLenum attachment) const;
+  // Writes `rect` of the GL storage from Direct3D memory starting at its first pixel. Compressed formats are
+  // written a whole level at a time.
+  void Upload(const RECT& rect, const BYTE* firstPixel, UINT pitch);
+
+ private:
+  IUnknown* const container_;
+  DeviceChild* const containerChild_;
+  const D3DSURFACE_DESC desc_;
+  const FormatInfo& format_;
+  const GLStorage storage_;
+  const bool lockable_;
+  std::vector<BYTE> memory_;
+  bool locked_ = false;
+  bool lockReadOnly_ = false;
+  RECT lockRect_{};
+};

@@ -1,0 +1,24 @@
+#pragma once
+// The values the fixed-function stages pass from vertex to pixel stage, in a fixed order. A user pixel shader
+// declares some of them with its own sizes; the vertex stage then writes exactly those.
+#include <string>
+
+#include "platform/system/win_types.h"
+
+enum VaryingSlot { kSlotColor0, kSlotColor1, kSlotTexCoord0, kSlotFog = kSlotTexCoord0 + 8, kSlotCount };
+
+// Components of each slot a pixel stage reads (0 = not read).
+struct VaryingSignature {
+  BYTE Components[kSlotCount] = {};
+  bool operator==(const VaryingSignature& o) const;
+};
+
+// Slot of a Direct3D semantic; -1 when it has none.
+int SlotOfSemantic(BYTE usage, BYTE usageIndex);
+// "d3d_COLOR0", "d3d_TEXCOORD3", "d3d_FOG0".
+std::string SlotName(int slot);
+// GLSL type of a varying of `components` components: float, vec2, vec3, vec4.
+const char* GlslVectorType(int components);
+// `expression` (of `from` components) converted to `to` components: extra components are dropped,
+// missing ones are 0 (z) and 1 (w), as GL does for vertex attributes.
+std::string ConvertVector(const std::string& expression, int from, int to);

@@ -195,7 +195,8 @@ std::string OpExpression(BYTE op, int stage, const std::string& c) {
     case D3DTOP_BUMPENVMAPLUMINANCE:
       return "current" + c;
     case D3DTOP_DOTPRODUCT3:
-      return "4.0 * dot(a1.rgb - vec3(0.5), a2.rgb - vec3(0.5))";
+      return c == ".a" ? "4.0 * dot(a1.rgb - vec3(0.5), a2.rgb - vec3(0.5))"
+                       : "vec3(4.0 * dot(a1.rgb - vec3(0.5), a2.rgb - vec3(0.5)))";
     case D3DTOP_MULTIPLYADD:
       return a0 + " + " + a1 + " * " + a2;
     case D3DTOP_LERP:

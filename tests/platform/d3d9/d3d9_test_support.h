@@ -2,6 +2,7 @@
 // A headless device and the helpers the pixel tests share: draw a quad, read a pixel back.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -162,8 +163,9 @@ inline ::testing::AssertionResult ColorNear(DWORD actual, DWORD expected, int to
   for (int c = 0; c < channels; ++c) {
     int a = static_cast<int>((actual >> (8 * c)) & 0xFF), e = static_cast<int>((expected >> (8 * c)) & 0xFF);
     if (std::abs(a - e) > tolerance) {
-      return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not 0x" << expected << " (±"
-                                           << std::dec << tolerance << ")";
+      char text[64];
+      std::snprintf(text, sizeof(text), "0x%08X is not 0x%08X (±%d)", actual, expected, tolerance);
+      return ::testing::AssertionFailure() << text;
     }
   }
   return ::testing::AssertionSuccess();

@@ -1,0 +1,195 @@
+// The fixed-function texture stage cascade: every operation, argument modifiers, per-stage saturation, TEMP,
+// untextured stages.
+#include <functional>
+
+#include "tests/platform/d3d9/d3d9_test_support.h"
+
+namespace {
+
+class TextureStages : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  }
+  DWORD CentrePixel() { return ReadPixel(320, 240); }
+};
+
+// One op of stage 0 over the arguments DIFFUSE (ARG0), TEXTURE (ARG1), TFACTOR (ARG2), with the texel
+// 0x9900FF00, the vertex colour 0x55FF0000 and the texture factor 0xDD333333.
+struct OpCase {
+  const char* Name;
+  DWORD Op;
+  DWORD Expected; // RGB
+  int Tolerance;
+};
+
+} // namespace
+
+TEST_F(TextureStages, EveryColorOpOverDiffuseTextureAndFactor) {
+  const OpCase cases[] = {
+      {"SELECTARG1", D3DTOP_SELECTARG1, 0x00FF00, 1},
+      {"SELECTARG2", D3DTOP_SELECTARG2, 0x333333, 1},
+      {"MODULATE", D3DTOP_MODULATE, 0x003300, 1},
+      {"MODULATE2X", D3DTOP_MODULATE2X, 0x006600, 1},
+      {"MODULATE4X", D3DTOP_MODULATE4X, 0x00CC00, 1},
+      {"ADD", D3DTOP_ADD, 0x33FF33, 1},
+      {"ADDSIGNED", D3DTOP_ADDSIGNED, 0x00B200, 2},
+      {"ADDSIGNED2X", D3DTOP_ADDSIGNED2X, 0x00FF00, 1},
+      {"SUBTRACT", D3DTOP_SUBTRACT, 0x00CC00, 1},
+      {"ADDSMOOTH", D3DTOP_ADDSMOOTH, 0x33FF33, 1},
+      {"BLENDDIFFUSEALPHA", D3DTOP_BLENDDIFFUSEALPHA, 0x227722, 1},
+      {"BLENDTEXTUREALPHA", D3DTOP_BLENDTEXTUREALPHA, 0x14AD14, 1},
+      {"BLENDFACTORALPHA", D3DTOP_BLENDFACTORALPHA, 0x07E407, 1},
+      {"BLENDTEXTUREALPHAPM", D3DTOP_BLENDTEXTUREALPHAPM, 0x14FF14, 1},
+      {"BLENDCURRENTALPHA (stage 0 current is diffuse)", D3DTOP_BLENDCURRENTALPHA, 0x227722, 1},
+      {"PREMODULATE", D3DTOP_PREMODULATE, 0x00FF00, 1},
+      {"MODULATEALPHA_ADDCOLOR", D3DTOP_MODULATEALPHA_ADDCOLOR, 0x1FFF1F, 1},
+      {"MODULATECOLOR_ADDALPHA", D3DTOP_MODULATECOLOR_ADDALPHA, 0x99CC99, 1},
+      {"MODULATEINVALPHA_ADDCOLOR", D3DTOP_MODULATEINVALPHA_ADDCOLOR, 0x14FF14, 1},
+      {"MODULATEINVCOLOR_ADDALPHA", D3DTOP_MODULATEINVCOLOR_ADDALPHA, 0xCC99CC, 1},
+      {"DOTPRODUCT3", D3DTOP_DOTPRODUCT3, 0x999999, 1},
+      {"MULTIPLYADD (ARG0 + ARG1 * ARG2)", D3DTOP_MULTIPLYADD, 0xFF3300, 1},
+      {"LERP (ARG0 * ARG1 + (1 - ARG0) * ARG2)", D3DTOP_LERP, 0x003333, 1},
+  };
+  device_->SetTexture(0, MakeTexture(1, 1, {0x9900FF00}));
+  device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0xDD333333);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG0, D3DTA_DIFFUSE);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+  for (const OpCase& c : cases) {
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, c.Op);
+    DrawFullQuad(0x55FF0000);
+    EXPECT_TRUE(ColorNear(CentrePixel(), c.Expected, c.Tolerance)) << c.Name;
+  }
+}
+
+// Cases with their own stage set-up, on an A8R8G8B8 target so that alpha can be checked too.
+struct CascadeCase {
+  const char* Name;
+  std::function<void(IDirect3DDevice9*)> Setup;
+  D3DCOLOR Diffuse;
+  DWORD Expected;
+  int Tolerance;
+  bool CheckAlpha;
+};
+
+TEST_F(TextureStages, CascadeRules) {
+  auto stage = [](IDirect3DDevice9* d, DWORD s, DWORD colorOp, DWORD arg1, DWORD arg2, DWORD alphaOp,
+                  DWORD alphaArg1, DWORD alphaArg2) {
+    d->SetTextureStageState(s, D3DTSS_COLOROP, colorOp);
+    d->SetTextureStageState(s, D3DTSS_COLORARG1, arg1);
+    d->SetTextureStageState(s, D3DTSS_COLORARG2, arg2);
+    d->SetTextureStageState(s, D3DTSS_ALPHAOP, alphaOp);
+    d->SetTextureStageState(s, D3DTSS_ALPHAARG1, alphaArg1);
+    d->SetTextureStageState(s, D3DTSS_ALPHAARG2, alphaArg2);
+  };
+  const CascadeCase cases[] = {
+      {"COMPLEMENT on colour and alpha",
+       [&](IDirect3DDevice9* d) {
+         stage(d, 0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE | D3DTA_COMPLEMENT, 0, D3DTOP_SELECTARG1,
+               D3DTA_DIFFUSE | D3DTA_COMPLEMENT, 0);
+       },
+       0xFF204080, 0x00DFBF7F, 1, true},
+      {"ALPHAREPLICATE",
+       [&](IDirect3DDevice9* d) {
+         stage(d, 0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE | D3DTA_ALPHAREPLICATE, 0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, 0);
+       },
+       0x80FF00FF, 0x808080, 1, false},
+      {"each stage saturates: white + white, then minus 0x80",
+       [&](IDirect3DDevice9* d) {
+         d->SetRenderState(D3DRS_TEXTUREFACTOR, 0x80808080);
+         stage(d, 0, D3DTOP_ADD, D3DTA_DIFFUSE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, 0);
+         stage(d, 1, D3DTOP_SUBTRACT, D3DTA_CURRENT, D3DTA_TFACTOR, D3DTOP_SELECTARG1, D3DTA_CURRENT, 0);
+       },
+       0xFFFFFFFF, 0x808080, 1, false},
+      {"each stage saturates: 0 minus 0x80, then plus white",
+       [&](IDirect3DDevice9* d) {
+         d->SetRenderState(D3DRS_TEXTUREFACTOR, 0x80808080);
+         stage(d, 0, D3DTOP_SUBTRACT, D3DTA_DIFFUSE | D3DTA_COMPLEMENT, D3DTA_TFACTOR, D3DTOP_SELECTARG1,
+               D3DTA_DIFFUSE, 0);
+         stage(d, 1, D3DTOP_ADD, D3DTA_CURRENT, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_CURRENT, 0);
+       },
+       0xFFFFFFFF, 0xFFFFFF, 0, false},
+      {"TEMP keeps CURRENT and is read by a later stage",
+       [&](IDirect3DDevice9* d) {
+         d->SetRenderState(D3DRS_TEXTUREFACTOR, 0x0000FF00);
+         stage(d, 0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, 0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, 0);
+         stage(d, 1, D3DTOP_SELECTARG1, D3DTA_TFACTOR, 0, D3DTOP_SELECTARG1, D3DTA_TFACTOR, 0);
+         d->SetTextureStageState(1, D3DTSS_RESULTARG, D3DTA_TEMP);
+         stage(d, 2, D3DTOP_ADD, D3DTA_CURRENT, D3DTA_TEMP, D3DTOP_SELECTARG1, D3DTA_CURRENT, 0);
+       },
+       0x00FF0000, 0xFFFF00, 0, false},
+      {"default stages without a texture give diffuse colour and alpha", [&](IDirect3DDevice9*) {}, 0x80FFFF02,
+       0x80FFFF02, 0, true},
+      {"every stage disabled gives diffuse colour and alpha",
+       [&](IDirect3DDevice9* d) { d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE); }, 0x80FFFF02,
+       0x80FFFF02, 0, true},
+      {"DOTPRODUCT3 writes alpha too, overriding the alpha op",
+       [&](IDirect3DDevice9* d) {
+         d->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFF);
+         stage(d, 0, D3DTOP_DOTPRODUCT3, D3DTA_DIFFUSE, D3DTA_TFACTOR, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, 0);
+         stage(d, 1, D3DTOP_SELECTARG1, D3DTA_CURRENT | D3DTA_ALPHAREPLICATE, 0, D3DTOP_SELECTARG1, D3DTA_CURRENT, 0);
+       },
+       0x408080C0, 0x808080, 4, false},
+      {"ALPHAOP DISABLE with the colour op on passes alpha through",
+       [&](IDirect3DDevice9* d) {
+         stage(d, 0, D3DTOP_SELECTARG1, D3DTA_CURRENT, 0, D3DTOP_DISABLE, 0, 0);
+       },
+       0x80FFFF02, 0x80FFFF02, 0, true},
+      {"stage 1 alpha SUBTRACT of a stage constant",
+       [&](IDirect3DDevice9* d) {
+         stage(d, 0, D3DTOP_SELECTARG1, D3DTA_CURRENT, 0, D3DTOP_DISABLE, 0, 0);
+         stage(d, 1, D3DTOP_SUBTRACT, D3DTA_CURRENT, D3DTA_CONSTANT, D3DTOP_SUBTRACT, D3DTA_CURRENT, D3DTA_CONSTANT);
+         d->SetTextureStageState(1, D3DTSS_CONSTANT, 0x0F000000);
+       },
+       0x80FFFF02, 0x71FFFF02, 0, true},
+  };
+  IDirect3DSurface9* target = MakeTarget(64, 64);
+  device_->SetRenderTarget(0, target);
+  for (const CascadeCase& c : cases) {
+    IDirect3DStateBlock9* saved = nullptr;
+    device_->CreateStateBlock(D3DSBT_ALL, &saved);
+    c.Setup(device_);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    DrawFullQuad(c.Diffuse);
+    EXPECT_TRUE(ColorNear(ReadPixel(32, 32), c.Expected, c.Tolerance, c.CheckAlpha)) << c.Name;
+    saved->Apply();
+    saved->Release();
+  }
+}
+
+TEST_F(TextureStages, Modulate2XOfMidGrey) {
+  device_->SetTexture(0, MakeTexture(1, 1, {0xFF808080}));
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
+  DrawFullQuad(0xFF808080);
+  DWORD pixel = CentrePixel() & 0xFFFFFF;
+  EXPECT_TRUE(pixel == 0x808080 || pixel == 0x818181) << std::hex << pixel;
+}
+
+TEST_F(TextureStages, TexCoordIndexChoosesTheCoordinateSet) {
+  // Two texels side by side; set 0 runs over both, set 1 is fixed on the right texel.
+  device_->SetTexture(0, MakeTexture(2, 1, {0xFFFF0000, 0xFF0000FF}));
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  ScreenVertex quad[4] = {{-0.5f, -0.5f, 0, 1, 0, 0, 0.25f, 0, 0.75f, 0.5f},
+                          {639.5f, -0.5f, 0, 1, 0, 0, 0.25f, 0, 0.75f, 0.5f},
+                          {-0.5f, 479.5f, 0, 1, 0, 0, 0.25f, 1, 0.75f, 0.5f},
+                          {639.5f, 479.5f, 0, 1, 0, 0, 0.25f, 1, 0.75f, 0.5f}};
+  device_->SetFVF(kScreenFVF);
+  device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+  EXPECT_EQ(CentrePixel() & 0xFFFFFF, 0xFF0000u);
+  device_->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 1);
+  device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+  EXPECT_EQ(CentrePixel() & 0xFFFFFF, 0x0000FFu);
+}
+
+TEST_F(TextureStages, SpecularIsAddedAfterTheCascadeWhenEnabled) {
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  DrawFullQuad(0xFF400000, 0xFF004000);
+  EXPECT_EQ(CentrePixel() & 0xFFFFFF, 0x400000u);
+  device_->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+  DrawFullQuad(0xFF400000, 0xFF004000);
+  EXPECT_EQ(CentrePixel() & 0xFFFFFF, 0x404000u);
+}

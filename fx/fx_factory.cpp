@@ -1,0 +1,64 @@
+#include "fx/fx_factory.h"
+
+#include <tinyxml.h>
+
+#include "core/directory_stack.h"
+#include "core/log.h"
+#include "core/text.h"
+#include "core/xml_read.h"
+#include "fx/fx_color.h"
+#include "fx/fx_image.h"
+#include "platform/system/data_path.h"
+
+namespace {
+
+struct TFXClass {
+  const char* Key;
+  CFX* (*Create)(); // null: a class this version cannot build yet
+};
+
+const TFXClass kFXClasses[] = {
+    {"FXImage", [] { return static_cast<CFX*>(new CFXImage()); }},
+    {"FXEscena3D", nullptr},
+    {"FX3DScene", nullptr},
+    {"FXColor", [] { return static_cast<CFX*>(new CFXColor()); }},
+    {"FXScreen", nullptr},
+};
+
+} // namespace
+
+CFX* CreateFX(const char* key) {
+  for (const TFXClass& fxClass : kFXClasses) {
+    if (StrEqualNoCase(fxClass.Key, key) != 0) continue;
+    if (fxClass.Create) return fxClass.Create();
+    LogPrint("ERR: FXClass %s is not supported by this version\n", key);
+    return nullptr;
+  }
+  return nullptr;
+}
+
+CFX* LoadFXDefinition(const char* file) {
+  TiXmlDocument doc;
+  if (!file || !doc.LoadFile(ResolveDataPath(file).c_str())) return nullptr;
+  const TiXmlElement* layer = doc.FirstChildElement("layer");
+  if (!layer) return nullptr;
+  const TiXmlElement* effect = layer->FirstChildElement("effect");
+  const char* fxClass = effect ? effect->Attribute("fxclass") : nullptr;
+  const char* fxDir = XmlGetText(effect, "fxdir", nullptr);
+  if (!fxClass) {
+    LogPrint("ERR: FX instance %s is corrupted\n", file);
+    return nullptr;
+  }
+
+  PushDir("effects");
+  if (fxDir) PushDir(fxDir);
+  CFX* fx = CreateFX(fxClass);
+  if (fx && !fx->Init(effect)) {
+    delete fx;
+    fx = nullptr;
+  }
+  if (!fx) LogPrint("ERR: Can't load FXClass %s\n", fxClass);
+  if (fxDir) PopDir();
+  PopDir();
+  return fx;
+}

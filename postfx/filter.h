@@ -1,0 +1,49 @@
+#pragma once
+// CFilter: puts one FX's target texture on the screen. The base class is itself the plain filter
+// ("FilterBasic"): it draws the texture unchanged with the layer's alpha and the FX's blend mode.
+#include <cstdint>
+#include <string>
+
+#include "plugin-api/var.h"
+
+class CRenderer;
+class TiXmlElement;
+struct TFXTargetInfo;
+
+// Layer blend modes, the values of TFXTargetInfo::Blend.
+enum {
+  BLEND_ALPHA = 0,
+  BLEND_ADD = 1,
+  BLEND_SUBTRACT = 2,
+  BLEND_INVERT = 3,
+  BLEND_INVERT_DEST = 4,
+  BLEND_MASK = 5,
+  BLEND_MULTIPLY = 6,
+  BLEND_INVERT_MULTIPLY = 7,
+  BLEND_COLOR_MULTIPLY = 8,
+};
+
+class CFilter {
+ public:
+  CFilter() = default;
+  CFilter(const CFilter&) = delete;
+  CFilter& operator=(const CFilter&) = delete;
+  virtual ~CFilter() { CFilter::End(); }
+
+  // filter may be null (the plain filter has nothing to read). Every class calls this first.
+  virtual bool Init(const TiXmlElement* filter);
+  virtual void End();
+  virtual void Run(float dt);
+  // Draws info's target over the whole current viewport.
+  virtual void Draw(CRenderer* renderer, const TFXTargetInfo* info, float layerAlpha);
+  virtual void SetVar(int32_t var, const void* value);
+  virtual const void* GetVar(int32_t var);
+  virtual const TVar* GetVars();
+  // Alpha, texture stage 0 and the blend states for info's blend mode; shared by every filter.
+  void SetupBlend(CRenderer* renderer, const TFXTargetInfo* info, float layerAlpha);
+
+  bool Initialised = false;
+  std::string Name; // the definition file's name, for log messages
+  float Time = 0;
+  uint32_t TextureFactor = 0xFFFFFFFF; // ARGB; its alpha byte is rewritten on every draw
+};

@@ -1,0 +1,56 @@
+#include "postfx/filter_factory.h"
+
+#include <tinyxml.h>
+
+#include "core/log.h"
+#include "core/text.h"
+#include "platform/system/data_path.h"
+#include "postfx/filter.h"
+
+namespace {
+
+struct TFilterClass {
+  const char* Key;
+  CFilter* (*Create)();
+};
+
+const TFilterClass kFilterClasses[] = {
+    {"FilterBasic", [] { return new CFilter(); }},
+};
+
+CFilter* NewFilter(const char* key) {
+  for (const TFilterClass& filterClass : kFilterClasses)
+    if (StrEqualNoCase(filterClass.Key, key) == 0) return filterClass.Create();
+  return nullptr;
+}
+
+// The class named by the file's "filterclass", initialised from its filter element; null (logged) on failure.
+CFilter* LoadFilter(const char* file, const TiXmlElement* element) {
+  const char* key = element->Attribute("filterclass");
+  if (!key) {
+    LogPrint("ERR: FilterClass not specified on Filter %s\n", file);
+    return nullptr;
+  }
+  CFilter* filter = NewFilter(key);
+  if (filter) {
+    filter->Name = file;
+    if (filter->Init(element)) return filter;
+    delete filter;
+  }
+  LogPrint("ERR: Can't load FilterClass %s\n", key);
+  return nullptr;
+}
+
+} // namespace
+
+CFilter* CreateFilter(const char* file) {
+  if (!file) file = "";
+  TiXmlDocument doc;
+  const TiXmlElement* element = doc.LoadFile(ResolveDataPath(file).c_str()) ? doc.FirstChildElement("filter") : nullptr;
+  CFilter* filter = element ? LoadFilter(file, element) : nullptr;
+  if (filter) return filter;
+  filter = new CFilter();
+  filter->Name = file;
+  filter->Init(nullptr);
+  return filter;
+}

@@ -66,6 +66,9 @@ bool CDemo::Init(HINSTANCE instance) {
   // Without a script that sets them, the show starts at 0 and runs until Escape.
   StartTime = 0;
   EndTime = std::numeric_limits<float>::infinity();
+  Events.Clear();
+  Script.reset(new CScriptHost());
+  Script->RunScript();
   if (g_Run.StartGiven) StartTime = g_Run.Start;
   if (g_Run.EndGiven) EndTime = g_Run.End;
 
@@ -75,12 +78,14 @@ bool CDemo::Init(HINSTANCE instance) {
 }
 
 void CDemo::Start() {
+  Events.Start();
   StartMusic(Music, StartTime);
   Layers->ResetClock();
 }
 
 bool CDemo::Update() {
   float t = Layers->Clock() + StartTime;
+  Events.Update(t, *Layers);
   RefreshSpectrum(Music, t, g_Run.Fps > 0, Spectrum, Layers->Bands);
   Layers->Update(t);
   return t <= EndTime;
@@ -91,9 +96,13 @@ void CDemo::Render() { Layers->Render(); }
 void CDemo::Shutdown() {
   if (!Initialised) return;
   Initialised = false;
+  FXTable.clear();
   Layers->Shutdown();
   delete Layers;
   Layers = nullptr;
+  Script.reset();
   FreeMusic(Music);
   Music = 0;
+  Events.Clear();
+  Progress.reset();
 }

@@ -1,10 +1,33 @@
 #include "core/layer_manager.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/directory_stack.h"
+#include "core/frame_capture.h"
 #include "core/log.h"
 #include "core/run_options.h"
 #include "core/window.h"
+#include "fx/fx.h"
+#include "fx/fx_factory.h"
 #include "platform/system/clock.h"
+#include "postfx/filter.h"
+#include "postfx/filter_factory.h"
+#include "render/font.h"
 #include "render/renderer.h"
+#include "render/shader_constants.h"
+
+namespace {
+
+// Shader constant indices written per frame and per layer.
+constexpr int kAlpha = 2, kTime = 3, kSinTime = 4, kWave = 5, kRand1 = 21;
+// A cross-fade takes 0.4 seconds.
+constexpr float kFadeRate = 2.5f;
+
+float Random255() { return static_cast<float>(std::rand() & 255) / 255.0f; }
+
+} // namespace
 
 int64_t CLayerManager::Counter() const {
   LARGE_INTEGER now;
@@ -17,9 +40,12 @@ double CLayerManager::Seconds() const { return static_cast<double>(Counter()) / 
 bool CLayerManager::Init(const TDisplaySettings* settings, int layerCount, bool logToDebugger) {
   if (!CWindow::Open(settings, -1, -1, nullptr, logToDebugger, true)) return false;
   LayerCount = layerCount;
+  Layers.assign(static_cast<size_t>(layerCount), TLayer());
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
   ClockFrequency = FpsFrequency = frequency.QuadPart;
+  Font = new CFont();
+  Font->Create("Arial", 24, false, false);
   Fps = 0;
   FramesCounted = 0;
   FpsWindowStart = static_cast<double>(Counter()) * 1000.0 / static_cast<double>(FpsFrequency);
@@ -32,9 +58,23 @@ bool CLayerManager::Init(const TDisplaySettings* settings, int layerCount, bool 
   return true;
 }
 
+void CLayerManager::DeleteEntries() {
+  for (TFXEntry* entry : Entries) {
+    delete entry->Filter;
+    delete entry->FX;
+    delete entry;
+  }
+  Entries.clear();
+  Layers.clear();
+}
+
 void CLayerManager::Shutdown() {
+  // Effects and filters go first, while the renderer they release their textures to still exists.
+  DeleteEntries();
   if (!Initialised) return;
   Initialised = false;
+  delete Font;
+  Font = nullptr;
   CWindow::Close();
 }
 
@@ -43,6 +83,12 @@ void CLayerManager::ResetClock() {
   ClockStart = Seconds();
   NextId = 0;
   FramesRendered = 0;
+  for (int32_t i = 0; i + 1 < LayerCount && i < static_cast<int32_t>(Layers.size()); ++i) {
+    TLayer& layer = Layers[i];
+    if (layer.Current) layer.Current->FX->Stop();
+    if (layer.Leaving) layer.Leaving->FX->Stop();
+    layer.Current = layer.Leaving = nullptr;
+  }
 }
 
 float CLayerManager::Clock() const {
@@ -50,9 +96,164 @@ float CLayerManager::Clock() const {
   return static_cast<float>(Seconds() - ClockStart);
 }
 
+int32_t CLayerManager::LoadFX(const char* file) {
+  CFX* fx = LoadFXDefinition(file);
+  if (!fx) {
+    LogPrint("ERR: Can't load FX %s\n", file ? file : "");
+    return -1;
+  }
+  TFXEntry* entry = new TFXEntry();
+  entry->Id = NextId++;
+  entry->Fade = 0;
+  entry->FX = fx;
+  entry->Filter = CreateFilter("none");
+  Entries.push_back(entry);
+  return entry->Id;
+}
+
+TFXEntry* CLayerManager::FindFX(int32_t id) {
+  for (TFXEntry* entry : Entries)
+    if (entry->Id == id) return entry;
+  return nullptr;
+}
+
+void CLayerManager::ShowFX(int32_t id, int32_t layerIndex) {
+  TFXEntry* entry = FindFX(id);
+  if (!entry || layerIndex < 0 || layerIndex >= static_cast<int32_t>(Layers.size())) return;
+  TLayer& layer = Layers[layerIndex];
+  if (layer.Current) {
+    layer.Leaving = layer.Current;
+    layer.Leaving->Fade = 1;
+  }
+  layer.Current = entry;
+  entry->FX->Start();
+  entry->FX->ResetTime();
+  // An FX still fading out somewhere fades back in from where it was.
+  bool wasLeaving = false;
+  for (TLayer& other : Layers)
+    if (other.Leaving == entry) {
+      other.Leaving = nullptr;
+      wasLeaving = true;
+    }
+  if (!wasLeaving) entry->Fade = 0;
+}
+
+void CLayerManager::HideFX(int32_t id) {
+  TFXEntry* entry = FindFX(id);
+  if (!entry) return;
+  for (TLayer& layer : Layers)
+    if (layer.Current == entry) {
+      layer.Leaving = entry;
+      entry->Fade = 1;
+      layer.Current = nullptr;
+    }
+}
+
+void CLayerManager::RestartFX(int32_t id) {
+  if (TFXEntry* entry = FindFX(id)) entry->FX->ResetTime();
+}
+
+void CLayerManager::SetFXSpeed(int32_t id, float speed) {
+  if (TFXEntry* entry = FindFX(id)) entry->FX->SetParam(FXPARAM_SPEED, &speed);
+}
+
+void CLayerManager::SetFXAlpha(int32_t id, float alpha) {
+  if (TFXEntry* entry = FindFX(id)) entry->FX->SetParam(FXPARAM_ALPHA, &alpha);
+}
+
+void CLayerManager::SetFXBlend(int32_t id, int32_t blend) {
+  if (TFXEntry* entry = FindFX(id)) entry->FX->SetParam(FXPARAM_BLEND, &blend);
+}
+
+void CLayerManager::SetFXTime(int32_t id, float time) {
+  if (TFXEntry* entry = FindFX(id)) entry->FX->SetParam(FXPARAM_TIME, &time);
+}
+
+bool CLayerManager::SetFXFilter(int32_t id, const char* name) {
+  TFXEntry* entry = FindFX(id);
+  if (!entry) return false;
+  PushDir("filters");
+  CFilter* filter = CreateFilter(name);
+  if (filter) {
+    delete entry->Filter;
+    entry->Filter = filter;
+  }
+  PopDir();
+  return filter != nullptr;
+}
+
+const TVar* CLayerManager::GetFXVars(int32_t id, int32_t group) {
+  TFXEntry* entry = FindFX(id);
+  return entry ? entry->FX->GetVars(group) : nullptr;
+}
+
+void CLayerManager::SetFXVar(int32_t id, int32_t group, int32_t object, int32_t var, const void* value) {
+  if (TFXEntry* entry = FindFX(id)) entry->FX->SetVar(group, object, var, value);
+}
+
+const TVar* CLayerManager::GetFilterVars(int32_t id) {
+  TFXEntry* entry = FindFX(id);
+  return entry ? entry->Filter->GetVars() : nullptr;
+}
+
+void CLayerManager::SetFilterVar(int32_t id, int32_t var, const void* value) {
+  if (TFXEntry* entry = FindFX(id)) entry->Filter->SetVar(var, value);
+}
+
+void CLayerManager::RunEntry(TFXEntry* entry, float dt) {
+  entry->FX->Run(dt);
+  entry->FX->RunDueCommands();
+  entry->Filter->Run(dt);
+}
+
 void CLayerManager::Update(float t) {
+  for (int k = 0; k < 6; ++k) SetShaderConstant(kWave + k, &Bands[k]);
+  const float dt = t - LastTime;
+  for (TLayer& layer : Layers) {
+    if (TFXEntry* current = layer.Current) {
+      if (current->Fade < 1) current->Fade = std::fmin(1.0f, current->Fade + kFadeRate * dt);
+      RunEntry(current, dt);
+    }
+    if (TFXEntry* leaving = layer.Leaving) {
+      if (leaving->Fade > 0) leaving->Fade = std::fmax(0.0f, leaving->Fade - kFadeRate * dt);
+      if (leaving->Fade > 0) {
+        RunEntry(leaving, dt);
+      } else {
+        leaving->FX->Stop();
+        layer.Leaving = nullptr;
+      }
+    }
+  }
   LastTime = t;
   CWindow::PumpMessages();
+}
+
+void CLayerManager::SetLayerConstants(const TFXEntry* entry, bool clampAlpha) {
+  float alpha = entry->FX->Alpha * entry->Fade;
+  if (clampAlpha) alpha = std::fmin(1.0f, std::fmax(0.0f, alpha));
+  const float time = entry->FX->Time;
+  const float sinTime = std::sin(time);
+  SetShaderConstant(kAlpha, &alpha);
+  SetShaderConstant(kTime, &time);
+  SetShaderConstant(kSinTime, &sinTime);
+  for (int k = 0; k < 3; ++k) {
+    const float random = Random255();
+    SetShaderConstant(kRand1 + k, &random);
+  }
+}
+
+void CLayerManager::Composite(TFXEntry* entry, bool clampAlpha) {
+  SetLayerConstants(entry, clampAlpha);
+  entry->Filter->Draw(&g_Renderer, entry->FX, entry->Fade);
+}
+
+void CLayerManager::DrawInfo() {
+  char text[64];
+  const float fpsPos[2] = {5, 5}, clockPos[2] = {5, 25};
+  std::snprintf(text, sizeof text, "%.2ffps", Fps);
+  Font->DrawText(&g_Renderer, text, fpsPos, 0xFFFFFFFF, 0);
+  std::snprintf(text, sizeof text, "%.2f", LastTime);
+  Font->DrawText(&g_Renderer, text, clockPos, 0xFFFFFFFF, 0);
 }
 
 void CLayerManager::Render() {
@@ -64,9 +265,34 @@ void CLayerManager::Render() {
     FpsWindowStart = now;
   }
   g_Renderer.Clear(true, false, 0, 1.0f);
+  g_Renderer.BeginFrame();
   g_Renderer.BeginScene();
+
+  const int32_t overlay = static_cast<int32_t>(Layers.size()) - 1;
+  for (int32_t i = 0; i < overlay; ++i)
+    if (Layers[i].Current && Layers[i].Current->FX->Enabled) Layers[i].Current->FX->Draw(&g_Renderer);
   g_Renderer.SetRenderTarget(-1);
+  for (int32_t i = 0; i < overlay; ++i)
+    for (TFXEntry* entry : {Layers[i].Leaving, Layers[i].Current})
+      if (entry && entry->FX->Enabled) Composite(entry, true);
+
+  // The overlay layer's FX draws last, so it can work on the composed picture; its alpha is not clamped.
+  if (overlay >= 0) {
+    TLayer& layer = Layers[overlay];
+    if (layer.Leaving && layer.Leaving->FX->Enabled) {
+      g_Renderer.SetRenderTarget(-1);
+      Composite(layer.Leaving, false);
+    }
+    if (layer.Current && layer.Current->FX->Enabled) {
+      layer.Current->FX->Draw(&g_Renderer);
+      g_Renderer.SetRenderTarget(-1);
+      Composite(layer.Current, false);
+    }
+  }
+
+  if (ShowInfo) DrawInfo();
   g_Renderer.EndScene();
+  if (!g_Run.Capture.empty()) CaptureFrame(g_Renderer, g_Run.Capture.c_str(), FramesRendered);
   g_Renderer.Present();
   ++FramesRendered;
 }

@@ -1,13 +1,35 @@
 #pragma once
-// The layer stack: owns the loaded effects, the show clock and the frame counter, opens and closes the
-// output window, and composes every frame.
+// The layer stack: owns the loaded effects and their filters, the show clock and the frame counter, opens
+// and closes the output window, and composes every frame from the layers' effects.
 #include <cstdint>
+#include <vector>
 
 #include "core/display_settings.h"
 #include "platform/system/win_types.h"
 
+class CFX;
+class CFilter;
+class CFont;
+struct TVar;
+
+// One loaded FX with its filter.
+struct TFXEntry {
+  int32_t Id = -1;
+  float Fade = 0; // cross-fade weight 0..1
+  CFX* FX = nullptr;         // owned
+  CFilter* Filter = nullptr; // owned; the basic filter at first
+};
+
+struct TLayer {
+  TFXEntry* Current = nullptr; // shown in the layer
+  TFXEntry* Leaving = nullptr; // fading out of it
+};
+
 class CLayerManager {
  public:
+  CLayerManager() = default;
+  CLayerManager(const CLayerManager&) = delete;
+  CLayerManager& operator=(const CLayerManager&) = delete;
   ~CLayerManager() { Shutdown(); }
 
   bool Init(const TDisplaySettings* settings, int layerCount, bool logToDebugger);
@@ -18,13 +40,31 @@ class CLayerManager {
   void Update(float t);
   void Render();
 
+  // Every operation on a loaded FX goes by its id; an id that names no FX does nothing.
+  int32_t LoadFX(const char* file);
+  TFXEntry* FindFX(int32_t id);
+  void ShowFX(int32_t id, int32_t layer);
+  void HideFX(int32_t id);
+  void RestartFX(int32_t id);
+  void SetFXSpeed(int32_t id, float speed);
+  void SetFXAlpha(int32_t id, float alpha);
+  void SetFXBlend(int32_t id, int32_t blend);
+  void SetFXTime(int32_t id, float time);
+  // The filter file is looked up in "filters"; false when the old filter had to be kept.
+  bool SetFXFilter(int32_t id, const char* name);
+  const TVar* GetFXVars(int32_t id, int32_t group);
+  void SetFXVar(int32_t id, int32_t group, int32_t object, int32_t var, const void* value);
+  const TVar* GetFilterVars(int32_t id);
+  void SetFilterVar(int32_t id, int32_t var, const void* value);
+
   bool Initialised = false;
-  bool ShowInfo = false;
+  bool ShowInfo = false; // draw the frames-per-second and clock text
   float LastTime = 0;
   // Counter readings are seconds (or milliseconds) since boot: kept in double, as a float would lose the
   // frame-to-frame differences after a day of uptime.
   double ClockStart = 0;
   float Bands[6] = {};
+  CFont* Font = nullptr;
   int64_t ClockFrequency = 0;
   int64_t FpsFrequency = 0;
   float Fps = 0;
@@ -32,9 +72,16 @@ class CLayerManager {
   double FpsWindowStart = 0;
   int32_t NextId = 0;
   int32_t LayerCount = 0;
+  std::vector<TLayer> Layers; // layer 0 is drawn first, the last one is the overlay layer
+  std::vector<TFXEntry*> Entries; // every loaded FX, in load order
   int64_t FramesRendered = 0; // since the last ResetClock; drives the fixed-step clock
 
  private:
   int64_t Counter() const;
   double Seconds() const;
+  void DeleteEntries();
+  void RunEntry(TFXEntry* entry, float dt);
+  void SetLayerConstants(const TFXEntry* entry, bool clampAlpha);
+  void Composite(TFXEntry* entry, bool clampAlpha);
+  void DrawInfo();
 };

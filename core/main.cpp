@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "core/demo.h"
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
     std::fputs(RunOptionsUsage(), stdout);
     return 0;
   }
+  // The capture folder is named from where vexa was started, not from inside the show.
+  if (!g_Run.Capture.empty()) g_Run.Capture = std::filesystem::absolute(g_Run.Capture).string();
   if (!g_Run.ShowDir.empty() && chdir(g_Run.ShowDir.c_str()) != 0) {
     std::fprintf(stderr, "vexa: cannot enter the show folder '%s'\n", g_Run.ShowDir.c_str());
     return 2;

@@ -1,0 +1,68 @@
+#include "core/frame_capture.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb/stb_image_write.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "core/log.h"
+#include "render/renderer.h"
+
+namespace {
+
+bool FailureLogged = false;
+
+bool Fail(const char* what, const char* path) {
+  if (!FailureLogged) LogPrint("ERR: Can't capture frame %s: %s\n", path, what);
+  FailureLogged = true;
+  return false;
+}
+
+// The surface's A8R8G8B8 or X8R8G8B8 pixels (B, G, R, A in memory) as tightly packed RGB rows.
+std::vector<uint8_t> ToRGB(const D3DLOCKED_RECT& locked, int width, int height) {
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = static_cast<const uint8_t*>(locked.pBits) + static_cast<ptrdiff_t>(y) * locked.Pitch;
+    uint8_t* out = rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3;
+    for (int x = 0; x < width; ++x) {
+      out[3 * x + 0] = row[4 * x + 2];
+      out[3 * x + 1] = row[4 * x + 1];
+      out[3 * x + 2] = row[4 * x + 0];
+    }
+  }
+  return rgb;
+}
+
+} // namespace
+
+bool CaptureFrame(CRenderer& renderer, const char* dir, int64_t index) {
+  char path[4096];
+  std::snprintf(path, sizeof path, "%s/frame_%06" PRId64 ".png", dir, index);
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (!renderer.Device || !renderer.BackBuffer) return Fail("no device", path);
+
+  D3DSURFACE_DESC desc;
+  renderer.BackBuffer->GetDesc(&desc);
+  if (desc.Format != D3DFMT_A8R8G8B8 && desc.Format != D3DFMT_X8R8G8B8) return Fail("not a 32-bit back buffer", path);
+  IDirect3DSurface9* copy = nullptr;
+  if (FAILED(renderer.Device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
+                                                           &copy, nullptr)))
+    return Fail("no system-memory surface", path);
+  bool written = false;
+  D3DLOCKED_RECT locked;
+  if (SUCCEEDED(renderer.Device->GetRenderTargetData(renderer.BackBuffer, copy)) &&
+      SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+    const int width = static_cast<int>(desc.Width), height = static_cast<int>(desc.Height);
+    std::vector<uint8_t> rgb = ToRGB(locked, width, height);
+    copy->UnlockRect();
+    written = stbi_write_png(path, width, height, 3, rgb.data(), width * 3) != 0;
+  }
+  copy->Release();
+  return written || Fail("the back buffer could not be read or the file written", path);
+}

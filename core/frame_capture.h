@@ -1,0 +1,9 @@
+#pragma once
+// Writing the presented frames to disk, for --capture.
+#include <cstdint>
+
+class CRenderer;
+
+// Writes the back buffer as <dir>/frame_<index, six digits>.png (opaque RGB), creating dir when needed. Only
+// the first failure of a run is logged, so that a full disk does not flood the log.
+bool CaptureFrame(CRenderer& renderer, const char* dir, int64_t index);

@@ -1,0 +1,115 @@
+#include "core/layout.h"
+
+#include <tinyxml.h>
+
+#include <iterator>
+#include <string>
+
+#include "core/directory_stack.h"
+#include "core/layer_manager.h"
+#include "core/text.h"
+#include "core/xml_read.h"
+#include "platform/system/data_path.h"
+#include "plugin-api/var.h"
+
+namespace {
+
+// By blend mode, the names layouts give them.
+const char* const kBlendNames[] = {"AlphaBlend", "Add",         "Subtract",       "Invert",       "InvertDest",
+                                   "Mask",       "Multiply",    "InvertMultiply", "ColorMultiply"};
+
+// 1/120 and 1/200 as the 32-bit constants the stored slider positions were made with.
+constexpr float kPer120 = 0.008333334f;
+constexpr float kPer200 = 0.005f;
+
+// Applies the n-th <var> under parent to the n-th variable of vars, converted by the variable's class; set
+// takes (n, pointer to the value). EDIT_BOX values are not stored in layouts: they are skipped but still count.
+template <typename Set>
+void ApplyVars(const TiXmlElement* parent, const TVar* vars, Set set) {
+  if (!parent || !vars) return;
+  int32_t n = 0;
+  for (const TiXmlElement* v = parent->FirstChildElement("var"); v; v = v->NextSiblingElement("var"), ++n) {
+    if (vars[n].Class == VAR_END) return;
+    switch (vars[n].Class) {
+      case VAR_CHECK_BOX: {
+        uint8_t on = XmlGetInt(v, "value", 0) != 0 ? 1 : 0;
+        set(n, &on);
+        break;
+      }
+      case VAR_COMBO_BOX: {
+        int32_t option = XmlGetInt(v, "value", 0);
+        set(n, &option);
+        break;
+      }
+      case VAR_SLIDER: {
+        float value = LayoutSlider(XmlGetFloat(v, "value", 0));
+        set(n, &value);
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+void ApplyFXSettings(CLayerManager& layers, int32_t id, const TiXmlElement* settings) {
+  if (!settings) return;
+  if (const TiXmlElement* speed = settings->FirstChildElement("speed"))
+    layers.SetFXSpeed(id, LayoutSpeed(XmlGetFloat(speed, "value", 0)));
+  if (const TiXmlElement* alpha = settings->FirstChildElement("alpha"))
+    layers.SetFXAlpha(id, LayoutAlpha(XmlGetFloat(alpha, "value", 0)));
+  if (const TiXmlElement* blend = settings->FirstChildElement("blend")) {
+    int32_t mode = LayoutBlend(XmlGetText(blend, "value", nullptr));
+    if (mode >= 0) layers.SetFXBlend(id, mode);
+  }
+  ApplyVars(settings, layers.GetFXVars(id, -1),
+            [&](int32_t n, const void* value) { layers.SetFXVar(id, -1, 0, n, value); });
+}
+
+void ApplyObjectVars(CLayerManager& layers, int32_t id, const TiXmlElement* objVars) {
+  if (!objVars) return;
+  for (const TiXmlElement* o = objVars->FirstChildElement("objvar"); o; o = o->NextSiblingElement("objvar")) {
+    const int32_t scope = XmlGetAttrInt(o, "scope", 0), object = XmlGetAttrInt(o, "obj", 0);
+    ApplyVars(o, layers.GetFXVars(id, scope),
+              [&](int32_t n, const void* value) { layers.SetFXVar(id, scope, object, n, value); });
+  }
+}
+
+void ApplyFilter(CLayerManager& layers, int32_t id, const TiXmlElement* filter) {
+  if (!filter) return;
+  layers.SetFXFilter(id, XmlGetAttr(filter, "name", "none"));
+  ApplyVars(filter->FirstChildElement("vars"), layers.GetFilterVars(id),
+            [&](int32_t n, const void* value) { layers.SetFilterVar(id, n, value); });
+}
+
+} // namespace
+
+float LayoutSpeed(float slider) { return (slider * 2.0f * kPer120 - 1.0f) * 5.0f; }
+float LayoutAlpha(float slider) { return slider * kPer120; }
+float LayoutSlider(float slider) { return slider * kPer200; }
+
+int32_t LayoutBlend(const char* name) {
+  if (!name) return -1;
+  for (int32_t i = 0; i < static_cast<int32_t>(std::size(kBlendNames)); ++i)
+    if (StrEqualNoCase(kBlendNames[i], name) == 0) return i;
+  return -1;
+}
+
+int32_t LoadLayout(CLayerManager& layers, const char* name) {
+  if (!name) return -1;
+  const int32_t id = layers.LoadFX((std::string("Layouts\\") + name).c_str());
+  if (id < 0) return -1;
+
+  TiXmlDocument doc;
+  PushDir("Layouts");
+  const bool loaded = doc.LoadFile(ResolveDataPath(name).c_str());
+  PopDir();
+  const TiXmlElement* layer = loaded ? doc.FirstChildElement("layer") : nullptr;
+  if (!layer) return id;
+
+  const TiXmlElement* effect = layer->FirstChildElement("effect");
+  const TiXmlElement* vars = effect ? effect->FirstChildElement("vars") : nullptr;
+  ApplyFXSettings(layers, id, vars ? vars->FirstChildElement("effect") : nullptr);
+  ApplyObjectVars(layers, id, vars ? vars->FirstChildElement("objvars") : nullptr);
+  ApplyFilter(layers, id, layer->FirstChildElement("filter"));
+  return id;
+}

@@ -1,0 +1,171 @@
+#include "core/script_host.h"
+
+#include <lua.hpp>
+
+#include <string>
+
+#include "core/demo.h"
+#include "core/event.h"
+#include "core/layer_manager.h"
+#include "core/layout.h"
+#include "core/log.h"
+#include "core/music.h"
+#include "core/window.h"
+#include "platform/system/current_directory.h"
+#include "platform/system/data_path.h"
+#include "render/renderer.h"
+
+namespace {
+
+// More effects than any show needs; a larger count is a slip of the script's author, not a request for
+// gigabytes of FX table.
+constexpr int32_t kMaxFXCount = 100000;
+
+// Host functions act on the show CInit declared; before it there is no FX table or progress bar.
+bool Declared(const char* function) {
+  if (g_Demo && g_Demo->Progress) return true;
+  LogPrint("ERR: %s called before CInit, ignored\n", function);
+  return false;
+}
+
+int HostInit(lua_State* L) {
+  if (!g_Demo) return 0;
+  CDemo& demo = *g_Demo;
+  demo.EndTime = ScriptNumber(L, 1);
+  demo.StartTime = ScriptNumber(L, 2);
+  int32_t fxCount = ScriptInt(L, 3);
+  if (fxCount < 0 || fxCount > kMaxFXCount) {
+    const int32_t kept = fxCount < 0 ? 0 : kMaxFXCount;
+    LogPrint("WAR: CInit declares %d effects, taking %d\n", fxCount, kept);
+    fxCount = kept;
+  }
+  demo.FXTable.assign(static_cast<size_t>(fxCount) * 4, nullptr);
+  demo.Progress.reset(new TProgress{fxCount + 2, 0});
+  demo.Layers->ShowInfo = ScriptBool(L, 4);
+  return 0;
+}
+
+int HostLoadMusic(lua_State* L) {
+  if (!Declared("CLoadMusic")) return 0;
+  const char* file = ScriptText(L, 1);
+  if (!file) {
+    LogPrint("ERR: CLoadMusic needs a file name, ignored\n");
+    return 0;
+  }
+  CDemo& demo = *g_Demo;
+  FreeMusic(demo.Music);
+  demo.Music = LoadMusic(file);
+  AdvanceProgress(*demo.Progress);
+  return 0;
+}
+
+// The FX id, or -1 when the layout did not load or the call was refused.
+int32_t LoadFXFromScript(const char* name) {
+  if (!Declared("CLoadFX")) return -1;
+  if (!name) {
+    LogPrint("ERR: CLoadFX needs a layout name, ignored\n");
+    return -1;
+  }
+  CDemo& demo = *g_Demo;
+  if (static_cast<size_t>(demo.Layers->NextId) >= demo.FXTable.size()) {
+    LogPrint("ERR: CLoadFX %s: the FX table CInit declared is full, ignored\n", name);
+    return -1;
+  }
+  const int32_t id = LoadLayout(*demo.Layers, name);
+  if (id >= 0) demo.FXTable[static_cast<size_t>(id)] = demo.Layers->FindFX(id)->FX;
+  AdvanceProgress(*demo.Progress);
+  return id;
+}
+
+int HostLoadFX(lua_State* L) {
+  lua_pushnumber(L, LoadFXFromScript(ScriptText(L, 1)));
+  return 1;
+}
+
+int HostAddEvent(lua_State* L) {
+  if (!Declared("CAddEvent")) return 0;
+  CDemo& demo = *g_Demo;
+  const int32_t fx = ScriptInt(L, 3);
+  CFX* object = fx >= 0 && static_cast<size_t>(fx) < demo.FXTable.size() ? demo.FXTable[static_cast<size_t>(fx)]
+                                                                         : nullptr;
+  demo.Events.Add(CreateEvent(L, object));
+  return 0;
+}
+
+} // namespace
+
+float ScriptNumber(lua_State* L, int index) { return static_cast<float>(lua_tonumber(L, index)); }
+
+int32_t ScriptInt(lua_State* L, int index) {
+  const double v = lua_tonumber(L, index);
+  if (v != v) return 0;
+  if (v <= -2147483648.0) return INT32_MIN;
+  if (v >= 2147483647.0) return INT32_MAX;
+  return static_cast<int32_t>(v);
+}
+
+bool ScriptBool(lua_State* L, int index) { return lua_toboolean(L, index) != 0; }
+
+const char* ScriptText(lua_State* L, int index) { return lua_tostring(L, index); }
+
+bool CScriptHost::RunScript() {
+  Close();
+  State = luaL_newstate();
+  if (!State) return false;
+  Open = true;
+  // The libraries of the original host, in its order; io brings os with it there, and loadlib is "package"
+  // here. The debug library stays closed.
+  const luaL_Reg libraries[] = {{LUA_IOLIBNAME, luaopen_io},       {LUA_OSLIBNAME, luaopen_os},
+                                {"", luaopen_base},                {LUA_TABLIBNAME, luaopen_table},
+                                {LUA_STRLIBNAME, luaopen_string},  {LUA_MATHLIBNAME, luaopen_math},
+                                {LUA_LOADLIBNAME, luaopen_package}};
+  for (const luaL_Reg& library : libraries) {
+    lua_pushcfunction(State, library.func);
+    lua_pushstring(State, library.name);
+    lua_call(State, 1, 0);
+  }
+  lua_register(State, "CInit", HostInit);
+  lua_register(State, "CLoadMusic", HostLoadMusic);
+  lua_register(State, "CLoadFX", HostLoadFX);
+  lua_register(State, "CAddEvent", HostAddEvent);
+
+  char directory[4096];
+  std::string path = GetCurrentDirectoryA(sizeof directory, directory) ? directory : ".";
+  path = ResolveDataPath(path + "/demo.lua");
+  int status = luaL_loadfile(State, path.c_str());
+  if (status == 0) status = lua_pcall(State, 0, LUA_MULTRET, 0);
+  if (status != 0) {
+    LogPrint("ERR: Can't load LUA file\n");
+    const char* message = lua_tostring(State, -1);
+    if (message) LogPrint("%s\n", message);
+    Close();
+  }
+  return Open;
+}
+
+void CScriptHost::Close() {
+  if (!Open) return;
+  lua_close(State);
+  State = nullptr;
+  Open = false;
+}
+
+void AdvanceProgress(TProgress& progress) {
+  progress.Current = progress.Current + 1 < progress.Max ? progress.Current + 1 : progress.Max;
+  CRenderer& r = g_Renderer;
+  r.BeginFrame();
+  r.BeginScene();
+  r.Clear(true, true, 0xFF000000, 1.0f);
+  const float x0 = static_cast<float>(r.TargetWidth - 126), y0 = static_cast<float>(r.TargetHeight - 12);
+  const float x1 = static_cast<float>(r.TargetWidth - 6), y1 = static_cast<float>(r.TargetHeight - 6);
+  const int32_t fill = progress.Max > 0 ? static_cast<int32_t>(x1 - x0 - 4) * progress.Current / progress.Max : 0;
+  const float frame0[2] = {x0, y0}, frame1[2] = {x1, y1};
+  const float gap0[2] = {x0 + 1, y0 + 1}, gap1[2] = {x1 - 1, y1 - 1};
+  const float bar0[2] = {x0 + 2, y0 + 2}, bar1[2] = {x0 + 2 + static_cast<float>(fill), y1 - 2};
+  r.DrawColorQuad(frame0, frame1, 0xFFFFA800, 0);
+  r.DrawColorQuad(gap0, gap1, 0xFF000000, 0);
+  r.DrawColorQuad(bar0, bar1, 0xFFFFA800, 0);
+  r.EndScene();
+  r.Present();
+  CWindow::PumpMessages();
+}

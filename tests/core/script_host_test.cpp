@@ -1,0 +1,133 @@
+#include <cmath>
+
+#include "core/demo.h"
+#include "core/layer_manager.h"
+#include "core/log.h"
+#include "core/run_options.h"
+#include "core/script_host.h"
+#include "render/renderer.h"
+#include "layer_fixture.h"
+
+namespace {
+
+// The whole start-up of the player on a show written into the scratch folder: the demo opens its own
+// headless renderer, log and layer stack (the fixture's own stack stays unused).
+class ScriptHostTest : public LayerTest {
+ protected:
+  void SetUp() override {
+    LayerTest::SetUp();
+    g_Renderer.Shutdown();
+    LogClose();
+    g_Run = RunOptions();
+    g_Run.Headless = true;
+    WriteFile("Layouts/color.xml", "<layer><effect fxclass=\"FXColor\"/></layer>");
+  }
+  void TearDown() override {
+    Demo.Shutdown();
+    g_Run = RunOptions();
+    LayerTest::TearDown();
+  }
+
+  void Run(const std::string& script) {
+    WriteFile("demo.lua", script);
+    ASSERT_TRUE(Demo.Init(nullptr));
+  }
+
+  CDemo Demo;
+};
+
+} // namespace
+
+TEST_F(ScriptHostTest, CInitDeclaresTheShowAndEachLoadAdvancesTheBar) {
+  Run("CInit(30, 10, 2, true)\n"
+      "local a = CLoadFX('color.xml')\n"
+      "local b = CLoadFX('missing.xml')\n"
+      "CAddEvent(0, 12, a, 1)\n"
+      "CAddEvent(4, 13, b, 0.5)\n"
+      "assert(a == 0 and b == -1)\n");
+  EXPECT_TRUE(Demo.Script->Open) << Log();
+  EXPECT_FLOAT_EQ(Demo.EndTime, 30.0f);
+  EXPECT_FLOAT_EQ(Demo.StartTime, 10.0f);
+  EXPECT_EQ(Demo.FXTable.size(), 8u);
+  EXPECT_EQ(Demo.FXTable[0], Demo.Layers->FindFX(0)->FX);
+  EXPECT_TRUE(Demo.Layers->ShowInfo);
+  ASSERT_NE(Demo.Progress, nullptr);
+  EXPECT_EQ(Demo.Progress->Max, 4);
+  EXPECT_EQ(Demo.Progress->Current, 2) << "a load that failed still counts";
+  EXPECT_EQ(Demo.Events.PendingEvents.size(), 2u);
+  EXPECT_NE(Log().find("ERR: Can't load FX Layouts\\missing.xml\n"), std::string::npos) << Log();
+
+  // The last bar drawn: 2/4 of 116 pixels of orange fill inside a black gap and an orange frame.
+  const int x0 = 640 - 126, y0 = 480 - 12;
+  EXPECT_EQ(BackBufferPixel(x0, y0), 0xFFA800u);
+  EXPECT_EQ(BackBufferPixel(x0 + 1, y0 + 1), 0x000000u);
+  EXPECT_EQ(BackBufferPixel(x0 + 2, y0 + 2), 0xFFA800u);
+  EXPECT_EQ(BackBufferPixel(x0 + 2 + 57, y0 + 3), 0xFFA800u);
+  EXPECT_EQ(BackBufferPixel(x0 + 2 + 58, y0 + 3), 0x000000u);
+  EXPECT_EQ(BackBufferPixel(x0 - 1, y0), 0x000000u);
+}
+
+TEST_F(ScriptHostTest, AFailingScriptKeepsWhatItDidBefore) {
+  Run("CInit(5, 0, 1)\n"
+      "CAddEvent(1, 2, 0)\n"
+      "error('stopped here')\n"
+      "CAddEvent(1, 3, 0)\n");
+  EXPECT_FALSE(Demo.Script->Open);
+  EXPECT_EQ(Demo.Events.PendingEvents.size(), 1u);
+  EXPECT_FALSE(Demo.Layers->ShowInfo) << "an omitted showInfo reads as false";
+  const std::string log = Log();
+  const size_t error = log.find("ERR: Can't load LUA file\n");
+  ASSERT_NE(error, std::string::npos) << log;
+  EXPECT_NE(log.find("stopped here", error), std::string::npos) << "the script's own message follows";
+}
+
+TEST_F(ScriptHostTest, CallsThatCannotActAreLoggedAndIgnored) {
+  Run("assert(CLoadFX('color.xml') == -1)\n"
+      "CLoadMusic('song.ogg')\n"
+      "CAddEvent(0, 1, 0, 1)\n"
+      "CInit(10, 0, 0)\n"
+      "assert(CLoadFX('color.xml') == -1)\n"
+      "assert(CLoadFX() == -1)\n"
+      "CLoadMusic()\n"
+      "CAddEvent(7, 1, 0)\n"
+      "CAddEvent(0, 1, 0, 1)\n");
+  EXPECT_TRUE(Demo.Script->Open) << Log();
+  EXPECT_EQ(Demo.Layers->Entries.size(), 0u);
+  EXPECT_EQ(Demo.Events.PendingEvents.size(), 1u);
+  EXPECT_EQ(Demo.Progress->Current, 0);
+  EXPECT_NE(Log().find("ERR: CLoadFX called before CInit, ignored\n"
+                       "ERR: CLoadMusic called before CInit, ignored\n"
+                       "ERR: CAddEvent called before CInit, ignored\n"
+                       "ERR: CLoadFX color.xml: the FX table CInit declared is full, ignored\n"
+                       "ERR: CLoadFX needs a layout name, ignored\n"
+                       "ERR: CLoadMusic needs a file name, ignored\n"
+                       "ERR: CAddEvent kind 7 at 1.000000 needs a filter name, ignored\n"),
+            std::string::npos)
+      << Log();
+}
+
+TEST_F(ScriptHostTest, TheScriptSeesTheStandardLibrariesButNotDebug) {
+  Run("assert(debug == nil)\n"
+      "assert(io.open and os.time and coroutine.create and package.loadlib)\n"
+      "CInit(string.len('abc'), math.floor(1.5), table.getn({1, 2}))\n");
+  EXPECT_TRUE(Demo.Script->Open) << Log();
+  EXPECT_FLOAT_EQ(Demo.EndTime, 3.0f);
+  EXPECT_FLOAT_EQ(Demo.StartTime, 1.0f);
+  EXPECT_EQ(Demo.FXTable.size(), 8u);
+}
+
+TEST_F(ScriptHostTest, WithoutAScriptTheShowRunsUntilStoppedAndOptionsOverrideTimes) {
+  ASSERT_TRUE(Demo.Init(nullptr));
+  EXPECT_NE(Log().find("ERR: Can't load LUA file\n"), std::string::npos);
+  EXPECT_FLOAT_EQ(Demo.StartTime, 0.0f);
+  EXPECT_TRUE(std::isinf(Demo.EndTime));
+  EXPECT_TRUE(Demo.FXTable.empty());
+  Demo.Shutdown();
+
+  g_Run.StartGiven = g_Run.EndGiven = true;
+  g_Run.Start = 4;
+  g_Run.End = 6;
+  Run("CInit(30, 10, 1)\n");
+  EXPECT_FLOAT_EQ(Demo.StartTime, 4.0f);
+  EXPECT_FLOAT_EQ(Demo.EndTime, 6.0f);
+}

@@ -1,0 +1,172 @@
+// The player run as a user runs it: headless, capturing every frame at a fixed rate, on small shows whose
+// pictures can be worked out by hand.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TPixel {
+  int R, G, B;
+};
+
+class ShowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Root = fs::temp_directory_path() / ("vexa_e2e_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(Root);
+    fs::create_directories(Root);
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(Root);
+  }
+
+  // Copies the show into the scratch folder, where its log is written.
+  void CopyShow(const fs::path& from) {
+    Show = Root / "show";
+    fs::copy(from, Show, fs::copy_options::recursive);
+  }
+
+  void WriteImage(const fs::path& path, uint32_t rgb) {
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 16 * 16; ++i) pixels.insert(pixels.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)});
+    ASSERT_TRUE(stbi_write_png(path.c_str(), 16, 16, 3, pixels.data(), 16 * 3));
+  }
+
+  // Plays the show at 30 frames per second into Root/frames; the player's exit status.
+  int Play(int frames, const std::string& mode = "64x48") {
+    const std::string command = "cd '" + Root.string() + "' && SDL_AUDIODRIVER=dummy timeout 300 '" VEXA_PATH "' '" +
+                                Show.string() + "' --headless --mode " + mode + " --capture frames --fps 30 --frames " +
+                                std::to_string(frames) + " > player.out 2>&1";
+    return std::system(command.c_str());
+  }
+
+  std::string Log() const {
+    std::ifstream in(Show / "Log.txt");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  fs::path Frame(int index) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06d.png", index);
+    return Root / "frames" / name;
+  }
+
+  int FrameCount() const {
+    int count = 0;
+    while (fs::exists(Frame(count))) ++count;
+    return count;
+  }
+
+  TPixel Pixel(int frame, int x, int y) const {
+    int width = 0, height = 0, channels = 0;
+    unsigned char* data = stbi_load(Frame(frame).c_str(), &width, &height, &channels, 3);
+    if (!data || x >= width || y >= height) {
+      ADD_FAILURE() << "no frame " << frame;
+      stbi_image_free(data);
+      return {-1, -1, -1};
+    }
+    const unsigned char* p = data + 3 * (y * width + x);
+    TPixel pixel{p[0], p[1], p[2]};
+    stbi_image_free(data);
+    return pixel;
+  }
+
+  void ExpectPixel(int frame, TPixel expected, int tolerance = 0, int x = 32, int y = 24) const {
+    const TPixel got = Pixel(frame, x, y);
+    EXPECT_NEAR(got.R, expected.R, tolerance) << "frame " << frame;
+    EXPECT_NEAR(got.G, expected.G, tolerance) << "frame " << frame;
+    EXPECT_NEAR(got.B, expected.B, tolerance) << "frame " << frame;
+  }
+
+  fs::path Root, Show;
+};
+
+} // namespace
+
+// Frame k shows the time k/30; events at 0 fire in frame 1, and a new layer's fade is complete at frame 12.
+TEST_F(ShowTest, AnAlphaRampBlendsOverAColourLayer) {
+  CopyShow(VEXA_SHOWS "/alpha_ramp");
+  ASSERT_EQ(Play(80), 0);
+  EXPECT_EQ(FrameCount(), 80);
+  ExpectPixel(0, {0, 0, 0});
+  ExpectPixel(15, {255, 63, 63});   // t 0.5: white at alpha 0.25, alpha byte 63
+  ExpectPixel(30, {255, 127, 127}); // t 1.0: alpha 0.5
+  ExpectPixel(60, {255, 255, 255}); // t 2.0: the ramp's end value
+  ExpectPixel(79, {255, 255, 255});
+  const std::string log = Log();
+  EXPECT_NE(log.find("Vexa v2 Engine v0.8.0.1\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Event Duration 2.000000\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("ERR: "), std::string::npos) << log;
+}
+
+TEST_F(ShowTest, ReplacingAnFXCrossFadesAndTheShowEndsAtItsEndTime) {
+  CopyShow(VEXA_SHOWS "/cross_fade");
+  ASSERT_EQ(Play(1000), 0);
+  EXPECT_EQ(FrameCount(), 61) << "frame 60 shows t 2.0, the end time; the next frame is past it";
+  ExpectPixel(20, {255, 0, 0});
+  // Frame 31 fires the replacement; five frames later both weigh a half: red at 127, then blue over it.
+  ExpectPixel(36, {64, 0, 127}, 2);
+  ExpectPixel(43, {0, 0, 255}, 1);
+  // The information text is white in the top-left corner.
+  bool white = false;
+  for (int y = 5; y < 25 && !white; ++y)
+    for (int x = 5; x < 60 && !white; ++x) {
+      TPixel p = Pixel(40, x, y);
+      white = p.R > 200 && p.G > 200 && p.B > 200;
+    }
+  EXPECT_TRUE(white) << "no information text";
+}
+
+TEST_F(ShowTest, StoredCommandsStepThroughAnImageList) {
+  CopyShow(VEXA_SHOWS "/image_list");
+  WriteImage(Show / "effects/pics/red.png", 0xFF0000);
+  WriteImage(Show / "effects/pics/green.png", 0x00FF00);
+  WriteImage(Show / "effects/pics/blue.png", 0x0000FF);
+  ASSERT_EQ(Play(62), 0);
+  ExpectPixel(14, {255, 0, 0});
+  ExpectPixel(20, {0, 255, 0});  // FX time passed 0.51 in frame 16
+  ExpectPixel(40, {0, 0, 255});  // and 1.01 in frame 31
+  ExpectPixel(60, {255, 0, 0});  // 1.51 set it back to 0.25 in frame 46; 0.51 came again in frame 54
+  EXPECT_EQ(Log().find("ERR: "), std::string::npos) << Log();
+}
+
+TEST_F(ShowTest, ABrokenShowLoadsWhatItCanAndPlaysToTheEnd) {
+  CopyShow(VEXA_SHOWS "/broken");
+  WriteImage(Show / "effects/pics/blue.png", 0x0000FF);
+  ASSERT_EQ(Play(1000), 0);
+  EXPECT_EQ(FrameCount(), 31);
+  ExpectPixel(30, {0, 255, 0}); // the missing first image is never drawn; the script stopped before the hide
+  const std::string log = Log();
+  for (const char* line : {"ERR: Can't load FX Layouts\\missing.xml\n", "ERR: Can't load FX Layouts\\malformed.xml\n",
+                           "ERR: Can't load FXClass FXBogus\nERR: Can't load FX Layouts\\unknown.xml\n",
+                           "ERR: Can't open file missing.png\n", "ERR: Can't load image file missing.png\n",
+                           "ERR: Can't load LUA file\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n--- log:\n" << log;
+}
+
+TEST_F(ShowTest, TheBundledExamplePlaysWithoutErrors) {
+  CopyShow(VEXA_EXAMPLE);
+  ASSERT_EQ(Play(100000, "160x120"), 0);
+  EXPECT_GT(FrameCount(), 300);
+  const std::string log = Log();
+  EXPECT_EQ(log.find("ERR: "), std::string::npos) << log;
+  EXPECT_EQ(log.find("WAR: "), std::string::npos) << log;
+}

@@ -60,6 +60,7 @@ class ID3DXFont : public IUnknown {
   virtual HRESULT OnResetDevice() = 0;
 };
 
-// D3DXERR_INVALIDDATA when no font matches the face name; D3DERR_INVALIDCALL for null arguments.
+// fontconfig finds a face for any name, as GDI does. D3DXERR_INVALIDDATA when no font can be opened at the
+// height (0, or beyond 1024 pixels), D3DERR_INVALIDCALL for null arguments or while a state block records.
 HRESULT D3DXCreateFontIndirectA(IDirect3DDevice9* pDevice, const D3DXFONT_DESCA* pDesc, ID3DXFont** ppFont);
 #define D3DXCreateFontIndirect D3DXCreateFontIndirectA

@@ -1,0 +1,158 @@
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/d3dx9/d3dx9tex.h"
+#include "platform/d3dx9/image_convert.h"
+#include "platform/d3dx9/image_decode.h"
+#include "platform/d3dx9/mip_chain.h"
+#include "platform/d3dx9/surface_codec.h"
+#include "platform/system/data_path.h"
+
+namespace {
+
+// A file that cannot be read counts as invalid data, as in D3DX.
+HRESULT ReadWholeFile(const char* path, std::vector<BYTE>* contents) {
+  if (!path) return D3DERR_INVALIDCALL;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenDataFile(path, "rb"), std::fclose);
+  if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) return D3DXERR_INVALIDDATA;
+  const long size = std::ftell(file.get());
+  if (size <= 0 || (unsigned long)size > UINT_MAX || std::fseek(file.get(), 0, SEEK_SET) != 0) {
+    return D3DXERR_INVALIDDATA;
+  }
+  contents->resize((size_t)size);
+  return std::fread(contents->data(), 1, contents->size(), file.get()) == contents->size() ? D3D_OK
+                                                                                           : D3DXERR_INVALIDDATA;
+}
+
+// Copies one surface of the image into a locked level, row by row: the device's pitch may be wider.
+void CopyRows(const DecodedImage& image, UINT face, UINT level, const D3DLOCKED_RECT& locked) {
+  const std::vector<BYTE>& bits = image.Surface(face, level);
+  const UINT rowBytes = SurfaceRowBytes(image.Format, image.LevelWidth(level));
+  const UINT rows = SurfaceRowCount(image.Format, image.LevelHeight(level));
+  for (UINT row = 0; row < rows; ++row) {
+    std::memcpy(static_cast<BYTE*>(locked.pBits) + (size_t)row * locked.Pitch, &bits[(size_t)row * rowBytes], rowBytes);
+  }
+}
+
+HRESULT Upload(const DecodedImage& image, IDirect3DTexture9* texture) {
+  for (UINT level = 0; level < image.Levels; ++level) {
+    D3DLOCKED_RECT locked;
+    const HRESULT hr = texture->LockRect(level, &locked, nullptr, 0);
+    if (FAILED(hr)) return hr;
+    CopyRows(image, 0, level, locked);
+    texture->UnlockRect(level);
+  }
+  return D3D_OK;
+}
+
+HRESULT Upload(const DecodedImage& image, IDirect3DCubeTexture9* texture) {
+  for (UINT face = 0; face < image.Faces; ++face) {
+    for (UINT level = 0; level < image.Levels; ++level) {
+      D3DLOCKED_RECT locked;
+      const HRESULT hr = texture->LockRect((D3DCUBEMAP_FACES)face, level, &locked, nullptr, 0);
+      if (FAILED(hr)) return hr;
+      CopyRows(image, face, level, locked);
+      texture->UnlockRect((D3DCUBEMAP_FACES)face, level);
+    }
+  }
+  return D3D_OK;
+}
+
+HRESULT CreateTexture(IDirect3DDevice9* device, const DecodedImage& image, IDirect3DTexture9** texture) {
+  return device->CreateTexture(image.Info.Width, image.Info.Height, image.Levels, 0, image.Format, D3DPOOL_MANAGED,
+                               texture, nullptr);
+}
+
+HRESULT CreateTexture(IDirect3DDevice9* device, const DecodedImage& image, IDirect3DCubeTexture9** texture) {
+  return device->CreateCubeTexture(image.Info.Width, image.Levels, 0, image.Format, D3DPOOL_MANAGED, texture,
+                                   nullptr);
+}
+
+// Creates the texture in the image's format, or in A8R8G8B8 when the device lacks that format, and fills
+// every level.
+template <typename TextureType>
+HRESULT CreateFilledTexture(IDirect3DDevice9* device, DecodedImage* image, TextureType** ppTexture) {
+  TextureType* texture = nullptr;
+  HRESULT hr = CreateTexture(device, *image, &texture);
+  if (FAILED(hr) && image->Format != D3DFMT_A8R8G8B8) {
+    ConvertImage(image, D3DFMT_A8R8G8B8);
+    hr = CreateTexture(device, *image, &texture);
+  }
+  if (FAILED(hr)) return hr;
+  hr = Upload(*image, texture);
+  if (FAILED(hr)) {
+    texture->Release();
+    return hr;
+  }
+  *ppTexture = texture;
+  return D3D_OK;
+}
+
+// Decodes the file into the faces and levels of the texture to make: a 2D texture takes the first face of
+// a cube map (its +X face); a cube texture takes the six faces of a cube map, or a square image six times.
+HRESULT PrepareImage(const void* data, UINT size, bool cube, DecodedImage* image) {
+  const HRESULT hr = DecodeImage(data, size, image);
+  if (FAILED(hr)) return hr;
+  if (cube && image->Faces == 1 && image->Info.Width != image->Info.Height) return D3DXERR_INVALIDDATA;
+  if (!cube) {
+    image->Surfaces.resize(image->Levels);
+    image->Faces = 1;
+  }
+  CompleteMipChain(image);
+  if (cube && image->Faces == 1) {
+    const std::vector<std::vector<BYTE>> face = image->Surfaces;
+    for (int copy = 1; copy < 6; ++copy) image->Surfaces.insert(image->Surfaces.end(), face.begin(), face.end());
+    image->Faces = 6;
+  }
+  return D3D_OK;
+}
+
+} // namespace
+
+HRESULT D3DXGetImageInfoFromFileInMemory(const void* pSrcData, UINT SrcDataSize, D3DXIMAGE_INFO* pSrcInfo) {
+  return ReadImageInfo(pSrcData, SrcDataSize, pSrcInfo);
+}
+
+HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* pDevice, const void* pSrcData, UINT SrcDataSize,
+                                          IDirect3DTexture9** ppTexture) {
+  if (!ppTexture) return D3DERR_INVALIDCALL;
+  *ppTexture = nullptr;
+  if (!pDevice) return D3DERR_INVALIDCALL;
+  DecodedImage image;
+  const HRESULT hr = PrepareImage(pSrcData, SrcDataSize, false, &image);
+  if (FAILED(hr)) return hr;
+  return CreateFilledTexture(pDevice, &image, ppTexture);
+}
+
+HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* pDevice, const char* pSrcFile, IDirect3DTexture9** ppTexture) {
+  if (!ppTexture) return D3DERR_INVALIDCALL;
+  *ppTexture = nullptr;
+  std::vector<BYTE> contents;
+  const HRESULT hr = ReadWholeFile(pSrcFile, &contents);
+  if (FAILED(hr)) return hr;
+  return D3DXCreateTextureFromFileInMemory(pDevice, contents.data(), (UINT)contents.size(), ppTexture);
+}
+
+HRESULT D3DXCreateCubeTextureFromFileInMemory(IDirect3DDevice9* pDevice, const void* pSrcData, UINT SrcDataSize,
+                                              IDirect3DCubeTexture9** ppCubeTexture) {
+  if (!ppCubeTexture) return D3DERR_INVALIDCALL;
+  *ppCubeTexture = nullptr;
+  if (!pDevice) return D3DERR_INVALIDCALL;
+  DecodedImage image;
+  const HRESULT hr = PrepareImage(pSrcData, SrcDataSize, true, &image);
+  if (FAILED(hr)) return hr;
+  return CreateFilledTexture(pDevice, &image, ppCubeTexture);
+}
+
+HRESULT D3DXCreateCubeTextureFromFileA(IDirect3DDevice9* pDevice, const char* pSrcFile,
+                                       IDirect3DCubeTexture9** ppCubeTexture) {
+  if (!ppCubeTexture) return D3DERR_INVALIDCALL;
+  *ppCubeTexture = nullptr;
+  std::vector<BYTE> contents;
+  const HRESULT hr = ReadWholeFile(pSrcFile, &contents);
+  if (FAILED(hr)) return hr;
+  return D3DXCreateCubeTextureFromFileInMemory(pDevice, contents.data(), (UINT)contents.size(), ppCubeTexture);
+}

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3dx9/d3dx9tex.h"
+#include "platform/d3dx9/d3dx9.h" // also checks that the whole of D3DX compiles together
 #include "tests/platform/d3d9/d3d9_test_support.h"
 #include "tests/platform/d3dx9/image_fixtures.h"
 

@@ -162,10 +162,13 @@ TEST_F(ShowTest, ABrokenShowLoadsWhatItCanAndPlaysToTheEnd) {
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n--- log:\n" << log;
 }
 
-TEST_F(ShowTest, TheBundledExamplePlaysWithoutErrors) {
+TEST_F(ShowTest, TheBundledExamplePlaysToItsEndWithoutErrors) {
   CopyShow(VEXA_EXAMPLE);
   ASSERT_EQ(Play(100000, "160x120"), 0);
-  EXPECT_GT(FrameCount(), 300);
+  EXPECT_EQ(FrameCount(), 24 * 30 + 1) << "the show ends after its end time, 24 s";
+  const TPixel middle = Pixel(300, 80, 60);
+  EXPECT_GT(middle.R + middle.G + middle.B, 60) << "ten seconds in, the layers are on the screen";
+  ExpectPixel(24 * 30, {0, 0, 0}, 0, 80, 60); // the overlay's black has faded in over everything
   const std::string log = Log();
   EXPECT_EQ(log.find("ERR: "), std::string::npos) << log;
   EXPECT_EQ(log.find("WAR: "), std::string::npos) << log;

@@ -1,0 +1,51 @@
+-- The bundled show: 24 seconds that use every feature of the engine's first slice.
+-- Layers: 0 background, 1 slides, 2 gliding logo, 4 colour tint stepping through the nine blend modes,
+-- 9 (the overlay) the closing fade to black.
+CInit(24, 0, 6, false)
+
+local gradient = CLoadFX("gradient.xml")
+local checker = CLoadFX("checker.xml")
+local slides = CLoadFX("slides.xml")
+local logo = CLoadFX("logo.xml")
+local tint = CLoadFX("tint.xml")
+local black = CLoadFX("black.xml")
+
+-- Event kinds and value kinds, as CAddEvent numbers them.
+local SHOW, HIDE, RESTART, SPEED, ALPHA, BLEND, TIME, FILTER, FXVAR, FILTERVAR = 0, 1, 2, 3, 4, 5, 6, 7, 8, 9
+local INT, FLOAT = 0, 1
+
+CAddEvent(SHOW, 0, gradient, 0)
+CAddEvent(SHOW, 0.5, slides, 1)
+
+-- The tint steps through the nine blend modes, a second and a half each, while its red fades out.
+CAddEvent(SHOW, 1, tint, 4)
+for mode = 0, 8 do
+  CAddEvent(BLEND, 1 + 1.5 * mode, tint, mode)
+end
+CAddEvent(FXVAR, 9, tint, FLOAT, nil, nil, "Red", 1, 0, 4)
+CAddEvent(HIDE, 14.5, tint)
+
+-- The logo rises from the bottom; its target is not cleared, so the tip of the V leaves a trail.
+CAddEvent(FXVAR, 1.9, logo, INT, "Image", "logo.png", "PosIniY", 480)
+CAddEvent(FXVAR, 1.9, logo, INT, "Image", "logo.png", "SpeedY", -60)
+CAddEvent(SHOW, 2, logo, 2)
+CAddEvent(RESTART, 15, logo)
+
+-- The background cross-fades to the checker board and back.
+CAddEvent(SHOW, 6, checker, 0)
+CAddEvent(SHOW, 16, gradient, 0)
+
+-- The slides speed up, fade, and then have their time driven by a ramp.
+CAddEvent(SPEED, 8, slides, 1, 4, 4)
+CAddEvent(ALPHA, 12, slides, 0.8, 0.3, 3)
+CAddEvent(SPEED, 17, slides, 1, 0, 0)
+CAddEvent(TIME, 17, slides, 0, 1, 2)
+
+-- The logo changes filter. soft.xml is the plain filter, which has no variables: the ramp of its
+-- "Intensity" finds nothing to set until a filter with that variable takes its place.
+CAddEvent(FILTER, 10, logo, "soft.xml")
+CAddEvent(FILTERVAR, 10.5, logo, FLOAT, "Intensity", 0, 1, 2)
+
+-- Black fades in over everything from the overlay layer.
+CAddEvent(SHOW, 20, black, 9)
+CAddEvent(ALPHA, 20, black, 0, 1, 3)

@@ -1,7 +1,5 @@
 #include "core/event.h"
 
-#include <lua.hpp>
-
 #include "core/log.h"
 #include "core/script_host.h"
 #include "core/text.h"

@@ -162,6 +162,17 @@ TEST_F(ShowTest, ABrokenShowLoadsWhatItCanAndPlaysToTheEnd) {
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n--- log:\n" << log;
 }
 
+TEST_F(ShowTest, ACaptureThatCannotBeWrittenIsLoggedOnceAndTheShowGoesOn) {
+  CopyShow(VEXA_SHOWS "/alpha_ramp");
+  std::ofstream(Root / "frames") << "a file where the capture folder should be";
+  ASSERT_EQ(Play(10), 0);
+  const std::string log = Log();
+  const std::string line = "ERR: Can't capture frame " + (Root / "frames" / "frame_000000.png").string();
+  const size_t first = log.find(line);
+  EXPECT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find("ERR: Can't capture", first + 1), std::string::npos) << "logged once, not per frame";
+}
+
 TEST_F(ShowTest, TheBundledExamplePlaysToItsEndWithoutErrors) {
   CopyShow(VEXA_EXAMPLE);
   ASSERT_EQ(Play(100000, "160x120"), 0);

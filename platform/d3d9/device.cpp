@@ -97,6 +97,7 @@ Device::Device(IDirect3D9* direct3D, HWND window, std::unique_ptr<GLContext> con
                               D3DPOOL_DEFAULT, D3DMULTISAMPLE_NONE, 0, width, height};
     autoDepthStencil_ = new Surface(this, this, nullptr, depthDesc, depth, depthStorage, false);
   }
+  ResetState();
   ProbeFillConvention();
 }
 
@@ -188,6 +189,10 @@ void Device::ProbeFillConvention() {
   }
   copy->Release();
   target->Release();
+  ResetState();
+}
+
+void Device::ResetState() {
   state_.SetDefaults(parameters_.BackBufferWidth, parameters_.BackBufferHeight,
                      parameters_.EnableAutoDepthStencil != FALSE);
   renderTarget_ = backBuffer_;

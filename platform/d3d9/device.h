@@ -162,6 +162,8 @@ class Device final : public IDirect3DDevice9 {
   Device(IDirect3D9* direct3D, HWND window, std::unique_ptr<GLContext> context,
          const D3DPRESENT_PARAMETERS& parameters);
   void CreateGLObjects();
+  // The state of a new device: defaults, the back buffer and automatic depth surface bound, all dirty.
+  void ResetState();
   void ProbeFillConvention();
   uint32_t DirtyOfRenderState(D3DRENDERSTATETYPE state) const;
 

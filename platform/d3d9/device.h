@@ -142,8 +142,6 @@ class Device final : public IDirect3DDevice9 {
   void ReadSurface(const Surface& surface, const RECT& rect, BYTE* memory);
   void ForgetShader(uint64_t shaderId);
   bool IsRecording() const { return recording_ != nullptr; }
-  // Draws and the programs built so far, for tests and benchmarks (see d3d9_ext.h).
-  uint64_t DrawCount() const { return draws_; }
 
  private:
   enum Dirty : uint32_t {
@@ -229,5 +227,4 @@ class Device final : public IDirect3DDevice9 {
   UINT userPointerStride_ = 0;
   const LinkedProgram* program_ = nullptr;
   FixedConstants fixed_{};
-  uint64_t draws_ = 0;
 };

@@ -485,7 +485,6 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT firstVerte
     glDrawArrays(PrimitiveMode(type), static_cast<GLint>(firstVertex), static_cast<GLsizei>(count));
   }
   gl_.Count();
-  ++draws_;
   return D3D_OK;
 }
 

@@ -23,33 +23,6 @@ D3DXMATRIX& D3DXMATRIX::operator*=(const D3DXMATRIX& mat) {
   return *this;
 }
 
-D3DXMATRIX& D3DXMATRIX::operator+=(const D3DXMATRIX& mat) {
-  for (int i = 0; i < 16; ++i) (&_11)[i] += (&mat._11)[i];
-  return *this;
-}
-
-D3DXMATRIX& D3DXMATRIX::operator-=(const D3DXMATRIX& mat) {
-  for (int i = 0; i < 16; ++i) (&_11)[i] -= (&mat._11)[i];
-  return *this;
-}
-
-D3DXMATRIX& D3DXMATRIX::operator*=(FLOAT f) {
-  for (int i = 0; i < 16; ++i) (&_11)[i] *= f;
-  return *this;
-}
-
-D3DXMATRIX& D3DXMATRIX::operator/=(FLOAT f) {
-  for (int i = 0; i < 16; ++i) (&_11)[i] /= f;
-  return *this;
-}
-
-bool D3DXMATRIX::operator==(const D3DXMATRIX& mat) const {
-  for (int i = 0; i < 16; ++i) {
-    if ((&_11)[i] != (&mat._11)[i]) return false;
-  }
-  return true;
-}
-
 // ---- D3DXQUATERNION and D3DXCOLOR members ----
 
 D3DXQUATERNION& D3DXQUATERNION::operator*=(const D3DXQUATERNION& q) {
@@ -73,139 +46,133 @@ D3DXCOLOR::operator DWORD() const {
   return (ChannelByte(a) << 24) | (ChannelByte(r) << 16) | (ChannelByte(g) << 8) | ChannelByte(b);
 }
 
-// ---- 2D vectors ----
+// ---- Vectors ----
 
-FLOAT D3DXVec2Length(const D3DXVECTOR2* pV) { return std::sqrt(D3DXVec2LengthSq(pV)); }
+namespace {
 
-FLOAT D3DXVec2LengthSq(const D3DXVECTOR2* pV) { return D3DXVec2Dot(pV, pV); }
-
-FLOAT D3DXVec2Dot(const D3DXVECTOR2* pV1, const D3DXVECTOR2* pV2) {
-  return pV1->x * pV2->x + pV1->y * pV2->y;
-}
-
-FLOAT D3DXVec2CCW(const D3DXVECTOR2* pV1, const D3DXVECTOR2* pV2) {
-  return pV1->x * pV2->y - pV1->y * pV2->x;
-}
-
-D3DXVECTOR2* D3DXVec2Add(D3DXVECTOR2* pOut, const D3DXVECTOR2* pV1, const D3DXVECTOR2* pV2) {
+// The functions every vector size shares, written once.
+template <typename V>
+V* Sum(V* pOut, const V* pV1, const V* pV2) {
   *pOut = *pV1 + *pV2;
   return pOut;
 }
 
-D3DXVECTOR2* D3DXVec2Subtract(D3DXVECTOR2* pOut, const D3DXVECTOR2* pV1, const D3DXVECTOR2* pV2) {
+template <typename V>
+V* Difference(V* pOut, const V* pV1, const V* pV2) {
   *pOut = *pV1 - *pV2;
   return pOut;
 }
 
-D3DXVECTOR2* D3DXVec2Scale(D3DXVECTOR2* pOut, const D3DXVECTOR2* pV, FLOAT s) {
+template <typename V>
+V* Scaled(V* pOut, const V* pV, FLOAT s) {
   *pOut = *pV * s;
   return pOut;
 }
 
-D3DXVECTOR2* D3DXVec2Lerp(D3DXVECTOR2* pOut, const D3DXVECTOR2* pV1, const D3DXVECTOR2* pV2, FLOAT s) {
+template <typename V>
+V* Interpolated(V* pOut, const V* pV1, const V* pV2, FLOAT s) {
   *pOut = *pV1 + s * (*pV2 - *pV1);
   return pOut;
 }
 
-D3DXVECTOR2* D3DXVec2Normalize(D3DXVECTOR2* pOut, const D3DXVECTOR2* pV) {
-  const FLOAT length = D3DXVec2Length(pV);
-  *pOut = length == 0.0f ? D3DXVECTOR2(0.0f, 0.0f) : *pV / length;
+template <typename V>
+V* Normalized(V* pOut, const V* pV, FLOAT length) {
+  *pOut = *pV;
+  // A zero vector stays zero rather than turning into NaNs.
+  if (length != 0.0f) {
+    FLOAT* components = *pOut;
+    for (size_t i = 0; i < sizeof(V) / sizeof(FLOAT); ++i) components[i] /= length;
+  }
   return pOut;
 }
 
-D3DXVECTOR4* D3DXVec2Transform(D3DXVECTOR4* pOut, const D3DXVECTOR2* pV, const D3DXMATRIX* pM) {
-  const D3DXVECTOR4 v(pV->x, pV->y, 0.0f, 1.0f);
-  return D3DXVec4Transform(pOut, &v, pM);
+// (x, y, z, w) * M, keeping the four components.
+D3DXVECTOR4 RowTimesMatrix(FLOAT x, FLOAT y, FLOAT z, FLOAT w, const D3DXMATRIX* pM) {
+  FLOAT out[4];
+  for (int col = 0; col < 4; ++col) {
+    out[col] = x * pM->m[0][col] + y * pM->m[1][col] + z * pM->m[2][col] + w * pM->m[3][col];
+  }
+  return D3DXVECTOR4(out);
 }
 
+} // namespace
+
+FLOAT D3DXVec2Length(const D3DXVECTOR2* pV) { return std::sqrt(D3DXVec2LengthSq(pV)); }
+FLOAT D3DXVec2LengthSq(const D3DXVECTOR2* pV) { return D3DXVec2Dot(pV, pV); }
+FLOAT D3DXVec2Dot(const D3DXVECTOR2* pV1, const D3DXVECTOR2* pV2) { return pV1->x * pV2->x + pV1->y * pV2->y; }
+FLOAT D3DXVec2CCW(const D3DXVECTOR2* pV1, const D3DXVECTOR2* pV2) { return pV1->x * pV2->y - pV1->y * pV2->x; }
+D3DXVECTOR2* D3DXVec2Add(D3DXVECTOR2* pOut, const D3DXVECTOR2* pV1, const D3DXVECTOR2* pV2) {
+  return Sum(pOut, pV1, pV2);
+}
+D3DXVECTOR2* D3DXVec2Subtract(D3DXVECTOR2* pOut, const D3DXVECTOR2* pV1, const D3DXVECTOR2* pV2) {
+  return Difference(pOut, pV1, pV2);
+}
+D3DXVECTOR2* D3DXVec2Scale(D3DXVECTOR2* pOut, const D3DXVECTOR2* pV, FLOAT s) { return Scaled(pOut, pV, s); }
+D3DXVECTOR2* D3DXVec2Lerp(D3DXVECTOR2* pOut, const D3DXVECTOR2* pV1, const D3DXVECTOR2* pV2, FLOAT s) {
+  return Interpolated(pOut, pV1, pV2, s);
+}
+D3DXVECTOR2* D3DXVec2Normalize(D3DXVECTOR2* pOut, const D3DXVECTOR2* pV) {
+  return Normalized(pOut, pV, D3DXVec2Length(pV));
+}
+D3DXVECTOR4* D3DXVec2Transform(D3DXVECTOR4* pOut, const D3DXVECTOR2* pV, const D3DXMATRIX* pM) {
+  *pOut = RowTimesMatrix(pV->x, pV->y, 0.0f, 1.0f, pM);
+  return pOut;
+}
 D3DXVECTOR2* D3DXVec2TransformCoord(D3DXVECTOR2* pOut, const D3DXVECTOR2* pV, const D3DXMATRIX* pM) {
-  D3DXVECTOR4 v;
-  D3DXVec2Transform(&v, pV, pM);
+  const D3DXVECTOR4 v = RowTimesMatrix(pV->x, pV->y, 0.0f, 1.0f, pM);
   *pOut = D3DXVECTOR2(v.x / v.w, v.y / v.w);
   return pOut;
 }
-
 D3DXVECTOR2* D3DXVec2TransformNormal(D3DXVECTOR2* pOut, const D3DXVECTOR2* pV, const D3DXMATRIX* pM) {
-  const D3DXVECTOR4 v(pV->x, pV->y, 0.0f, 0.0f);
-  D3DXVECTOR4 out;
-  D3DXVec4Transform(&out, &v, pM);
-  *pOut = D3DXVECTOR2(out.x, out.y);
+  const D3DXVECTOR4 v = RowTimesMatrix(pV->x, pV->y, 0.0f, 0.0f, pM);
+  *pOut = D3DXVECTOR2(v.x, v.y);
   return pOut;
 }
 
-// ---- 3D vectors ----
-
 FLOAT D3DXVec3Length(const D3DXVECTOR3* pV) { return std::sqrt(D3DXVec3LengthSq(pV)); }
-
 FLOAT D3DXVec3LengthSq(const D3DXVECTOR3* pV) { return D3DXVec3Dot(pV, pV); }
-
 FLOAT D3DXVec3Dot(const D3DXVECTOR3* pV1, const D3DXVECTOR3* pV2) {
   return pV1->x * pV2->x + pV1->y * pV2->y + pV1->z * pV2->z;
 }
-
 D3DXVECTOR3* D3DXVec3Cross(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV1, const D3DXVECTOR3* pV2) {
   *pOut = D3DXVECTOR3(pV1->y * pV2->z - pV1->z * pV2->y,
                       pV1->z * pV2->x - pV1->x * pV2->z,
                       pV1->x * pV2->y - pV1->y * pV2->x);
   return pOut;
 }
-
 D3DXVECTOR3* D3DXVec3Add(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV1, const D3DXVECTOR3* pV2) {
-  *pOut = *pV1 + *pV2;
-  return pOut;
+  return Sum(pOut, pV1, pV2);
 }
-
 D3DXVECTOR3* D3DXVec3Subtract(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV1, const D3DXVECTOR3* pV2) {
-  *pOut = *pV1 - *pV2;
-  return pOut;
+  return Difference(pOut, pV1, pV2);
 }
-
-D3DXVECTOR3* D3DXVec3Scale(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV, FLOAT s) {
-  *pOut = *pV * s;
-  return pOut;
-}
-
+D3DXVECTOR3* D3DXVec3Scale(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV, FLOAT s) { return Scaled(pOut, pV, s); }
 D3DXVECTOR3* D3DXVec3Lerp(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV1, const D3DXVECTOR3* pV2, FLOAT s) {
-  *pOut = *pV1 + s * (*pV2 - *pV1);
-  return pOut;
+  return Interpolated(pOut, pV1, pV2, s);
 }
-
 D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV) {
-  const FLOAT length = D3DXVec3Length(pV);
-  *pOut = length == 0.0f ? D3DXVECTOR3(0.0f, 0.0f, 0.0f) : *pV / length;
+  return Normalized(pOut, pV, D3DXVec3Length(pV));
+}
+D3DXVECTOR4* D3DXVec3Transform(D3DXVECTOR4* pOut, const D3DXVECTOR3* pV, const D3DXMATRIX* pM) {
+  *pOut = RowTimesMatrix(pV->x, pV->y, pV->z, 1.0f, pM);
   return pOut;
 }
-
-D3DXVECTOR4* D3DXVec3Transform(D3DXVECTOR4* pOut, const D3DXVECTOR3* pV, const D3DXMATRIX* pM) {
-  const D3DXVECTOR4 v(*pV, 1.0f);
-  return D3DXVec4Transform(pOut, &v, pM);
-}
-
 D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV, const D3DXMATRIX* pM) {
-  D3DXVECTOR4 v;
-  D3DXVec3Transform(&v, pV, pM);
+  const D3DXVECTOR4 v = RowTimesMatrix(pV->x, pV->y, pV->z, 1.0f, pM);
   *pOut = D3DXVECTOR3(v.x / v.w, v.y / v.w, v.z / v.w);
   return pOut;
 }
-
 D3DXVECTOR3* D3DXVec3TransformNormal(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV, const D3DXMATRIX* pM) {
-  const D3DXVECTOR4 v(*pV, 0.0f);
-  D3DXVECTOR4 out;
-  D3DXVec4Transform(&out, &v, pM);
-  *pOut = D3DXVECTOR3(out.x, out.y, out.z);
+  const D3DXVECTOR4 v = RowTimesMatrix(pV->x, pV->y, pV->z, 0.0f, pM);
+  *pOut = D3DXVECTOR3(v.x, v.y, v.z);
   return pOut;
 }
 
-// ---- 4D vectors ----
-
 FLOAT D3DXVec4Length(const D3DXVECTOR4* pV) { return std::sqrt(D3DXVec4LengthSq(pV)); }
-
 FLOAT D3DXVec4LengthSq(const D3DXVECTOR4* pV) { return D3DXVec4Dot(pV, pV); }
-
 FLOAT D3DXVec4Dot(const D3DXVECTOR4* pV1, const D3DXVECTOR4* pV2) {
   return pV1->x * pV2->x + pV1->y * pV2->y + pV1->z * pV2->z + pV1->w * pV2->w;
 }
-
 // Cofactor expansion of the 4x4 determinant whose first row is the unit axes and whose other
 // rows are V1, V2, V3.
 D3DXVECTOR4* D3DXVec4Cross(D3DXVECTOR4* pOut, const D3DXVECTOR4* pV1, const D3DXVECTOR4* pV2,
@@ -222,40 +189,21 @@ D3DXVECTOR4* D3DXVec4Cross(D3DXVECTOR4* pOut, const D3DXVECTOR4* pV1, const D3DX
                       -(pV1->x * yz - pV1->y * xz + pV1->z * xy));
   return pOut;
 }
-
 D3DXVECTOR4* D3DXVec4Add(D3DXVECTOR4* pOut, const D3DXVECTOR4* pV1, const D3DXVECTOR4* pV2) {
-  *pOut = *pV1 + *pV2;
-  return pOut;
+  return Sum(pOut, pV1, pV2);
 }
-
 D3DXVECTOR4* D3DXVec4Subtract(D3DXVECTOR4* pOut, const D3DXVECTOR4* pV1, const D3DXVECTOR4* pV2) {
-  *pOut = *pV1 - *pV2;
-  return pOut;
+  return Difference(pOut, pV1, pV2);
 }
-
-D3DXVECTOR4* D3DXVec4Scale(D3DXVECTOR4* pOut, const D3DXVECTOR4* pV, FLOAT s) {
-  *pOut = *pV * s;
-  return pOut;
-}
-
+D3DXVECTOR4* D3DXVec4Scale(D3DXVECTOR4* pOut, const D3DXVECTOR4* pV, FLOAT s) { return Scaled(pOut, pV, s); }
 D3DXVECTOR4* D3DXVec4Lerp(D3DXVECTOR4* pOut, const D3DXVECTOR4* pV1, const D3DXVECTOR4* pV2, FLOAT s) {
-  *pOut = *pV1 + s * (*pV2 - *pV1);
-  return pOut;
+  return Interpolated(pOut, pV1, pV2, s);
 }
-
 D3DXVECTOR4* D3DXVec4Normalize(D3DXVECTOR4* pOut, const D3DXVECTOR4* pV) {
-  const FLOAT length = D3DXVec4Length(pV);
-  *pOut = length == 0.0f ? D3DXVECTOR4(0.0f, 0.0f, 0.0f, 0.0f) : *pV / length;
-  return pOut;
+  return Normalized(pOut, pV, D3DXVec4Length(pV));
 }
-
 D3DXVECTOR4* D3DXVec4Transform(D3DXVECTOR4* pOut, const D3DXVECTOR4* pV, const D3DXMATRIX* pM) {
-  const D3DXVECTOR4 v = *pV; // pOut may alias pV
-  FLOAT out[4];
-  for (int col = 0; col < 4; ++col) {
-    out[col] = v.x * pM->m[0][col] + v.y * pM->m[1][col] + v.z * pM->m[2][col] + v.w * pM->m[3][col];
-  }
-  *pOut = D3DXVECTOR4(out);
+  *pOut = RowTimesMatrix(pV->x, pV->y, pV->z, pV->w, pM);
   return pOut;
 }
 
@@ -474,9 +422,7 @@ FLOAT D3DXQuaternionDot(const D3DXQUATERNION* pQ1, const D3DXQUATERNION* pQ2) {
 }
 
 D3DXQUATERNION* D3DXQuaternionNormalize(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ) {
-  const FLOAT length = D3DXQuaternionLength(pQ);
-  *pOut = length == 0.0f ? D3DXQUATERNION(0.0f, 0.0f, 0.0f, 0.0f) : *pQ / length;
-  return pOut;
+  return Normalized(pOut, pQ, D3DXQuaternionLength(pQ));
 }
 
 D3DXQUATERNION* D3DXQuaternionMultiply(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ1,

@@ -10,9 +10,48 @@
 #define D3DXToRadian(degree) ((degree) * (D3DX_PI / 180.0f))
 #define D3DXToDegree(radian) ((radian) * (180.0f / D3DX_PI))
 
-struct D3DXMATRIX;
+// The component-wise arithmetic every D3DX vector-like type offers: N floats from the start of T.
+// Division multiplies by the reciprocal, as D3DX does.
+template <typename T, int N>
+struct D3DXComponentArithmetic {
+  T& operator+=(const T& v) {
+    for (int i = 0; i < N; ++i) Floats(Self())[i] += Floats(v)[i];
+    return Self();
+  }
+  T& operator-=(const T& v) {
+    for (int i = 0; i < N; ++i) Floats(Self())[i] -= Floats(v)[i];
+    return Self();
+  }
+  T& operator*=(FLOAT f) {
+    for (int i = 0; i < N; ++i) Floats(Self())[i] *= f;
+    return Self();
+  }
+  T& operator/=(FLOAT f) { return *this *= 1.0f / f; }
 
-struct D3DXVECTOR2 {
+  T operator+() const { return Self(); }
+  T operator-() const { return *this * -1.0f; }
+  T operator+(const T& v) const { return T(Self()) += v; }
+  T operator-(const T& v) const { return T(Self()) -= v; }
+  T operator*(FLOAT f) const { return T(Self()) *= f; }
+  T operator/(FLOAT f) const { return T(Self()) /= f; }
+  friend T operator*(FLOAT f, const T& v) { return v * f; }
+
+  bool operator==(const T& v) const {
+    for (int i = 0; i < N; ++i) {
+      if (Floats(Self())[i] != Floats(v)[i]) return false;
+    }
+    return true;
+  }
+  bool operator!=(const T& v) const { return !(*this == v); }
+
+ private:
+  T& Self() { return static_cast<T&>(*this); }
+  const T& Self() const { return static_cast<const T&>(*this); }
+  static FLOAT* Floats(T& v) { return reinterpret_cast<FLOAT*>(&v); }
+  static const FLOAT* Floats(const T& v) { return reinterpret_cast<const FLOAT*>(&v); }
+};
+
+struct D3DXVECTOR2 : D3DXComponentArithmetic<D3DXVECTOR2, 2> {
   FLOAT x, y;
 
   D3DXVECTOR2() = default;
@@ -21,26 +60,9 @@ struct D3DXVECTOR2 {
 
   operator FLOAT*() { return &x; }
   operator const FLOAT*() const { return &x; }
-
-  D3DXVECTOR2& operator+=(const D3DXVECTOR2& v) { x += v.x; y += v.y; return *this; }
-  D3DXVECTOR2& operator-=(const D3DXVECTOR2& v) { x -= v.x; y -= v.y; return *this; }
-  D3DXVECTOR2& operator*=(FLOAT f) { x *= f; y *= f; return *this; }
-  D3DXVECTOR2& operator/=(FLOAT f) { x /= f; y /= f; return *this; }
-
-  D3DXVECTOR2 operator+() const { return *this; }
-  D3DXVECTOR2 operator-() const { return D3DXVECTOR2(-x, -y); }
-
-  D3DXVECTOR2 operator+(const D3DXVECTOR2& v) const { return D3DXVECTOR2(x + v.x, y + v.y); }
-  D3DXVECTOR2 operator-(const D3DXVECTOR2& v) const { return D3DXVECTOR2(x - v.x, y - v.y); }
-  D3DXVECTOR2 operator*(FLOAT f) const { return D3DXVECTOR2(x * f, y * f); }
-  D3DXVECTOR2 operator/(FLOAT f) const { return D3DXVECTOR2(x / f, y / f); }
-  friend D3DXVECTOR2 operator*(FLOAT f, const D3DXVECTOR2& v) { return v * f; }
-
-  bool operator==(const D3DXVECTOR2& v) const { return x == v.x && y == v.y; }
-  bool operator!=(const D3DXVECTOR2& v) const { return !(*this == v); }
 };
 
-struct D3DXVECTOR3 : public D3DVECTOR {
+struct D3DXVECTOR3 : D3DVECTOR, D3DXComponentArithmetic<D3DXVECTOR3, 3> {
   D3DXVECTOR3() = default;
   explicit D3DXVECTOR3(const FLOAT* f) : D3DVECTOR{f[0], f[1], f[2]} {}
   D3DXVECTOR3(const D3DVECTOR& v) : D3DVECTOR(v) {}
@@ -48,26 +70,9 @@ struct D3DXVECTOR3 : public D3DVECTOR {
 
   operator FLOAT*() { return &x; }
   operator const FLOAT*() const { return &x; }
-
-  D3DXVECTOR3& operator+=(const D3DXVECTOR3& v) { x += v.x; y += v.y; z += v.z; return *this; }
-  D3DXVECTOR3& operator-=(const D3DXVECTOR3& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
-  D3DXVECTOR3& operator*=(FLOAT f) { x *= f; y *= f; z *= f; return *this; }
-  D3DXVECTOR3& operator/=(FLOAT f) { x /= f; y /= f; z /= f; return *this; }
-
-  D3DXVECTOR3 operator+() const { return *this; }
-  D3DXVECTOR3 operator-() const { return D3DXVECTOR3(-x, -y, -z); }
-
-  D3DXVECTOR3 operator+(const D3DXVECTOR3& v) const { return D3DXVECTOR3(x + v.x, y + v.y, z + v.z); }
-  D3DXVECTOR3 operator-(const D3DXVECTOR3& v) const { return D3DXVECTOR3(x - v.x, y - v.y, z - v.z); }
-  D3DXVECTOR3 operator*(FLOAT f) const { return D3DXVECTOR3(x * f, y * f, z * f); }
-  D3DXVECTOR3 operator/(FLOAT f) const { return D3DXVECTOR3(x / f, y / f, z / f); }
-  friend D3DXVECTOR3 operator*(FLOAT f, const D3DXVECTOR3& v) { return v * f; }
-
-  bool operator==(const D3DXVECTOR3& v) const { return x == v.x && y == v.y && z == v.z; }
-  bool operator!=(const D3DXVECTOR3& v) const { return !(*this == v); }
 };
 
-struct D3DXVECTOR4 {
+struct D3DXVECTOR4 : D3DXComponentArithmetic<D3DXVECTOR4, 4> {
   FLOAT x, y, z, w;
 
   D3DXVECTOR4() = default;
@@ -77,26 +82,9 @@ struct D3DXVECTOR4 {
 
   operator FLOAT*() { return &x; }
   operator const FLOAT*() const { return &x; }
-
-  D3DXVECTOR4& operator+=(const D3DXVECTOR4& v) { x += v.x; y += v.y; z += v.z; w += v.w; return *this; }
-  D3DXVECTOR4& operator-=(const D3DXVECTOR4& v) { x -= v.x; y -= v.y; z -= v.z; w -= v.w; return *this; }
-  D3DXVECTOR4& operator*=(FLOAT f) { x *= f; y *= f; z *= f; w *= f; return *this; }
-  D3DXVECTOR4& operator/=(FLOAT f) { x /= f; y /= f; z /= f; w /= f; return *this; }
-
-  D3DXVECTOR4 operator+() const { return *this; }
-  D3DXVECTOR4 operator-() const { return D3DXVECTOR4(-x, -y, -z, -w); }
-
-  D3DXVECTOR4 operator+(const D3DXVECTOR4& v) const { return D3DXVECTOR4(x + v.x, y + v.y, z + v.z, w + v.w); }
-  D3DXVECTOR4 operator-(const D3DXVECTOR4& v) const { return D3DXVECTOR4(x - v.x, y - v.y, z - v.z, w - v.w); }
-  D3DXVECTOR4 operator*(FLOAT f) const { return D3DXVECTOR4(x * f, y * f, z * f, w * f); }
-  D3DXVECTOR4 operator/(FLOAT f) const { return D3DXVECTOR4(x / f, y / f, z / f, w / f); }
-  friend D3DXVECTOR4 operator*(FLOAT f, const D3DXVECTOR4& v) { return v * f; }
-
-  bool operator==(const D3DXVECTOR4& v) const { return x == v.x && y == v.y && z == v.z && w == v.w; }
-  bool operator!=(const D3DXVECTOR4& v) const { return !(*this == v); }
 };
 
-struct D3DXMATRIX : public D3DMATRIX {
+struct D3DXMATRIX : D3DMATRIX, D3DXComponentArithmetic<D3DXMATRIX, 16> {
   D3DXMATRIX() = default;
   explicit D3DXMATRIX(const FLOAT* f);
   D3DXMATRIX(const D3DMATRIX& mat) : D3DMATRIX(mat) {}
@@ -111,27 +99,14 @@ struct D3DXMATRIX : public D3DMATRIX {
   operator FLOAT*() { return &_11; }
   operator const FLOAT*() const { return &_11; }
 
+  // Matrix product: apply this matrix, then mat.
+  using D3DXComponentArithmetic::operator*=;
+  using D3DXComponentArithmetic::operator*;
   D3DXMATRIX& operator*=(const D3DXMATRIX& mat);
-  D3DXMATRIX& operator+=(const D3DXMATRIX& mat);
-  D3DXMATRIX& operator-=(const D3DXMATRIX& mat);
-  D3DXMATRIX& operator*=(FLOAT f);
-  D3DXMATRIX& operator/=(FLOAT f);
-
-  D3DXMATRIX operator+() const { return *this; }
-  D3DXMATRIX operator-() const { return *this * -1.0f; }
-
   D3DXMATRIX operator*(const D3DXMATRIX& mat) const { return D3DXMATRIX(*this) *= mat; }
-  D3DXMATRIX operator+(const D3DXMATRIX& mat) const { return D3DXMATRIX(*this) += mat; }
-  D3DXMATRIX operator-(const D3DXMATRIX& mat) const { return D3DXMATRIX(*this) -= mat; }
-  D3DXMATRIX operator*(FLOAT f) const { return D3DXMATRIX(*this) *= f; }
-  D3DXMATRIX operator/(FLOAT f) const { return D3DXMATRIX(*this) /= f; }
-  friend D3DXMATRIX operator*(FLOAT f, const D3DXMATRIX& mat) { return mat * f; }
-
-  bool operator==(const D3DXMATRIX& mat) const;
-  bool operator!=(const D3DXMATRIX& mat) const { return !(*this == mat); }
 };
 
-struct D3DXQUATERNION {
+struct D3DXQUATERNION : D3DXComponentArithmetic<D3DXQUATERNION, 4> {
   FLOAT x, y, z, w;
 
   D3DXQUATERNION() = default;
@@ -141,28 +116,14 @@ struct D3DXQUATERNION {
   operator FLOAT*() { return &x; }
   operator const FLOAT*() const { return &x; }
 
-  D3DXQUATERNION& operator+=(const D3DXQUATERNION& q) { x += q.x; y += q.y; z += q.z; w += q.w; return *this; }
-  D3DXQUATERNION& operator-=(const D3DXQUATERNION& q) { x -= q.x; y -= q.y; z -= q.z; w -= q.w; return *this; }
   // Quaternion product in D3DX order: q1 * q2 rotates by q1, then by q2.
+  using D3DXComponentArithmetic::operator*=;
+  using D3DXComponentArithmetic::operator*;
   D3DXQUATERNION& operator*=(const D3DXQUATERNION& q);
-  D3DXQUATERNION& operator*=(FLOAT f) { x *= f; y *= f; z *= f; w *= f; return *this; }
-  D3DXQUATERNION& operator/=(FLOAT f) { x /= f; y /= f; z /= f; w /= f; return *this; }
-
-  D3DXQUATERNION operator+() const { return *this; }
-  D3DXQUATERNION operator-() const { return D3DXQUATERNION(-x, -y, -z, -w); }
-
-  D3DXQUATERNION operator+(const D3DXQUATERNION& q) const { return D3DXQUATERNION(x + q.x, y + q.y, z + q.z, w + q.w); }
-  D3DXQUATERNION operator-(const D3DXQUATERNION& q) const { return D3DXQUATERNION(x - q.x, y - q.y, z - q.z, w - q.w); }
   D3DXQUATERNION operator*(const D3DXQUATERNION& q) const { return D3DXQUATERNION(*this) *= q; }
-  D3DXQUATERNION operator*(FLOAT f) const { return D3DXQUATERNION(x * f, y * f, z * f, w * f); }
-  D3DXQUATERNION operator/(FLOAT f) const { return D3DXQUATERNION(x / f, y / f, z / f, w / f); }
-  friend D3DXQUATERNION operator*(FLOAT f, const D3DXQUATERNION& q) { return q * f; }
-
-  bool operator==(const D3DXQUATERNION& q) const { return x == q.x && y == q.y && z == q.z && w == q.w; }
-  bool operator!=(const D3DXQUATERNION& q) const { return !(*this == q); }
 };
 
-struct D3DXCOLOR {
+struct D3DXCOLOR : D3DXComponentArithmetic<D3DXCOLOR, 4> {
   FLOAT r, g, b, a;
 
   D3DXCOLOR() = default;
@@ -180,23 +141,6 @@ struct D3DXCOLOR {
   operator const D3DCOLORVALUE*() const { return reinterpret_cast<const D3DCOLORVALUE*>(&r); }
   operator D3DCOLORVALUE&() { return *reinterpret_cast<D3DCOLORVALUE*>(&r); }
   operator const D3DCOLORVALUE&() const { return *reinterpret_cast<const D3DCOLORVALUE*>(&r); }
-
-  D3DXCOLOR& operator+=(const D3DXCOLOR& c) { r += c.r; g += c.g; b += c.b; a += c.a; return *this; }
-  D3DXCOLOR& operator-=(const D3DXCOLOR& c) { r -= c.r; g -= c.g; b -= c.b; a -= c.a; return *this; }
-  D3DXCOLOR& operator*=(FLOAT f) { r *= f; g *= f; b *= f; a *= f; return *this; }
-  D3DXCOLOR& operator/=(FLOAT f) { r /= f; g /= f; b /= f; a /= f; return *this; }
-
-  D3DXCOLOR operator+() const { return *this; }
-  D3DXCOLOR operator-() const { return D3DXCOLOR(-r, -g, -b, -a); }
-
-  D3DXCOLOR operator+(const D3DXCOLOR& c) const { return D3DXCOLOR(r + c.r, g + c.g, b + c.b, a + c.a); }
-  D3DXCOLOR operator-(const D3DXCOLOR& c) const { return D3DXCOLOR(r - c.r, g - c.g, b - c.b, a - c.a); }
-  D3DXCOLOR operator*(FLOAT f) const { return D3DXCOLOR(r * f, g * f, b * f, a * f); }
-  D3DXCOLOR operator/(FLOAT f) const { return D3DXCOLOR(r / f, g / f, b / f, a / f); }
-  friend D3DXCOLOR operator*(FLOAT f, const D3DXCOLOR& c) { return c * f; }
-
-  bool operator==(const D3DXCOLOR& c) const { return r == c.r && g == c.g && b == c.b && a == c.a; }
-  bool operator!=(const D3DXCOLOR& c) const { return !(*this == c); }
 };
 
 // Every function writes its result to pOut and returns pOut, which may alias an input.

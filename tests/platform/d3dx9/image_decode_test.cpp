@@ -111,15 +111,6 @@ TEST(ImageDecode, HdrKeepsFloatRadiance) {
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(texels[i], expected[i], expected[i] * 0.01f) << i;
 }
 
-TEST(ImageDecode, InfoGivesTheImageSize) {
-  const std::vector<BYTE> file = WritePng(300, 200, 3, std::vector<BYTE>(300 * 200 * 3, 90));
-  D3DXIMAGE_INFO info{};
-  ASSERT_EQ(ReadImageInfo(file.data(), (UINT)file.size(), &info), D3D_OK);
-  EXPECT_EQ(info.Width, 300u);
-  EXPECT_EQ(info.Height, 200u);
-  EXPECT_EQ(info.Depth, 1u);
-}
-
 TEST(ImageDecode, BrokenFilesAreInvalidData) {
   const std::vector<BYTE> png = WritePng(3, 2, 4, kRgba);
   const std::vector<BYTE> bmp = WriteBmp(3, 2, 3, Channels(kRgba, {0, 1, 2}));

@@ -192,7 +192,7 @@ class ExpressionParser {
   }
 };
 
-using Values = std::vector<float>;
+using Values = std::vector<double>;
 
 // Applies f component by component; a scalar operand is repeated, a longer vector is cut to the shorter one.
 template <typename F>
@@ -212,16 +212,16 @@ class Evaluator {
     if (!Error.empty()) return false;
     switch (n.Type) {
       case ExpressionNode::Number:
-        out.assign(1, static_cast<float>(n.Value));
+        out.assign(1, n.Value);
         return true;
       case ExpressionNode::String:
         return Fail("a string is not a number");
       case ExpressionNode::Name: {
         unsigned count = 0;
         if (n.Text == "true" || n.Text == "TRUE") {
-          out.assign(1, 1.0f);
+          out.assign(1, 1.0);
         } else if (n.Text == "false" || n.Text == "FALSE") {
-          out.assign(1, 0.0f);
+          out.assign(1, 0.0);
         } else if (!Lookup || !Lookup(n.Text, out, count)) {
           return Fail("unknown name '" + n.Text + "'");
         }
@@ -260,7 +260,7 @@ class Evaluator {
         unsigned count = 0;
         if (!Eval(n.Children[0], base, &count) || !Eval(n.Children[1], index)) return false;
         size_t stride = count > 1 ? base.size() / count : 1;
-        size_t i = index.empty() ? 0 : static_cast<size_t>(std::max(0.0f, index[0]));
+        size_t i = index.empty() ? 0 : static_cast<size_t>(std::max(0.0, index[0]));
         if (stride == 0 || (i + 1) * stride > base.size()) return Fail("index out of range");
         out.assign(base.begin() + static_cast<long>(i * stride), base.begin() + static_cast<long>((i + 1) * stride));
         return true;
@@ -292,10 +292,10 @@ class Evaluator {
 
   bool EvalUnary(const ExpressionNode& n, Values& out) {
     if (!Eval(n.Children[0], out)) return false;
-    for (float& v : out) {
+    for (double& v : out) {
       if (n.Text == "-") v = -v;
-      if (n.Text == "!") v = v == 0 ? 1.0f : 0.0f;
-      if (n.Text == "~") v = static_cast<float>(~static_cast<long long>(v));
+      if (n.Text == "!") v = v == 0 ? 1.0 : 0.0;
+      if (n.Text == "~") v = static_cast<double>(~static_cast<long long>(v));
     }
     return true;
   }
@@ -304,25 +304,25 @@ class Evaluator {
     Values a, b;
     if (!Eval(n.Children[0], a) || !Eval(n.Children[1], b)) return false;
     const std::string& op = n.Text;
-    auto asInt = [](float v) { return static_cast<long long>(v); };
-    if (op == "+") out = Componentwise(a, b, [](float x, float y) { return x + y; });
-    else if (op == "-") out = Componentwise(a, b, [](float x, float y) { return x - y; });
-    else if (op == "*") out = Componentwise(a, b, [](float x, float y) { return x * y; });
-    else if (op == "/") out = Componentwise(a, b, [](float x, float y) { return x / y; });
-    else if (op == "%") out = Componentwise(a, b, [](float x, float y) { return std::fmod(x, y); });
-    else if (op == "<") out = Componentwise(a, b, [](float x, float y) { return x < y ? 1.0f : 0.0f; });
-    else if (op == ">") out = Componentwise(a, b, [](float x, float y) { return x > y ? 1.0f : 0.0f; });
-    else if (op == "<=") out = Componentwise(a, b, [](float x, float y) { return x <= y ? 1.0f : 0.0f; });
-    else if (op == ">=") out = Componentwise(a, b, [](float x, float y) { return x >= y ? 1.0f : 0.0f; });
-    else if (op == "==") out = Componentwise(a, b, [](float x, float y) { return x == y ? 1.0f : 0.0f; });
-    else if (op == "!=") out = Componentwise(a, b, [](float x, float y) { return x != y ? 1.0f : 0.0f; });
-    else if (op == "&&") out = Componentwise(a, b, [](float x, float y) { return x != 0 && y != 0 ? 1.0f : 0.0f; });
-    else if (op == "||") out = Componentwise(a, b, [](float x, float y) { return x != 0 || y != 0 ? 1.0f : 0.0f; });
-    else if (op == "|") out = Componentwise(a, b, [&](float x, float y) { return static_cast<float>(asInt(x) | asInt(y)); });
-    else if (op == "&") out = Componentwise(a, b, [&](float x, float y) { return static_cast<float>(asInt(x) & asInt(y)); });
-    else if (op == "^") out = Componentwise(a, b, [&](float x, float y) { return static_cast<float>(asInt(x) ^ asInt(y)); });
-    else if (op == "<<") out = Componentwise(a, b, [&](float x, float y) { return static_cast<float>(asInt(x) << (asInt(y) & 31)); });
-    else if (op == ">>") out = Componentwise(a, b, [&](float x, float y) { return static_cast<float>(asInt(x) >> (asInt(y) & 31)); });
+    auto asInt = [](double v) { return static_cast<long long>(v); };
+    if (op == "+") out = Componentwise(a, b, [](double x, double y) { return x + y; });
+    else if (op == "-") out = Componentwise(a, b, [](double x, double y) { return x - y; });
+    else if (op == "*") out = Componentwise(a, b, [](double x, double y) { return x * y; });
+    else if (op == "/") out = Componentwise(a, b, [](double x, double y) { return x / y; });
+    else if (op == "%") out = Componentwise(a, b, [](double x, double y) { return std::fmod(x, y); });
+    else if (op == "<") out = Componentwise(a, b, [](double x, double y) { return x < y ? 1.0 : 0.0; });
+    else if (op == ">") out = Componentwise(a, b, [](double x, double y) { return x > y ? 1.0 : 0.0; });
+    else if (op == "<=") out = Componentwise(a, b, [](double x, double y) { return x <= y ? 1.0 : 0.0; });
+    else if (op == ">=") out = Componentwise(a, b, [](double x, double y) { return x >= y ? 1.0 : 0.0; });
+    else if (op == "==") out = Componentwise(a, b, [](double x, double y) { return x == y ? 1.0 : 0.0; });
+    else if (op == "!=") out = Componentwise(a, b, [](double x, double y) { return x != y ? 1.0 : 0.0; });
+    else if (op == "&&") out = Componentwise(a, b, [](double x, double y) { return x != 0 && y != 0 ? 1.0 : 0.0; });
+    else if (op == "||") out = Componentwise(a, b, [](double x, double y) { return x != 0 || y != 0 ? 1.0 : 0.0; });
+    else if (op == "|") out = Componentwise(a, b, [&](double x, double y) { return static_cast<double>(asInt(x) | asInt(y)); });
+    else if (op == "&") out = Componentwise(a, b, [&](double x, double y) { return static_cast<double>(asInt(x) & asInt(y)); });
+    else if (op == "^") out = Componentwise(a, b, [&](double x, double y) { return static_cast<double>(asInt(x) ^ asInt(y)); });
+    else if (op == "<<") out = Componentwise(a, b, [&](double x, double y) { return static_cast<double>(asInt(x) << (asInt(y) & 31)); });
+    else if (op == ">>") out = Componentwise(a, b, [&](double x, double y) { return static_cast<double>(asInt(x) >> (asInt(y) & 31)); });
     else return Fail("operator '" + op + "' in a constant");
     return true;
   }
@@ -342,27 +342,27 @@ class Evaluator {
       bool integer = n.Text.compare(0, 3, "int") == 0 || n.Text.compare(0, 4, "uint") == 0 ||
                      n.Text.compare(0, 5, "dword") == 0;
       bool boolean = n.Text.compare(0, 4, "bool") == 0;
-      for (float& v : out) v = boolean ? (v != 0 ? 1.0f : 0.0f) : integer ? std::trunc(v) : v;
+      for (double& v : out) v = boolean ? (v != 0 ? 1.0 : 0.0) : integer ? std::trunc(v) : v;
       return true;
     }
-    using Unary = float (*)(float);
+    using Unary = double (*)(double);
     static const std::map<std::string, Unary> kUnary = {
-        {"sin", [](float x) { return std::sin(x); }},       {"cos", [](float x) { return std::cos(x); }},
-        {"tan", [](float x) { return std::tan(x); }},       {"sqrt", [](float x) { return std::sqrt(x); }},
-        {"abs", [](float x) { return std::fabs(x); }},      {"floor", [](float x) { return std::floor(x); }},
-        {"ceil", [](float x) { return std::ceil(x); }},     {"exp", [](float x) { return std::exp(x); }},
-        {"log", [](float x) { return std::log(x); }},       {"frac", [](float x) { return x - std::floor(x); }},
-        {"radians", [](float x) { return x * 0.017453292519943295f; }},
-        {"degrees", [](float x) { return x * 57.29577951308232f; }},
-        {"saturate", [](float x) { return std::min(1.0f, std::max(0.0f, x)); }}};
+        {"sin", [](double x) { return std::sin(x); }},       {"cos", [](double x) { return std::cos(x); }},
+        {"tan", [](double x) { return std::tan(x); }},       {"sqrt", [](double x) { return std::sqrt(x); }},
+        {"abs", [](double x) { return std::fabs(x); }},      {"floor", [](double x) { return std::floor(x); }},
+        {"ceil", [](double x) { return std::ceil(x); }},     {"exp", [](double x) { return std::exp(x); }},
+        {"log", [](double x) { return std::log(x); }},       {"frac", [](double x) { return x - std::floor(x); }},
+        {"radians", [](double x) { return x * 0.017453292519943295; }},
+        {"degrees", [](double x) { return x * 57.29577951308232; }},
+        {"saturate", [](double x) { return std::min(1.0, std::max(0.0, x)); }}};
     auto unary = kUnary.find(n.Text);
     if (unary != kUnary.end() && args.size() == 1) {
       out = args[0];
-      for (float& v : out) v = unary->second(v);
+      for (double& v : out) v = unary->second(v);
       return true;
     }
     if (args.size() == 2 && (n.Text == "min" || n.Text == "max" || n.Text == "pow")) {
-      out = Componentwise(args[0], args[1], [&](float x, float y) {
+      out = Componentwise(args[0], args[1], [&](double x, double y) {
         return n.Text == "min" ? std::min(x, y) : n.Text == "max" ? std::max(x, y) : std::pow(x, y);
       });
       return true;
@@ -378,7 +378,7 @@ bool ParseExpression(const std::vector<EffectToken>& tokens, size_t& at, Express
   return ExpressionParser(tokens, at, stopAtGreater).Parse(node, error);
 }
 
-bool EvaluateExpression(const ExpressionNode& node, const ExpressionLookup& lookup, std::vector<float>& values,
+bool EvaluateExpression(const ExpressionNode& node, const ExpressionLookup& lookup, std::vector<double>& values,
                         std::string& error) {
   Evaluator e(lookup);
   bool ok = e.Eval(node, values);

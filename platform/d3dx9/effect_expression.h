@@ -21,8 +21,8 @@ bool ParseExpression(const std::vector<EffectToken>& tokens, size_t& at, Express
                      bool stopAtGreater = false);
 
 // Resolves a name: its value and its number of array elements (0 or 1 for a plain value).
-using ExpressionLookup = std::function<bool(const std::string& name, std::vector<float>& values, unsigned& elements)>;
+using ExpressionLookup = std::function<bool(const std::string& name, std::vector<double>& values, unsigned& elements)>;
 
 // Evaluates with the names resolved by `lookup`; false with a message when something cannot be evaluated.
-bool EvaluateExpression(const ExpressionNode& node, const ExpressionLookup& lookup, std::vector<float>& values,
+bool EvaluateExpression(const ExpressionNode& node, const ExpressionLookup& lookup, std::vector<double>& values,
                         std::string& error);

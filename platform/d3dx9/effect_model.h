@@ -80,16 +80,19 @@ struct EffectFunctionParameter {
   std::string Type;
   std::string Name;
   bool Uniform = false;
+  size_t Begin = 0; // its text in the shader source, qualifiers to semantic
+  size_t End = 0;
 };
 
 struct EffectFunction {
   std::string Name;
   std::vector<EffectFunctionParameter> Parameters;
-  size_t Begin = 0;     // offset of the declaration (return type) in the shader source
-  size_t NameBegin = 0; // offset of the name
-  size_t ParametersEnd = 0; // offset just past ")"
-  size_t BodyBegin = 0; // offset of "{"
-  size_t End = 0;       // offset just past "}"
+  // Offsets in the shader source: the declaration, its name, just past ")", the "{" and just past "}".
+  size_t Begin = 0;
+  size_t NameBegin = 0;
+  size_t ParametersEnd = 0;
+  size_t BodyBegin = 0;
+  size_t End = 0;
   int Line = 0;
 };
 

@@ -93,7 +93,7 @@ class Parser {
   bool PackRowMajor = false;
   std::vector<Edit> Edits;
   std::map<std::string, EffectType> Structs;
-  std::map<std::string, std::pair<std::vector<float>, unsigned>> Constants; // evaluated globals by name
+  std::map<std::string, std::pair<std::vector<double>, unsigned>> Constants; // evaluated globals by name
 
   // ---- tokens and messages
 
@@ -308,7 +308,7 @@ class Parser {
       }
       ExpressionNode size;
       std::string error;
-      std::vector<float> value;
+      std::vector<double> value;
       if (!ParseExpression(Tokens, At, size, error) || !EvaluateExpression(size, Lookup(), value, error) ||
           value.empty() || value[0] < 1 || value[0] > 65536) {
         ErrorAt(line, "invalid array size" + (error.empty() ? "" : ": " + error));
@@ -321,7 +321,7 @@ class Parser {
   }
 
   ExpressionLookup Lookup() const {
-    return [this](const std::string& name, std::vector<float>& values, unsigned& elements) {
+    return [this](const std::string& name, std::vector<double>& values, unsigned& elements) {
       auto it = Constants.find(name);
       if (it == Constants.end()) return false;
       values = it->second.first;
@@ -481,7 +481,7 @@ class Parser {
       p.Strings = std::move(strings);
       return;
     }
-    std::vector<float> values;
+    std::vector<double> values;
     if (d.HasInitialiser) {
       std::string error;
       if (!EvaluateExpression(d.Initialiser, Lookup(), values, error)) {
@@ -495,14 +495,14 @@ class Parser {
     }
     UINT components = p.Type.Bytes() / 4;
     if (values.size() == 1 && components > 1) values.assign(components, values[0]);
-    values.resize(components, 0.0f);
+    values.resize(components, 0.0);
     p.Data.resize(p.Type.Bytes());
     size_t at = 0;
     StoreValues(p.Type, values, at, p.Data.data());
     Constants[p.Name] = {values, p.Type.Elements};
   }
 
-  static void StoreValues(const EffectType& type, const std::vector<float>& values, size_t& at, BYTE* out) {
+  static void StoreValues(const EffectType& type, const std::vector<double>& values, size_t& at, BYTE* out) {
     UINT elements = type.Elements ? type.Elements : 1;
     for (UINT e = 0; e < elements; ++e) {
       if (type.Class == D3DXPC_STRUCT) {
@@ -513,11 +513,12 @@ class Parser {
         continue;
       }
       for (UINT i = 0; i < type.Rows * type.Columns; ++i, out += 4) {
-        float v = at < values.size() ? values[at++] : 0.0f;
+        double d = at < values.size() ? values[at++] : 0.0;
+        float v = static_cast<float>(d);
         if (type.Type == D3DXPT_FLOAT) {
           std::memcpy(out, &v, 4);
         } else {
-          int32_t n = type.Type == D3DXPT_BOOL ? (v != 0 ? 1 : 0) : static_cast<int32_t>(v);
+          int32_t n = type.Type == D3DXPT_BOOL ? (d != 0 ? 1 : 0) : static_cast<int32_t>(d);
           std::memcpy(out, &n, 4);
         }
       }
@@ -565,6 +566,7 @@ class Parser {
     Expect("(");
     while (Ok && !Accept(")")) {
       EffectFunctionParameter p;
+      p.Begin = Peek().Offset;
       size_t typeStart = At;
       while (Peek().Type == EffectToken::Ident &&
              (IsQualifier(Peek().Text) || Peek().Text == "in" || Peek().Text == "out" || Peek().Text == "inout" ||
@@ -595,6 +597,7 @@ class Parser {
         std::string error;
         if (!ParseExpression(Tokens, At, ignored, error)) ErrorAt(f.Line, "syntax error in default value: " + error);
       }
+      p.End = Tokens[At - 1].Offset + Tokens[At - 1].Text.size();
       f.Parameters.push_back(p);
       if (Ok && !Is(")") && !Expect(",")) return;
     }
@@ -676,7 +679,7 @@ class Parser {
     if (Accept("[")) {
       ExpressionNode index;
       std::string error;
-      std::vector<float> value;
+      std::vector<double> value;
       if (!ParseExpression(Tokens, At, index, error) || !EvaluateExpression(index, Lookup(), value, error) || value.empty()) {
         ErrorAt(s.Line, "invalid index of state '" + s.Name + "'" + (error.empty() ? "" : ": " + error));
         return s;
@@ -788,6 +791,26 @@ class Parser {
     }
     out.append(text, std::min(at, text.size()), std::string::npos);
     Model.ShaderSource = std::move(out);
+    for (EffectFunction& f : Model.Functions) {
+      for (size_t* offset : {&f.Begin, &f.NameBegin, &f.ParametersEnd, &f.BodyBegin, &f.End}) *offset = Remap(*offset);
+      for (EffectFunctionParameter& p : f.Parameters) {
+        p.Begin = Remap(p.Begin);
+        p.End = Remap(p.End);
+      }
+    }
+  }
+
+  // An offset of the preprocessed text in the edited text: replacements change lengths, blanks do not.
+  size_t Remap(size_t offset) const {
+    long long delta = 0;
+    size_t at = 0; // as in ApplyEdits: an edit inside an earlier one is not applied
+    for (const Edit& e : Edits) {
+      if (e.Offset < at) continue;
+      if (e.Offset + e.Length > offset) break;
+      if (!e.Text.empty()) delta += static_cast<long long>(e.Text.size()) - static_cast<long long>(e.Length);
+      at = e.Offset + e.Length;
+    }
+    return static_cast<size_t>(static_cast<long long>(offset) + delta);
   }
 };
 

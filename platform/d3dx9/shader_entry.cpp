@@ -1,0 +1,91 @@
+#include "platform/d3dx9/shader_entry.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/d3dx9/effect_lexer.h"
+#include "platform/d3dx9/translation_cache.h"
+
+namespace {
+
+std::string Number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", v);
+  return text;
+}
+
+int LineAt(const std::string& text, size_t offset) {
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(std::min(offset, text.size())), '\n'));
+}
+
+// The function renamed, its uniform parameters turned into constants holding the arguments.
+bool BoundCopy(const EffectModel& model, const EffectFunction& f, const ShaderEntry& entry, std::string& copy,
+               std::string& error) {
+  const std::string& s = model.ShaderSource;
+  std::string parameters, constants, keptLines;
+  size_t argument = 0;
+  for (const EffectFunctionParameter& p : f.Parameters) {
+    std::string text = s.substr(p.Begin, p.End - p.Begin);
+    if (!p.Uniform) {
+      parameters += (parameters.empty() ? "" : ", ") + text;
+      continue;
+    }
+    keptLines.append(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')), '\n');
+    if (argument >= entry.Arguments.size()) {
+      error = "too few arguments for the uniform parameters of '" + f.Name + "'";
+      return false;
+    }
+    const std::vector<double>& values = entry.Arguments[argument++];
+    unsigned rows = 1, columns = 1;
+    IsNumericTypeName(p.Type, &rows, &columns);
+    std::string list;
+    size_t count = values.size() == 1 ? 1 : std::min<size_t>(values.size(), rows * columns);
+    for (size_t i = 0; i < count; ++i) list += (i ? ", " : "") + Number(values[i]);
+    constants += "const " + p.Type + " " + p.Name + " = " + p.Type + "(" + list + "); ";
+  }
+  if (argument < entry.Arguments.size()) {
+    error = "too many arguments for '" + f.Name + "'";
+    return false;
+  }
+  copy = s.substr(f.Begin, f.NameBegin - f.Begin) + "dx9_entry_" + f.Name + "(" + parameters + keptLines + ")" +
+         s.substr(f.ParametersEnd, f.BodyBegin - f.ParametersEnd) + "{ " + constants +
+         s.substr(f.BodyBegin + 1, f.End - f.BodyBegin - 1);
+  return true;
+}
+
+} // namespace
+
+bool CompileShaderEntry(const EffectModel& model, const PreprocessedSource& source, const ShaderEntry& entry,
+                        bool packRowMajor, HlslTranslation& result, std::string& messages) {
+  auto fail = [&](int line, const std::string& message) {
+    messages += source.Where(line) + ": error: " + message + "\n";
+    return false;
+  };
+  if (!IsSupportedProfile(entry.Profile))
+    return fail(entry.Line, "shader profile '" + entry.Profile + "' is not supported (vs/ps 1_1 to 3_0)");
+  const EffectFunction* function = model.FindFunction(entry.Entry);
+  if (!function) return fail(entry.Line, "shader function '" + entry.Entry + "' not found");
+
+  HlslTranslationRequest request;
+  request.Source = model.ShaderSource;
+  request.Entry = entry.Entry;
+  request.Profile = entry.Profile;
+  request.PackRowMajor = packRowMajor;
+  request.Samplers = model.Samplers;
+  for (const EffectParameter& p : model.Parameters)
+    if (p.RegisterSet == 'c' && p.Register >= 0) request.Registers[p.Name] = p.Register;
+  bool hasUniforms = std::any_of(function->Parameters.begin(), function->Parameters.end(),
+                                 [](const EffectFunctionParameter& p) { return p.Uniform; });
+  if (hasUniforms || !entry.Arguments.empty()) {
+    std::string copy, error;
+    if (!BoundCopy(model, *function, entry, copy, error)) return fail(entry.Line, error);
+    request.Source += "\n#line " + std::to_string(LineAt(model.ShaderSource, function->Begin)) + "\n" + copy + "\n";
+    request.Entry = "dx9_entry_" + function->Name;
+  }
+  std::vector<HlslDiagnostic> diagnostics;
+  bool ok = TranslateHlslCached(request, result, diagnostics);
+  for (const HlslDiagnostic& d : diagnostics)
+    messages += source.Where(d.Line ? d.Line : entry.Line) + ": " + d.Message + "\n";
+  if (!ok && diagnostics.empty()) return fail(entry.Line, "shader function '" + entry.Entry + "' does not compile");
+  return ok;
+}

@@ -1,0 +1,176 @@
+#include "platform/d3dx9/translation_cache.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr DWORD kMagic = 0x43545856; // "VXTC"
+constexpr DWORD kFormat = 1;
+constexpr size_t kMaxEntryBytes = 64u << 20;
+
+uint64_t Fnv1a(const std::string& text, uint64_t seed) {
+  uint64_t h = seed;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+std::string KeyText(const HlslTranslationRequest& r) {
+  std::string key = HlslTranslatorVersion() + "\n" + r.Profile + "\n" + r.Entry + "\n" + (r.PackRowMajor ? "R" : "C");
+  for (const auto& reg : r.Registers) key += "\nc " + reg.first + " " + std::to_string(reg.second);
+  for (const auto& s : r.Samplers) key += "\ns " + s.first + " " + std::to_string(s.second);
+  return key + "\n" + r.Source;
+}
+
+void PutString(std::vector<DWORD>& out, const std::string& s) {
+  out.push_back(static_cast<DWORD>(s.size()));
+  size_t at = out.size();
+  out.resize(at + (s.size() + 3) / 4, 0);
+  if (!s.empty()) std::memcpy(out.data() + at, s.data(), s.size());
+}
+
+struct Reader {
+  const std::vector<DWORD>& Words;
+  size_t At = 0;
+  bool Ok = true;
+  DWORD Word() {
+    if (At >= Words.size()) {
+      Ok = false;
+      return 0;
+    }
+    return Words[At++];
+  }
+  std::string String() {
+    DWORD n = Word();
+    size_t words = (static_cast<size_t>(n) + 3) / 4;
+    if (!Ok || words > Words.size() - At) {
+      Ok = false;
+      return {};
+    }
+    std::string s(reinterpret_cast<const char*>(Words.data() + At), n);
+    At += words;
+    return s;
+  }
+};
+
+std::vector<DWORD> Serialize(const HlslTranslation& t, uint64_t check) {
+  std::vector<DWORD> out{kMagic, kFormat, static_cast<DWORD>(check), static_cast<DWORD>(check >> 32)};
+  std::vector<DWORD> code = SerializeShaderCode(t.Code);
+  out.push_back(static_cast<DWORD>(code.size()));
+  out.insert(out.end(), code.begin(), code.end());
+  out.push_back(static_cast<DWORD>(t.Constants.size()));
+  for (const ShaderConstantRange& c : t.Constants) {
+    PutString(out, c.Name);
+    out.push_back(c.Register);
+    out.push_back(c.Count);
+  }
+  out.push_back(static_cast<DWORD>(t.Samplers.size()));
+  for (const ShaderSamplerBinding& s : t.Samplers) {
+    PutString(out, s.Name);
+    out.push_back(s.Stage);
+  }
+  return out;
+}
+
+bool Deserialize(const std::vector<DWORD>& words, uint64_t check, HlslTranslation& t) {
+  Reader r{words};
+  if (r.Word() != kMagic || r.Word() != kFormat) return false;
+  uint64_t stored = r.Word();
+  stored |= static_cast<uint64_t>(r.Word()) << 32;
+  if (!r.Ok || stored != check) return false;
+  DWORD codeWords = r.Word();
+  if (!r.Ok || codeWords > words.size() - r.At || ShaderCodeSize(words.data() + r.At) != codeWords ||
+      !ParseShaderCode(words.data() + r.At, t.Code))
+    return false;
+  r.At += codeWords;
+  DWORD constants = r.Word();
+  for (DWORD i = 0; r.Ok && i < constants && r.At < words.size(); ++i) {
+    ShaderConstantRange c;
+    c.Name = r.String();
+    c.Register = r.Word();
+    c.Count = r.Word();
+    t.Constants.push_back(c);
+  }
+  DWORD samplers = r.Word();
+  for (DWORD i = 0; r.Ok && i < samplers && r.At < words.size(); ++i) {
+    ShaderSamplerBinding s;
+    s.Name = r.String();
+    s.Stage = r.Word();
+    t.Samplers.push_back(s);
+  }
+  return r.Ok && r.At == words.size() && t.Constants.size() == constants && t.Samplers.size() == samplers;
+}
+
+bool ReadEntry(const std::string& path, std::vector<DWORD>& words) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  std::streamoff size = in.tellg();
+  if (size <= 0 || size % 4 != 0 || static_cast<size_t>(size) > kMaxEntryBytes) return false;
+  words.resize(static_cast<size_t>(size) / 4);
+  in.seekg(0);
+  return static_cast<bool>(in.read(reinterpret_cast<char*>(words.data()), size));
+}
+
+void WriteEntry(const std::string& path, const std::vector<DWORD>& words) {
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  if (error) return;
+  // Written aside and renamed, so that a reader never sees half an entry.
+  std::string temporary = path + ".tmp" + std::to_string(getpid());
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) return;
+    out.write(reinterpret_cast<const char*>(words.data()), static_cast<std::streamsize>(words.size() * 4));
+    if (!out) {
+      out.close();
+      std::filesystem::remove(temporary, error);
+      return;
+    }
+  }
+  std::filesystem::rename(temporary, path, error);
+  if (error) std::filesystem::remove(temporary, error);
+}
+
+} // namespace
+
+std::string TranslationCacheDirectory() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && *xdg) return std::string(xdg) + "/vexa/shaders";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::string(home) + "/.cache/vexa/shaders";
+  return {};
+}
+
+std::string TranslationCachePath(const HlslTranslationRequest& request) {
+  std::string directory = TranslationCacheDirectory();
+  if (directory.empty()) return {};
+  char name[40];
+  std::snprintf(name, sizeof name, "%016llx.glsl-cache", static_cast<unsigned long long>(Fnv1a(KeyText(request), 14695981039346656037ull)));
+  return directory + "/" + name;
+}
+
+bool TranslateHlslCached(const HlslTranslationRequest& request, HlslTranslation& result,
+                         std::vector<HlslDiagnostic>& diagnostics) {
+  std::string path = TranslationCachePath(request);
+  // A second hash with another seed guards against two keys sharing a file name.
+  uint64_t check = Fnv1a(KeyText(request), 0x84222325cbf29ce4ull);
+  std::vector<DWORD> words;
+  if (!path.empty() && ReadEntry(path, words)) {
+    HlslTranslation cached;
+    if (Deserialize(words, check, cached)) {
+      result = std::move(cached);
+      return true;
+    }
+  }
+  if (!TranslateHlsl(request, result, diagnostics)) return false;
+  if (!path.empty()) WriteEntry(path, Serialize(result, check));
+  return true;
+}

@@ -310,35 +310,20 @@ D3DXMATRIX* D3DXMatrixScaling(D3DXMATRIX* pOut, FLOAT sx, FLOAT sy, FLOAT sz) {
   return pOut;
 }
 
-D3DXMATRIX* D3DXMatrixRotationX(D3DXMATRIX* pOut, FLOAT angle) {
+// A rotation in the plane of axes i and j: row i turns towards axis j.
+static D3DXMATRIX* PlaneRotation(D3DXMATRIX* pOut, FLOAT angle, int i, int j) {
   const FLOAT c = std::cos(angle), s = std::sin(angle);
   D3DXMatrixIdentity(pOut);
-  pOut->_22 = c;
-  pOut->_23 = s;
-  pOut->_32 = -s;
-  pOut->_33 = c;
+  pOut->m[i][i] = c;
+  pOut->m[i][j] = s;
+  pOut->m[j][i] = -s;
+  pOut->m[j][j] = c;
   return pOut;
 }
 
-D3DXMATRIX* D3DXMatrixRotationY(D3DXMATRIX* pOut, FLOAT angle) {
-  const FLOAT c = std::cos(angle), s = std::sin(angle);
-  D3DXMatrixIdentity(pOut);
-  pOut->_11 = c;
-  pOut->_13 = -s;
-  pOut->_31 = s;
-  pOut->_33 = c;
-  return pOut;
-}
-
-D3DXMATRIX* D3DXMatrixRotationZ(D3DXMATRIX* pOut, FLOAT angle) {
-  const FLOAT c = std::cos(angle), s = std::sin(angle);
-  D3DXMatrixIdentity(pOut);
-  pOut->_11 = c;
-  pOut->_12 = s;
-  pOut->_21 = -s;
-  pOut->_22 = c;
-  return pOut;
-}
+D3DXMATRIX* D3DXMatrixRotationX(D3DXMATRIX* pOut, FLOAT angle) { return PlaneRotation(pOut, angle, 1, 2); }
+D3DXMATRIX* D3DXMatrixRotationY(D3DXMATRIX* pOut, FLOAT angle) { return PlaneRotation(pOut, angle, 2, 0); }
+D3DXMATRIX* D3DXMatrixRotationZ(D3DXMATRIX* pOut, FLOAT angle) { return PlaneRotation(pOut, angle, 0, 1); }
 
 D3DXMATRIX* D3DXMatrixRotationAxis(D3DXMATRIX* pOut, const D3DXVECTOR3* pV, FLOAT angle) {
   D3DXVECTOR3 n;

@@ -10,7 +10,8 @@
 #define D3DXToRadian(degree) ((degree) * (D3DX_PI / 180.0f))
 #define D3DXToDegree(radian) ((radian) * (180.0f / D3DX_PI))
 
-// The component-wise arithmetic every D3DX vector-like type offers: N floats from the start of T.
+// The component-wise arithmetic and the cast to FLOAT* every D3DX vector-like type offers: N floats from
+// the start of T.
 // Division multiplies by the reciprocal, as D3DX does.
 template <typename T, int N>
 struct D3DXComponentArithmetic {
@@ -44,6 +45,9 @@ struct D3DXComponentArithmetic {
   }
   bool operator!=(const T& v) const { return !(*this == v); }
 
+  operator FLOAT*() { return Floats(Self()); }
+  operator const FLOAT*() const { return Floats(Self()); }
+
  private:
   T& Self() { return static_cast<T&>(*this); }
   const T& Self() const { return static_cast<const T&>(*this); }
@@ -57,9 +61,6 @@ struct D3DXVECTOR2 : D3DXComponentArithmetic<D3DXVECTOR2, 2> {
   D3DXVECTOR2() = default;
   explicit D3DXVECTOR2(const FLOAT* f) : x(f[0]), y(f[1]) {}
   D3DXVECTOR2(FLOAT fx, FLOAT fy) : x(fx), y(fy) {}
-
-  operator FLOAT*() { return &x; }
-  operator const FLOAT*() const { return &x; }
 };
 
 struct D3DXVECTOR3 : D3DVECTOR, D3DXComponentArithmetic<D3DXVECTOR3, 3> {
@@ -67,9 +68,6 @@ struct D3DXVECTOR3 : D3DVECTOR, D3DXComponentArithmetic<D3DXVECTOR3, 3> {
   explicit D3DXVECTOR3(const FLOAT* f) : D3DVECTOR{f[0], f[1], f[2]} {}
   D3DXVECTOR3(const D3DVECTOR& v) : D3DVECTOR(v) {}
   D3DXVECTOR3(FLOAT fx, FLOAT fy, FLOAT fz) : D3DVECTOR{fx, fy, fz} {}
-
-  operator FLOAT*() { return &x; }
-  operator const FLOAT*() const { return &x; }
 };
 
 struct D3DXVECTOR4 : D3DXComponentArithmetic<D3DXVECTOR4, 4> {
@@ -79,9 +77,6 @@ struct D3DXVECTOR4 : D3DXComponentArithmetic<D3DXVECTOR4, 4> {
   explicit D3DXVECTOR4(const FLOAT* f) : x(f[0]), y(f[1]), z(f[2]), w(f[3]) {}
   D3DXVECTOR4(const D3DVECTOR& v, FLOAT fw) : x(v.x), y(v.y), z(v.z), w(fw) {}
   D3DXVECTOR4(FLOAT fx, FLOAT fy, FLOAT fz, FLOAT fw) : x(fx), y(fy), z(fz), w(fw) {}
-
-  operator FLOAT*() { return &x; }
-  operator const FLOAT*() const { return &x; }
 };
 
 struct D3DXMATRIX : D3DMATRIX, D3DXComponentArithmetic<D3DXMATRIX, 16> {
@@ -96,9 +91,6 @@ struct D3DXMATRIX : D3DMATRIX, D3DXComponentArithmetic<D3DXMATRIX, 16> {
   FLOAT& operator()(UINT row, UINT col) { return m[row][col]; }
   FLOAT operator()(UINT row, UINT col) const { return m[row][col]; }
 
-  operator FLOAT*() { return &_11; }
-  operator const FLOAT*() const { return &_11; }
-
   // Matrix product: apply this matrix, then mat.
   using D3DXComponentArithmetic::operator*=;
   using D3DXComponentArithmetic::operator*;
@@ -112,9 +104,6 @@ struct D3DXQUATERNION : D3DXComponentArithmetic<D3DXQUATERNION, 4> {
   D3DXQUATERNION() = default;
   explicit D3DXQUATERNION(const FLOAT* f) : x(f[0]), y(f[1]), z(f[2]), w(f[3]) {}
   D3DXQUATERNION(FLOAT fx, FLOAT fy, FLOAT fz, FLOAT fw) : x(fx), y(fy), z(fz), w(fw) {}
-
-  operator FLOAT*() { return &x; }
-  operator const FLOAT*() const { return &x; }
 
   // Quaternion product in D3DX order: q1 * q2 rotates by q1, then by q2.
   using D3DXComponentArithmetic::operator*=;
@@ -135,8 +124,6 @@ struct D3DXCOLOR : D3DXComponentArithmetic<D3DXCOLOR, 4> {
 
   // To 0xAARRGGBB: each channel clamped to [0, 1] and rounded to the nearest byte.
   operator DWORD() const;
-  operator FLOAT*() { return &r; }
-  operator const FLOAT*() const { return &r; }
   operator D3DCOLORVALUE*() { return reinterpret_cast<D3DCOLORVALUE*>(&r); }
   operator const D3DCOLORVALUE*() const { return reinterpret_cast<const D3DCOLORVALUE*>(&r); }
   operator D3DCOLORVALUE&() { return *reinterpret_cast<D3DCOLORVALUE*>(&r); }

@@ -110,6 +110,18 @@ HRESULT PrepareImage(const void* data, UINT size, bool cube, DecodedImage* image
   return D3D_OK;
 }
 
+// Reads the whole file and hands it to the in-memory loader.
+template <typename TextureType>
+HRESULT CreateFromFile(IDirect3DDevice9* device, const char* path, TextureType** ppTexture,
+                       HRESULT (*fromMemory)(IDirect3DDevice9*, const void*, UINT, TextureType**)) {
+  if (!ppTexture) return D3DERR_INVALIDCALL;
+  *ppTexture = nullptr;
+  std::vector<BYTE> contents;
+  const HRESULT hr = ReadWholeFile(path, &contents);
+  if (FAILED(hr)) return hr;
+  return fromMemory(device, contents.data(), (UINT)contents.size(), ppTexture);
+}
+
 } // namespace
 
 HRESULT D3DXGetImageInfoFromFileInMemory(const void* pSrcData, UINT SrcDataSize, D3DXIMAGE_INFO* pSrcInfo) {
@@ -128,12 +140,7 @@ HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* pDevice, const void*
 }
 
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* pDevice, const char* pSrcFile, IDirect3DTexture9** ppTexture) {
-  if (!ppTexture) return D3DERR_INVALIDCALL;
-  *ppTexture = nullptr;
-  std::vector<BYTE> contents;
-  const HRESULT hr = ReadWholeFile(pSrcFile, &contents);
-  if (FAILED(hr)) return hr;
-  return D3DXCreateTextureFromFileInMemory(pDevice, contents.data(), (UINT)contents.size(), ppTexture);
+  return CreateFromFile(pDevice, pSrcFile, ppTexture, D3DXCreateTextureFromFileInMemory);
 }
 
 HRESULT D3DXCreateCubeTextureFromFileInMemory(IDirect3DDevice9* pDevice, const void* pSrcData, UINT SrcDataSize,
@@ -149,10 +156,5 @@ HRESULT D3DXCreateCubeTextureFromFileInMemory(IDirect3DDevice9* pDevice, const v
 
 HRESULT D3DXCreateCubeTextureFromFileA(IDirect3DDevice9* pDevice, const char* pSrcFile,
                                        IDirect3DCubeTexture9** ppCubeTexture) {
-  if (!ppCubeTexture) return D3DERR_INVALIDCALL;
-  *ppCubeTexture = nullptr;
-  std::vector<BYTE> contents;
-  const HRESULT hr = ReadWholeFile(pSrcFile, &contents);
-  if (FAILED(hr)) return hr;
-  return D3DXCreateCubeTextureFromFileInMemory(pDevice, contents.data(), (UINT)contents.size(), ppCubeTexture);
+  return CreateFromFile(pDevice, pSrcFile, ppCubeTexture, D3DXCreateCubeTextureFromFileInMemory);
 }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/d3dx9/d3dx9tex.h"
@@ -71,26 +72,6 @@ HRESULT CreateTexture(IDirect3DDevice9* device, const DecodedImage& image, IDire
                                    nullptr);
 }
 
-// Creates the texture in the image's format, or in A8R8G8B8 when the device lacks that format, and fills
-// every level.
-template <typename TextureType>
-HRESULT CreateFilledTexture(IDirect3DDevice9* device, DecodedImage* image, TextureType** ppTexture) {
-  TextureType* texture = nullptr;
-  HRESULT hr = CreateTexture(device, *image, &texture);
-  if (FAILED(hr) && image->Format != D3DFMT_A8R8G8B8) {
-    ConvertImage(image, D3DFMT_A8R8G8B8);
-    hr = CreateTexture(device, *image, &texture);
-  }
-  if (FAILED(hr)) return hr;
-  hr = Upload(*image, texture);
-  if (FAILED(hr)) {
-    texture->Release();
-    return hr;
-  }
-  *ppTexture = texture;
-  return D3D_OK;
-}
-
 // Decodes the file into the faces and levels of the texture to make: a 2D texture takes the first face of
 // a cube map (its +X face); a cube texture takes the six faces of a cube map, or a square image six times.
 HRESULT PrepareImage(const void* data, UINT size, bool cube, DecodedImage* image) {
@@ -110,16 +91,41 @@ HRESULT PrepareImage(const void* data, UINT size, bool cube, DecodedImage* image
   return D3D_OK;
 }
 
-// Reads the whole file and hands it to the in-memory loader.
+// Decodes the image and makes the texture in the image's format, or in A8R8G8B8 when the device lacks that
+// format, with every level filled.
 template <typename TextureType>
-HRESULT CreateFromFile(IDirect3DDevice9* device, const char* path, TextureType** ppTexture,
-                       HRESULT (*fromMemory)(IDirect3DDevice9*, const void*, UINT, TextureType**)) {
+HRESULT CreateFromMemory(IDirect3DDevice9* device, const void* data, UINT size, TextureType** ppTexture) {
+  if (!ppTexture) return D3DERR_INVALIDCALL;
+  *ppTexture = nullptr;
+  if (!device) return D3DERR_INVALIDCALL;
+  DecodedImage image;
+  HRESULT hr = PrepareImage(data, size, std::is_same<TextureType, IDirect3DCubeTexture9>::value, &image);
+  if (FAILED(hr)) return hr;
+
+  TextureType* texture = nullptr;
+  hr = CreateTexture(device, image, &texture);
+  if (FAILED(hr) && image.Format != D3DFMT_A8R8G8B8) {
+    ConvertImage(&image, D3DFMT_A8R8G8B8);
+    hr = CreateTexture(device, image, &texture);
+  }
+  if (FAILED(hr)) return hr;
+  hr = Upload(image, texture);
+  if (FAILED(hr)) {
+    texture->Release();
+    return hr;
+  }
+  *ppTexture = texture;
+  return D3D_OK;
+}
+
+template <typename TextureType>
+HRESULT CreateFromFile(IDirect3DDevice9* device, const char* path, TextureType** ppTexture) {
   if (!ppTexture) return D3DERR_INVALIDCALL;
   *ppTexture = nullptr;
   std::vector<BYTE> contents;
   const HRESULT hr = ReadWholeFile(path, &contents);
   if (FAILED(hr)) return hr;
-  return fromMemory(device, contents.data(), (UINT)contents.size(), ppTexture);
+  return CreateFromMemory(device, contents.data(), (UINT)contents.size(), ppTexture);
 }
 
 } // namespace
@@ -130,31 +136,19 @@ HRESULT D3DXGetImageInfoFromFileInMemory(const void* pSrcData, UINT SrcDataSize,
 
 HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* pDevice, const void* pSrcData, UINT SrcDataSize,
                                           IDirect3DTexture9** ppTexture) {
-  if (!ppTexture) return D3DERR_INVALIDCALL;
-  *ppTexture = nullptr;
-  if (!pDevice) return D3DERR_INVALIDCALL;
-  DecodedImage image;
-  const HRESULT hr = PrepareImage(pSrcData, SrcDataSize, false, &image);
-  if (FAILED(hr)) return hr;
-  return CreateFilledTexture(pDevice, &image, ppTexture);
+  return CreateFromMemory(pDevice, pSrcData, SrcDataSize, ppTexture);
 }
 
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* pDevice, const char* pSrcFile, IDirect3DTexture9** ppTexture) {
-  return CreateFromFile(pDevice, pSrcFile, ppTexture, D3DXCreateTextureFromFileInMemory);
+  return CreateFromFile(pDevice, pSrcFile, ppTexture);
 }
 
 HRESULT D3DXCreateCubeTextureFromFileInMemory(IDirect3DDevice9* pDevice, const void* pSrcData, UINT SrcDataSize,
                                               IDirect3DCubeTexture9** ppCubeTexture) {
-  if (!ppCubeTexture) return D3DERR_INVALIDCALL;
-  *ppCubeTexture = nullptr;
-  if (!pDevice) return D3DERR_INVALIDCALL;
-  DecodedImage image;
-  const HRESULT hr = PrepareImage(pSrcData, SrcDataSize, true, &image);
-  if (FAILED(hr)) return hr;
-  return CreateFilledTexture(pDevice, &image, ppCubeTexture);
+  return CreateFromMemory(pDevice, pSrcData, SrcDataSize, ppCubeTexture);
 }
 
 HRESULT D3DXCreateCubeTextureFromFileA(IDirect3DDevice9* pDevice, const char* pSrcFile,
                                        IDirect3DCubeTexture9** ppCubeTexture) {
-  return CreateFromFile(pDevice, pSrcFile, ppCubeTexture, D3DXCreateCubeTextureFromFileInMemory);
+  return CreateFromFile(pDevice, pSrcFile, ppCubeTexture);
 }

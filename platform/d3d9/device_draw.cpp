@@ -265,6 +265,8 @@ void Device::ApplyRasterizer() {
   float steps = depthStencil_ && depthStencil_->Desc().Format == D3DFMT_D16 ? 65535.0f : 16777215.0f;
   gl_.SetPolygonOffset(FloatFromBits(rs[D3DRS_SLOPESCALEDEPTHBIAS]), FloatFromBits(rs[D3DRS_DEPTHBIAS]) * steps);
   gl_.SetProvokingFirst(rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT);
+  // Without clipping, geometry in front of the near plane or behind the far plane is still drawn.
+  gl_.SetDepthClamp(!rs[D3DRS_CLIPPING]);
   gl_.SetColorMask(rs[D3DRS_COLORWRITEENABLE] & 0xF);
   dirty_ &= ~kDirtyRasterizer;
 }

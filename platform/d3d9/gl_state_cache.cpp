@@ -278,6 +278,13 @@ void GLStateCache::SetProvokingFirst(bool first) {
   ++calls_;
 }
 
+void GLStateCache::SetDepthClamp(bool enable) {
+  if (enable == depthClamp_) return;
+  depthClamp_ = enable;
+  Toggle(GL_DEPTH_CLAMP, enable);
+  ++calls_;
+}
+
 void GLStateCache::SetAttribute(GLuint location, const Attribute& attribute) {
   if (location >= kMaxAttributes) return;
   Attribute& have = attributes_[location];

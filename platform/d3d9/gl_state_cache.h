@@ -55,6 +55,7 @@ class GLStateCache {
   void SetViewport(GLint x, GLint y, GLsizei w, GLsizei h);
   void SetDepthRange(double nearValue, double farValue);
   void SetProvokingFirst(bool first);
+  void SetDepthClamp(bool enable);
 
   struct Attribute {
     bool Enabled = false;
@@ -98,5 +99,6 @@ class GLStateCache {
   GLint viewport_[4] = {-1, -1, -1, -1};
   double depthRange_[2] = {0, 1};
   bool provokingFirst_ = false;
+  bool depthClamp_ = false;
   Attribute attributes_[kMaxAttributes];
 };

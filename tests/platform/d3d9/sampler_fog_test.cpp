@@ -1,0 +1,142 @@
+// Sampler address modes and filters, and fog.
+#include "tests/platform/d3d9/d3d9_test_support.h"
+
+namespace {
+
+class Samplers : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  }
+};
+
+constexpr DWORD kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
+
+DWORD Letter(char c) { return c == 'R' ? kRed : c == 'G' ? kGreen : kBlue; }
+
+} // namespace
+
+TEST_F(Samplers, AddressModesOutsideZeroToOne) {
+  // A 2-texel texture drawn over 12 pixels with u from -1 to 2.
+  struct Case {
+    const char* Name;
+    DWORD Mode;
+    const char* Expected;
+  } cases[] = {{"WRAP", D3DTADDRESS_WRAP, "RRGGRRGGRRGG"},
+               {"MIRROR", D3DTADDRESS_MIRROR, "GGRRRRGGGGRR"},
+               {"CLAMP", D3DTADDRESS_CLAMP, "RRRRRRGGGGGG"},
+               {"BORDER", D3DTADDRESS_BORDER, "BBBBRRGGBBBB"},
+               {"MIRRORONCE", D3DTADDRESS_MIRRORONCE, "GGRRRRGGGGGG"}};
+  device_->SetTexture(0, MakeTexture(2, 1, {kRed, kGreen}));
+  device_->SetSamplerState(0, D3DSAMP_BORDERCOLOR, kBlue);
+  IDirect3DSurface9* target = MakeTarget(12, 1);
+  device_->SetRenderTarget(0, target);
+  ScreenVertex quad[4] = {{-0.5f, -0.5f, 0, 1, 0, 0, -1, 0.5f, 0, 0},
+                          {11.5f, -0.5f, 0, 1, 0, 0, 2, 0.5f, 0, 0},
+                          {-0.5f, 0.5f, 0, 1, 0, 0, -1, 0.5f, 0, 0},
+                          {11.5f, 0.5f, 0, 1, 0, 0, 2, 0.5f, 0, 0}};
+  device_->SetFVF(kScreenFVF);
+  for (const Case& c : cases) {
+    device_->SetSamplerState(0, D3DSAMP_ADDRESSU, c.Mode);
+    device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+    std::vector<DWORD> pixels = ReadAll(target);
+    for (int x = 0; x < 12; ++x) EXPECT_EQ(pixels[x], Letter(c.Expected[x])) << c.Name << " pixel " << x;
+  }
+}
+
+TEST_F(Samplers, MipFilterAndMaxMipLevelChooseTheLevel) {
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(device_->CreateTexture(2, 2, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+  EXPECT_EQ(texture->GetLevelCount(), 2u);
+  const DWORD levelColor[2] = {kRed, kGreen};
+  for (UINT level = 0; level < 2; ++level) {
+    D3DLOCKED_RECT locked;
+    texture->LockRect(level, &locked, nullptr, 0);
+    UINT size = 2 >> level;
+    for (UINT y = 0; y < size; ++y) {
+      for (UINT x = 0; x < size; ++x) {
+        reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] = levelColor[level];
+      }
+    }
+    texture->UnlockRect(level);
+  }
+  device_->SetTexture(0, texture);
+  IDirect3DSurface9* target = MakeTarget(1, 1);
+  device_->SetRenderTarget(0, target);
+  struct Case {
+    DWORD Mip, MaxLevel, Expected;
+  } cases[] = {{D3DTEXF_NONE, 0, kRed}, {D3DTEXF_POINT, 0, kGreen}, {D3DTEXF_NONE, 1, kGreen}};
+  for (const Case& c : cases) {
+    device_->SetSamplerState(0, D3DSAMP_MIPFILTER, c.Mip);
+    device_->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, c.MaxLevel);
+    DrawScreenQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0xFFFFFFFF); // 2 x 2 texels on one pixel
+    EXPECT_EQ(ReadAll(target)[0], c.Expected) << "mip filter " << c.Mip << " max level " << c.MaxLevel;
+  }
+  device_->SetTexture(0, nullptr);
+  texture->Release();
+}
+
+namespace {
+
+class Fog : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device_->SetRenderState(D3DRS_CLIPPING, FALSE);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device_->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    device_->SetRenderState(D3DRS_FOGCOLOR, 0x0000FF00);
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  }
+  void Range(float start, float end) {
+    device_->SetRenderState(D3DRS_FOGSTART, FloatBits(start));
+    device_->SetRenderState(D3DRS_FOGEND, FloatBits(end));
+  }
+  DWORD DrawAt(float z, D3DCOLOR color) {
+    ColorVertex quad[4] = {{-1, 1, z, color}, {1, 1, z, color}, {-1, -1, z, color}, {1, -1, z, color}};
+    device_->SetFVF(kColorFVF);
+    device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ColorVertex));
+    return ReadPixel(320, 240);
+  }
+};
+
+} // namespace
+
+TEST_F(Fog, VertexFogUsesTheAbsoluteEyeDepth) {
+  device_->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+  Range(0.0f, 1.0f);
+  EXPECT_TRUE(ColorNear(DrawAt(-0.5f, 0xFFFF0000), 0x808000, 2));
+  device_->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_EXP);
+  EXPECT_TRUE(ColorNear(DrawAt(-0.5f, 0xFFFF0000), 0x9B6400, 2));
+}
+
+TEST_F(Fog, ReversedRangeFollowsTheFormula) {
+  device_->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+  Range(0.8f, 0.2f);
+  struct Case {
+    float Z;
+    DWORD Expected;
+  } cases[] = {{0.1f, 0x00FF00}, {0.4f, 0x00AA55}, {0.7f, 0x002BD4}, {0.9f, 0x0000FF}};
+  for (const Case& c : cases) EXPECT_TRUE(ColorNear(DrawAt(c.Z, 0xFF0000FF), c.Expected, 2)) << "z " << c.Z;
+}
+
+TEST_F(Fog, FactorSources) {
+  // Pre-transformed vertices take the fog factor from the specular alpha, even with a vertex fog mode.
+  device_->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+  Range(0.0f, 1.0f);
+  DrawFullQuad(0xFFFFFF00, 0xFF000000);
+  EXPECT_EQ(ReadPixel(320, 240) & 0xFFFFFF, 0xFFFF00u);
+  DrawFullQuad(0xFFFFFF00, 0x00000000);
+  EXPECT_EQ(ReadPixel(320, 240) & 0xFFFFFF, 0x00FF00u);
+  // Equal start and end fog everything.
+  Range(512.0f, 512.0f);
+  EXPECT_EQ(DrawAt(0.1f, 0xFFFF0000) & 0xFFFFFF, 0x00FF00u);
+  // Table fog with a projection that keeps w at 1 uses post-projection z.
+  device_->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+  Range(0.0f, 1.0f);
+  EXPECT_TRUE(ColorNear(DrawAt(0.1f, 0xFFFF0000), 0xE51900, 2));
+}

@@ -3,3 +3,8 @@
 #include "platform/d3d9/device.h"
 
 uint64_t D3D9GLCallCount(IDirect3DDevice9* device) { return static_cast<Device*>(device)->GL().Calls(); }
+
+bool D3D9ShadersLink(IDirect3DDevice9* device, IDirect3DVertexShader9* vertexShader,
+                     IDirect3DPixelShader9* pixelShader) {
+  return static_cast<Device*>(device)->ShadersLink(vertexShader, pixelShader);
+}

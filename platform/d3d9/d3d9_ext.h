@@ -7,3 +7,8 @@
 // OpenGL calls the device has made so far (state changes, uploads and draws; not queries). Two identical
 // draws in a row differ by the draw call alone.
 uint64_t D3D9GLCallCount(IDirect3DDevice9* device);
+
+// Whether a vertex and a pixel shader build into a program on this device (null: the fixed-function stage for
+// the current states), as effect techniques are validated. A failure is logged with the GL compiler's words.
+bool D3D9ShadersLink(IDirect3DDevice9* device, IDirect3DVertexShader9* vertexShader,
+                     IDirect3DPixelShader9* pixelShader);

@@ -141,6 +141,8 @@ class Device final : public IDirect3DDevice9 {
   // Reads `rect` of a GL-backed surface into `memory`, which holds the whole surface at its pitch.
   void ReadSurface(const Surface& surface, const RECT& rect, BYTE* memory);
   void ForgetShader(uint64_t shaderId);
+  // Whether the pair builds into a program (null: the fixed-function stage for the current states).
+  bool ShadersLink(IDirect3DVertexShader9* pVertexShader, IDirect3DPixelShader9* pPixelShader);
   bool IsRecording() const { return recording_ != nullptr; }
 
  private:

@@ -23,6 +23,21 @@ bool RangeFits(const T (&)[N], UINT start, UINT count) {
 
 } // namespace
 
+bool Device::ShadersLink(IDirect3DVertexShader9* pVertexShader, IDirect3DPixelShader9* pPixelShader) {
+  PixelShader* pixelShader = static_cast<PixelShader*>(pPixelShader);
+  VertexShader* vertexShader = static_cast<VertexShader*>(pVertexShader);
+  const CompiledStage& pixel = pixelShader ? programs_->UserPixelStage(*pixelShader)
+                                           : programs_->FixedPixelStage(MakeFFPixelKey(state_, false));
+  VertexLayout layout = state_.Declaration ? state_.Declaration->Layout() : VertexLayout{};
+  const CompiledStage& vertex =
+      vertexShader ? programs_->UserVertexStage(*vertexShader, pixel)
+                   : programs_->FixedVertexStage(MakeFFVertexKey(state_, layout, SlotSignature(pixel.Varyings), false),
+                                                 pixel);
+  bool linked = programs_->Link(vertex, pixel).Name != 0;
+  dirty_ |= kDirtyProgram; // linking made its program current
+  return linked;
+}
+
 void Device::ForgetShader(uint64_t shaderId) {
   programs_->Forget(shaderId);
   program_ = nullptr;
@@ -33,7 +48,13 @@ HRESULT Device::CreateVertexShader(const DWORD* pFunction, IDirect3DVertexShader
   std::vector<DWORD> words;
   ShaderCode code;
   if (!ppShader || !ParseFunction(pFunction, false, words, code)) return D3DERR_INVALIDCALL;
-  *ppShader = new VertexShader(this, nextShaderId_++, std::move(words), std::move(code));
+  VertexShader* shader = new VertexShader(this, nextShaderId_++, std::move(words), std::move(code));
+  // GLSL that does not compile is refused here, with the compiler's log, rather than at the first draw.
+  if (!programs_->UserVertexStage(*shader, CompiledStage{}).Shader) {
+    shader->Release();
+    return D3DERR_INVALIDCALL;
+  }
+  *ppShader = shader;
   return D3D_OK;
 }
 
@@ -41,7 +62,12 @@ HRESULT Device::CreatePixelShader(const DWORD* pFunction, IDirect3DPixelShader9*
   std::vector<DWORD> words;
   ShaderCode code;
   if (!ppShader || !ParseFunction(pFunction, true, words, code)) return D3DERR_INVALIDCALL;
-  *ppShader = new PixelShader(this, nextShaderId_++, std::move(words), std::move(code));
+  PixelShader* shader = new PixelShader(this, nextShaderId_++, std::move(words), std::move(code));
+  if (!programs_->UserPixelStage(*shader).Shader) {
+    shader->Release();
+    return D3DERR_INVALIDCALL;
+  }
+  *ppShader = shader;
   return D3D_OK;
 }
 

@@ -14,6 +14,8 @@
 // - Float constants: a uniform block named by FloatBlock whose memory is exactly the register file
 //   c0..c(FloatRegisters-1) as float4 each (std140, register N at byte offset 16 * N). Likewise IntBlock for i#
 //   registers (ivec4) and BoolBlock for b# registers (one int per register, padded to ivec4). Empty name: none.
+//   The vertex and pixel stages name their blocks differently and give each block an instance name: members of
+//   blocks without one share a single namespace across the linked program.
 // - Samplers: each sampler uniform is bound to the texture of its Direct3D sampler stage.
 #include <string>
 #include <vector>

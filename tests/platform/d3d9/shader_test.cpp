@@ -1,0 +1,257 @@
+// Application shaders: ShaderCode streams, register files as uniform blocks, linking by semantic, mixing with the
+// fixed-function stages, and the position fix-up.
+#include "platform/d3d9/d3d9_ext.h"
+#include "platform/d3d9/shader_code.h"
+#include "tests/platform/d3d9/d3d9_test_support.h"
+
+namespace {
+
+// Clip-space positions in, colour and one texture coordinate out; c0 scales the position, c1 is added to the
+// colour.
+const char* const kVertexGlsl = R"(#version 330 core
+layout(std140) uniform VSFloat { vec4 c[256]; } vs;
+in vec4 d3d_in_POSITION0;
+in vec4 d3d_in_COLOR0;
+in vec2 d3d_in_TEXCOORD0;
+out vec4 d3d_COLOR0;
+out vec4 d3d_TEXCOORD0;
+void main() {
+  gl_Position = vec4(d3d_in_POSITION0.xy * vs.c[0].xy, d3d_in_POSITION0.z, 1.0);
+  d3d_COLOR0 = d3d_in_COLOR0 + vs.c[1];
+  d3d_TEXCOORD0 = vec4(d3d_in_TEXCOORD0, 0.0, 1.0);
+}
+)";
+
+// Samples stage 0 at TEXCOORD0 (read as vec2), multiplies by COLOR0 and by c0, adds c1 when b0 is set and
+// i0.x times 0.25.
+const char* const kPixelGlsl = R"(#version 330 core
+layout(std140) uniform PSFloat { vec4 c[256]; } ps;
+layout(std140) uniform PSInt { ivec4 i[16]; };
+layout(std140) uniform PSBool { ivec4 b[16]; };
+uniform sampler2D Base;
+in vec4 d3d_COLOR0;
+in vec2 d3d_TEXCOORD0;
+layout(location = 0) out vec4 color;
+void main() {
+  color = texture(Base, d3d_TEXCOORD0) * d3d_COLOR0 * ps.c[0];
+  if (b[0].x != 0) color += ps.c[1];
+  color.b += float(i[0].x) * 0.25;
+}
+)";
+
+ShaderCode VertexCode() {
+  ShaderCode code;
+  code.Pixel = false;
+  code.Glsl = kVertexGlsl;
+  code.Inputs = {{D3DDECLUSAGE_POSITION, 0, "d3d_in_POSITION0"},
+                 {D3DDECLUSAGE_COLOR, 0, "d3d_in_COLOR0"},
+                 {D3DDECLUSAGE_TEXCOORD, 0, "d3d_in_TEXCOORD0"}};
+  code.Outputs = {{D3DDECLUSAGE_COLOR, 0, "d3d_COLOR0"}, {D3DDECLUSAGE_TEXCOORD, 0, "d3d_TEXCOORD0"}};
+  code.FloatBlock = "VSFloat";
+  code.FloatRegisters = 256;
+  return code;
+}
+
+ShaderCode PixelCode(const std::string& glsl = kPixelGlsl) {
+  ShaderCode code;
+  code.Pixel = true;
+  code.Glsl = glsl;
+  code.Inputs = {{D3DDECLUSAGE_COLOR, 0, "d3d_COLOR0"}, {D3DDECLUSAGE_TEXCOORD, 0, "d3d_TEXCOORD0"}};
+  code.FloatBlock = "PSFloat";
+  code.FloatRegisters = 256;
+  code.IntBlock = "PSInt";
+  code.IntRegisters = 16;
+  code.BoolBlock = "PSBool";
+  code.BoolRegisters = 16;
+  code.Samplers = {{"Base", 0, D3DSTT_2D}};
+  return code;
+}
+
+struct MeshVertex {
+  float x, y, z;
+  D3DCOLOR color;
+  float u, v;
+};
+
+class Shaders : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    target_ = MakeTarget(8, 8);
+    device_->SetRenderTarget(0, target_);
+  }
+  void TearDown() override {
+    device_->SetVertexShader(nullptr);
+    device_->SetPixelShader(nullptr);
+    for (IUnknown* shader : shaders_) shader->Release();
+    DeviceTest::TearDown();
+  }
+
+  IDirect3DVertexShader9* Vertex(const ShaderCode& code) {
+    std::vector<DWORD> stream = SerializeShaderCode(code);
+    IDirect3DVertexShader9* shader = nullptr;
+    EXPECT_EQ(device_->CreateVertexShader(stream.data(), &shader), D3D_OK);
+    if (shader) shaders_.push_back(shader);
+    return shader;
+  }
+  IDirect3DPixelShader9* Pixel(const ShaderCode& code) {
+    std::vector<DWORD> stream = SerializeShaderCode(code);
+    IDirect3DPixelShader9* shader = nullptr;
+    EXPECT_EQ(device_->CreatePixelShader(stream.data(), &shader), D3D_OK);
+    if (shader) shaders_.push_back(shader);
+    return shader;
+  }
+  // A quad in clip space covering the top half of the target, colour white, uv 0..1.
+  void DrawTopHalf() {
+    MeshVertex quad[4] = {{-1, 1, 0.5f, 0xFFFFFFFF, 0, 0}, {1, 1, 0.5f, 0xFFFFFFFF, 1, 0},
+                          {-1, 0, 0.5f, 0xFFFFFFFF, 0, 1}, {1, 0, 0.5f, 0xFFFFFFFF, 1, 1}};
+    device_->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(MeshVertex)), D3D_OK);
+  }
+  void SetBasics() {
+    const float scale[4] = {1, 1, 0, 0};
+    const float one[4] = {1, 1, 1, 1};
+    device_->SetVertexShaderConstantF(0, scale, 1);
+    device_->SetPixelShaderConstantF(0, one, 1);
+    device_->SetTexture(0, MakeTexture(1, 1, {0xFF808080}));
+  }
+
+  IDirect3DSurface9* target_ = nullptr;
+  std::vector<IUnknown*> shaders_;
+};
+
+} // namespace
+
+TEST_F(Shaders, VertexAndPixelShaderDrawWithTheirRegisterFiles) {
+  SetBasics();
+  device_->SetVertexShader(Vertex(VertexCode()));
+  device_->SetPixelShader(Pixel(PixelCode()));
+  DrawTopHalf();
+  std::vector<DWORD> pixels = ReadAll(target_);
+  EXPECT_TRUE(ColorNear(pixels[0], 0xFF808080, 1, true)) << "top row drawn: the target is upright";
+  EXPECT_EQ(pixels[7 * 8], 0u) << "bottom half untouched";
+
+  const float tint[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+  const float add[4] = {0.0f, 0.0f, 0.25f, 0.0f};
+  const BOOL on = TRUE;
+  const int two[4] = {2, 0, 0, 0};
+  device_->SetPixelShaderConstantF(0, tint, 1);
+  device_->SetPixelShaderConstantF(1, add, 1);
+  device_->SetPixelShaderConstantB(0, &on, 1);
+  device_->SetPixelShaderConstantI(0, two, 1);
+  DrawTopHalf();
+  // 0x80 * (1, 0.5, 0), then blue + 0.25 (b0) + 0.5 (i0).
+  EXPECT_TRUE(ColorNear(ReadAll(target_)[0], 0xFF8040C0, 1, true));
+  float readBack[4] = {};
+  device_->GetPixelShaderConstantF(0, readBack, 1);
+  EXPECT_EQ(readBack[1], 0.5f);
+}
+
+TEST_F(Shaders, VertexShaderConstantsMoveGeometry) {
+  SetBasics();
+  device_->SetVertexShader(Vertex(VertexCode()));
+  device_->SetPixelShader(Pixel(PixelCode()));
+  const float flip[4] = {1, -1, 0, 0}; // mirrors the top half to the bottom
+  device_->SetVertexShaderConstantF(0, flip, 1);
+  DrawTopHalf();
+  std::vector<DWORD> pixels = ReadAll(target_);
+  EXPECT_EQ(pixels[0], 0u);
+  EXPECT_NE(pixels[7 * 8], 0u);
+}
+
+TEST_F(Shaders, PixelShaderWithFixedFunctionVertexStage) {
+  SetBasics();
+  device_->SetPixelShader(Pixel(PixelCode()));
+  const float half[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+  device_->SetPixelShaderConstantF(0, half, 1);
+  DrawScreenQuad(-0.5f, -0.5f, 7.5f, 7.5f, 0xFFFFFFFF);
+  EXPECT_TRUE(ColorNear(ReadAll(target_)[27], 0xFF404040, 1, true));
+}
+
+TEST_F(Shaders, VertexShaderWithFixedFunctionPixelStages) {
+  SetBasics();
+  device_->SetTexture(0, nullptr);
+  const float green[4] = {-1.0f, 0.0f, -1.0f, 0.0f}; // white + c1 = green
+  device_->SetVertexShaderConstantF(1, green, 1);
+  device_->SetVertexShader(Vertex(VertexCode()));
+  DrawTopHalf();
+  EXPECT_EQ(ReadAll(target_)[0], 0xFF00FF00u);
+}
+
+TEST_F(Shaders, PixelInputsTheVertexShaderDoesNotWriteReadZero) {
+  const char* glsl = R"(#version 330 core
+in vec4 d3d_COLOR0;
+in vec3 d3d_TEXCOORD5;
+layout(location = 0) out vec4 color;
+void main() { color = vec4(d3d_TEXCOORD5, 1.0) + vec4(0.0, 0.0, 0.5, 0.0) * d3d_COLOR0; }
+)";
+  ShaderCode code;
+  code.Pixel = true;
+  code.Glsl = glsl;
+  code.Inputs = {{D3DDECLUSAGE_COLOR, 0, "d3d_COLOR0"}, {D3DDECLUSAGE_TEXCOORD, 5, "d3d_TEXCOORD5"}};
+  SetBasics();
+  device_->SetVertexShader(Vertex(VertexCode()));
+  IDirect3DPixelShader9* pixel = Pixel(code);
+  device_->SetPixelShader(pixel);
+  EXPECT_TRUE(D3D9ShadersLink(device_, nullptr, pixel));
+  DrawTopHalf();
+  EXPECT_TRUE(ColorNear(ReadAll(target_)[0], 0xFF000080, 1, true));
+}
+
+TEST_F(Shaders, SwitchingBackToFixedFunctionWorks) {
+  SetBasics();
+  device_->SetVertexShader(Vertex(VertexCode()));
+  device_->SetPixelShader(Pixel(PixelCode()));
+  DrawTopHalf();
+  device_->SetVertexShader(nullptr);
+  device_->SetPixelShader(nullptr);
+  device_->SetTexture(0, nullptr);
+  DrawScreenQuad(-0.5f, -0.5f, 7.5f, 7.5f, 0xFF123456);
+  EXPECT_EQ(ReadAll(target_)[0], 0xFF123456u);
+}
+
+TEST_F(Shaders, BadStreamsAndBrokenGlslAreRefused) {
+  IDirect3DVertexShader9* vertex = nullptr;
+  IDirect3DPixelShader9* pixel = nullptr;
+  const DWORD garbage[] = {0x12345678, 3, 0};
+  EXPECT_EQ(device_->CreateVertexShader(garbage, &vertex), D3DERR_INVALIDCALL);
+  std::vector<DWORD> pixelStream = SerializeShaderCode(PixelCode());
+  EXPECT_EQ(device_->CreateVertexShader(pixelStream.data(), &vertex), D3DERR_INVALIDCALL) << "a pixel stream";
+  std::vector<DWORD> truncated = pixelStream;
+  truncated[1] = 6;
+  truncated.resize(6);
+  EXPECT_EQ(device_->CreatePixelShader(truncated.data(), &pixel), D3DERR_INVALIDCALL);
+  std::vector<DWORD> broken = SerializeShaderCode(PixelCode("#version 330 core\nvoid main() { nonsense; }\n"));
+  EXPECT_EQ(device_->CreatePixelShader(broken.data(), &pixel), D3DERR_INVALIDCALL);
+  EXPECT_EQ(pixel, nullptr);
+}
+
+TEST_F(Shaders, GetFunctionReturnsTheStream) {
+  std::vector<DWORD> stream = SerializeShaderCode(PixelCode());
+  IDirect3DPixelShader9* pixel = Pixel(PixelCode());
+  UINT size = 0;
+  ASSERT_EQ(pixel->GetFunction(nullptr, &size), D3D_OK);
+  EXPECT_EQ(size, stream.size() * sizeof(DWORD));
+  std::vector<DWORD> copy(stream.size());
+  ASSERT_EQ(pixel->GetFunction(copy.data(), &size), D3D_OK);
+  EXPECT_EQ(copy, stream);
+  IDirect3DPixelShader9* bound = nullptr;
+  device_->SetPixelShader(pixel);
+  device_->GetPixelShader(&bound);
+  EXPECT_EQ(bound, pixel);
+  bound->Release();
+}
+
+TEST_F(Shaders, ConstantRangesAreChecked) {
+  float values[8] = {};
+  EXPECT_EQ(device_->SetVertexShaderConstantF(255, values, 1), D3D_OK);
+  EXPECT_EQ(device_->SetVertexShaderConstantF(255, values, 2), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->SetPixelShaderConstantF(0, nullptr, 1), D3DERR_INVALIDCALL);
+  int ints[4] = {};
+  EXPECT_EQ(device_->SetPixelShaderConstantI(16, ints, 1), D3DERR_INVALIDCALL);
+  BOOL bools[1] = {};
+  EXPECT_EQ(device_->GetVertexShaderConstantB(15, bools, 2), D3DERR_INVALIDCALL);
+}

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "render/renderer.h"
 #include "render/resource_pool.h"
 #include "render/shader.h"
@@ -83,7 +85,9 @@ TEST_F(ShaderTest, StateFileValuesIgnoreCaseButElementNamesDoNot) {
   EXPECT_EQ(RenderState(D3DRS_TEXTUREFACTOR), 0x80FF0000u);
   EXPECT_EQ(RenderState(D3DRS_ALPHABLENDENABLE), static_cast<DWORD>(TRUE));
   const float size = 2.5f;
-  EXPECT_EQ(RenderState(D3DRS_POINTSIZE), *reinterpret_cast<const DWORD*>(&size));
+  DWORD sizeBits;
+  std::memcpy(&sizeBits, &size, sizeof sizeBits);
+  EXPECT_EQ(RenderState(D3DRS_POINTSIZE), sizeBits);
   EXPECT_EQ(StageState(0, D3DTSS_COLOROP), static_cast<DWORD>(D3DTOP_MODULATE2X));
   EXPECT_EQ(StageState(0, D3DTSS_COLORARG1), static_cast<DWORD>(D3DTA_TEXTURE | D3DTA_COMPLEMENT));
   EXPECT_EQ(StageState(0, D3DTSS_COLORARG2), static_cast<DWORD>(D3DTA_CURRENT | D3DTA_ALPHAREPLICATE));

@@ -2,7 +2,6 @@
 
 #include <epoxy/gl.h>
 
-#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -112,24 +111,7 @@ void Device::CreateGLObjects() {
   glGenSamplers(kMaxSamplers, samplers_);
   for (int unit = 0; unit < kMaxSamplers; ++unit) gl_.BindSampler(unit, samplers_[unit]);
 
-  // The uniform blocks never move: each binding point keeps its buffer range for the device's life.
-  glGenBuffers(1, &fixedBuffer_);
-  glBindBuffer(GL_UNIFORM_BUFFER, fixedBuffer_);
-  glBufferData(GL_UNIFORM_BUFFER, sizeof(FixedConstants), nullptr, GL_DYNAMIC_DRAW);
-  glBindBufferBase(GL_UNIFORM_BUFFER, kFixedBlockBinding, fixedBuffer_);
-  GLuint* constantBuffers[2] = {&vertexConstantBuffer_, &pixelConstantBuffer_};
-  const GLuint firstBinding[2] = {kVertexFloatBinding, kPixelFloatBinding};
-  for (int i = 0; i < 2; ++i) {
-    glGenBuffers(1, constantBuffers[i]);
-    glBindBuffer(GL_UNIFORM_BUFFER, *constantBuffers[i]);
-    glBufferData(GL_UNIFORM_BUFFER, sizeof(ShaderConstants), nullptr, GL_DYNAMIC_DRAW);
-    glBindBufferRange(GL_UNIFORM_BUFFER, firstBinding[i], *constantBuffers[i], offsetof(ShaderConstants, Float),
-                      sizeof(ShaderConstants::Float));
-    glBindBufferRange(GL_UNIFORM_BUFFER, firstBinding[i] + 1, *constantBuffers[i], offsetof(ShaderConstants, Int),
-                      sizeof(ShaderConstants::Int));
-    glBindBufferRange(GL_UNIFORM_BUFFER, firstBinding[i] + 2, *constantBuffers[i], offsetof(ShaderConstants, Bool),
-                      sizeof(ShaderConstants::Bool));
-  }
+  uniforms_ = std::make_unique<UniformRing>();
 
   glEnable(GL_PROGRAM_POINT_SIZE);
   // Targets are stored top row first, so GL's lower left is Direct3D's top left: sprite (0,0) is on top.
@@ -216,8 +198,9 @@ Device::~Device() {
   }
   programs_.reset();
   glDeleteSamplers(kMaxSamplers, samplers_);
-  GLuint buffers[] = {fixedBuffer_, vertexConstantBuffer_, pixelConstantBuffer_, userVertexBuffer_, userIndexBuffer_};
-  glDeleteBuffers(sizeof(buffers) / sizeof(buffers[0]), buffers);
+  uniforms_.reset();
+  GLuint buffers[] = {userVertexBuffer_, userIndexBuffer_};
+  glDeleteBuffers(2, buffers);
   GLuint framebuffers[] = {drawFramebuffer_, readFramebuffer_, scratchFramebuffer_};
   glDeleteFramebuffers(3, framebuffers);
   glDeleteVertexArrays(1, &vertexArray_);

@@ -14,6 +14,7 @@
 #include "platform/d3d9/gl_state_cache.h"
 #include "platform/d3d9/program_cache.h"
 #include "platform/d3d9/surface.h"
+#include "platform/d3d9/uniform_ring.h"
 #include "platform/system/gl_context.h"
 
 class StateBlock;
@@ -198,10 +199,10 @@ class Device final : public IDirect3DDevice9 {
   D3DPRESENT_PARAMETERS parameters_;
   GLStateCache gl_;
   std::unique_ptr<ProgramCache> programs_;
+  std::unique_ptr<UniformRing> uniforms_;
 
   GLuint vertexArray_ = 0;
   GLuint drawFramebuffer_ = 0, readFramebuffer_ = 0, scratchFramebuffer_ = 0;
-  GLuint fixedBuffer_ = 0, vertexConstantBuffer_ = 0, pixelConstantBuffer_ = 0;
   GLuint userVertexBuffer_ = 0, userIndexBuffer_ = 0; // data of DrawPrimitiveUP / DrawIndexedPrimitiveUP
   GLuint samplers_[kMaxSamplers] = {};
   bool mirrorOnce_ = false;

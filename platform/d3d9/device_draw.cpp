@@ -345,8 +345,7 @@ void Device::UpdateFixedConstants() {
     f.BumpEnvLum[stage][0] = FloatFromBits(ss[D3DTSS_BUMPENVLSCALE]);
     f.BumpEnvLum[stage][1] = FloatFromBits(ss[D3DTSS_BUMPENVLOFFSET]);
   }
-  glBindBuffer(GL_UNIFORM_BUFFER, fixedBuffer_);
-  glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FixedConstants), &fixed_);
+  uniforms_->Push(kFixedBlockBinding, &fixed_, sizeof(FixedConstants));
   gl_.Count();
   dirty_ &= ~kDirtyFixedConstants;
 }
@@ -354,17 +353,18 @@ void Device::UpdateFixedConstants() {
 void Device::UploadShaderConstants() {
   struct Upload {
     bool& Dirty;
-    GLuint Buffer;
+    GLuint FirstBinding;
     const ShaderConstants& Values;
     bool InUse;
   };
   Upload uploads[2] = {
-      {vertexConstantsDirty_, vertexConstantBuffer_, state_.VertexConstants, state_.VertexShaderObject.Get() != nullptr},
-      {pixelConstantsDirty_, pixelConstantBuffer_, state_.PixelConstants, state_.PixelShaderObject.Get() != nullptr}};
+      {vertexConstantsDirty_, kVertexFloatBinding, state_.VertexConstants, state_.VertexShaderObject.Get() != nullptr},
+      {pixelConstantsDirty_, kPixelFloatBinding, state_.PixelConstants, state_.PixelShaderObject.Get() != nullptr}};
   for (Upload& upload : uploads) {
     if (!upload.Dirty || !upload.InUse) continue;
-    glBindBuffer(GL_UNIFORM_BUFFER, upload.Buffer);
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(ShaderConstants), &upload.Values);
+    uniforms_->Push(upload.FirstBinding, upload.Values.Float, sizeof(upload.Values.Float));
+    uniforms_->Push(upload.FirstBinding + 1, upload.Values.Int, sizeof(upload.Values.Int));
+    uniforms_->Push(upload.FirstBinding + 2, upload.Values.Bool, sizeof(upload.Values.Bool));
     gl_.Count();
     upload.Dirty = false;
   }

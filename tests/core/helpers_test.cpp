@@ -110,11 +110,11 @@ TEST_F(InScratchDir, LogFileKeepsMessagesExactlyAsFormatted) {
   LogPrint("ERR: Can't open file %s\n", "100%_done.png");
   std::string longName(3000, 'x');
   LogPrint("INF: %s\n", longName.c_str());
-  EXPECT_EQ(ReadAll("Log.txt"), "ERR: Can't open file 100%_done.png\nINF: " + longName + "\n")
-      << "flushed after every message, before the log is closed";
+  const std::string expected = "ERR: Can't open file 100%_done.png\nINF: " + longName + "\n";
+  EXPECT_EQ(ReadAll("Log.txt"), expected) << "flushed after every message, before the log is closed";
   LogClose();
   LogPrint("dropped: the log is closed\n");
-  EXPECT_EQ(ReadAll("Log.txt").size(), 36u + 6u + 3000u);
+  EXPECT_EQ(ReadAll("Log.txt"), expected);
 }
 
 TEST_F(InScratchDir, DebuggerLogIsFramedByBanners) {

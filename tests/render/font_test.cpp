@@ -14,6 +14,7 @@ TEST_F(FontTest, InformationTextDrawsWhiteAtItsPosition) {
   font.DrawText(&g_Renderer, "60.00fps", pos, 0xFFFFFFFF, 0);
   g_Renderer.EndScene();
   std::vector<D3DCOLOR> pixels = ReadPixels(g_Renderer.BackBuffer, 640, 480);
+  ASSERT_EQ(pixels.size(), 640u * 480u);
   int lit = 0, outside = 0, white = 0;
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) {

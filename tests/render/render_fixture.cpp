@@ -45,7 +45,9 @@ std::vector<D3DCOLOR> RenderTest::ReadPixels(IDirect3DSurface9* surface, int wid
   IDirect3DDevice9* device = g_Renderer.Device;
   IDirect3DSurface9* copy = nullptr;
   std::vector<D3DCOLOR> pixels;
-  if (FAILED(device->CreateOffscreenPlainSurface(width, height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr)))
+  D3DSURFACE_DESC desc{};
+  surface->GetDesc(&desc); // the copy must have the target's format
+  if (FAILED(device->CreateOffscreenPlainSurface(width, height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr)))
     return pixels;
   if (SUCCEEDED(device->GetRenderTargetData(surface, copy))) {
     D3DLOCKED_RECT rect;

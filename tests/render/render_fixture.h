@@ -16,7 +16,7 @@ class RenderTest : public ::testing::Test {
 
   // The log written so far.
   std::string Log() const;
-  // Pixels of a render-target surface as 0xAARRGGBB, row by row.
+  // Pixels of a 32-bit render-target surface as 0xAARRGGBB, row by row; empty when it cannot be read.
   std::vector<D3DCOLOR> ReadPixels(IDirect3DSurface9* surface, int width, int height);
   void WriteFile(const std::string& name, const std::string& text);
 

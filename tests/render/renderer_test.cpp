@@ -107,6 +107,7 @@ TEST_F(RendererTest, ColorQuadBlendsOverTheTarget) {
   g_Renderer.DrawColorQuad(p0, p1, D3DCOLOR_ARGB(128, 255, 0, 0), 0.5f);
   g_Renderer.EndScene();
   std::vector<D3DCOLOR> pixels = ReadPixels(g_Renderer.BackBuffer, 640, 480);
+  ASSERT_EQ(pixels.size(), 640u * 480u);
   auto at = [&](int x, int y) { return pixels[y * 640 + x] & 0xFFFFFF; };
   EXPECT_EQ(at(5, 5), 0x0000FFu) << "outside the quad";
   D3DCOLOR inside = at(15, 15);

@@ -196,3 +196,22 @@ TEST_F(Geometry, PointSpritesOfPreTransformedVerticesUseTheirSizeAndSpriteCoordi
   device_->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof(point));
   EXPECT_EQ(ReadPixel(60, 60) & 0xFFFFFF, 0u) << "clamped to POINTSIZE_MAX";
 }
+
+TEST_F(Geometry, EveryStageOfAPointSpriteGetsSpriteCoordinates) {
+  // Stage 0: top row red, bottom black. Stage 1 adds: left column black, right green.
+  device_->SetTexture(0, MakeTexture(2, 2, {0xFFFF0000, 0xFFFF0000, 0xFF000000, 0xFF000000}));
+  device_->SetTexture(1, MakeTexture(2, 2, {0xFF000000, 0xFF00FF00, 0xFF000000, 0xFF00FF00}));
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
+  device_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device_->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+  device_->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
+  device_->SetRenderState(D3DRS_POINTSIZE, FloatBits(32.0f));
+  ScreenVertex point = {64, 64, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0};
+  device_->SetFVF(kScreenFVF);
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof(point)), D3D_OK);
+  EXPECT_EQ(ReadPixel(60, 60) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(ReadPixel(60, 68) & 0xFFFFFF, 0x000000u);
+  EXPECT_EQ(ReadPixel(68, 68) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(ReadPixel(68, 60) & 0xFFFFFF, 0xFFFF00u);
+}

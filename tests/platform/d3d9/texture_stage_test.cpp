@@ -193,3 +193,92 @@ TEST_F(TextureStages, SpecularIsAddedAfterTheCascadeWhenEnabled) {
   DrawFullQuad(0xFF400000, 0xFF004000);
   EXPECT_EQ(CentrePixel() & 0xFFFFFF, 0x404000u);
 }
+
+TEST_F(TextureStages, BumpEnvMapShiftsTheNextStagesCoordinates) {
+  // Stage 0 holds (du, dv) = (0.5, 0); stage 1 a red | green texture sampled at u 0.25 without the shift.
+  IDirect3DTexture9* bump = nullptr;
+  ASSERT_EQ(device_->CreateTexture(1, 1, 1, 0, D3DFMT_V8U8, D3DPOOL_MANAGED, &bump, nullptr), D3D_OK);
+  D3DLOCKED_RECT locked;
+  bump->LockRect(0, &locked, nullptr, 0);
+  static_cast<signed char*>(locked.pBits)[0] = 64; // u: 64 / 127
+  static_cast<signed char*>(locked.pBits)[1] = 0;
+  bump->UnlockRect(0);
+  device_->SetTexture(0, bump);
+  device_->SetTexture(1, MakeTexture(2, 1, {0xFFFF0000, 0xFF00FF00}));
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_BUMPENVMAP);
+  device_->SetTextureStageState(0, D3DTSS_BUMPENVMAT00, FloatBits(1.0f));
+  device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  ScreenVertex quad[4] = {{-0.5f, -0.5f, 0, 1, 0, 0, 0.25f, 0.5f, 0.25f, 0.5f},
+                          {639.5f, -0.5f, 0, 1, 0, 0, 0.25f, 0.5f, 0.25f, 0.5f},
+                          {-0.5f, 479.5f, 0, 1, 0, 0, 0.25f, 0.5f, 0.25f, 0.5f},
+                          {639.5f, 479.5f, 0, 1, 0, 0, 0.25f, 0.5f, 0.25f, 0.5f}};
+  device_->SetFVF(kScreenFVF);
+  device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+  EXPECT_EQ(CentrePixel() & 0xFFFFFF, 0x00FF00u);
+  device_->SetTextureStageState(0, D3DTSS_BUMPENVMAT00, FloatBits(0.0f));
+  device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+  EXPECT_EQ(CentrePixel() & 0xFFFFFF, 0xFF0000u);
+  device_->SetTexture(0, nullptr);
+  bump->Release();
+}
+
+using FreshDevice = DeviceTest;
+
+TEST_F(FreshDevice, DefaultStates) {
+  struct RenderStateCase {
+    D3DRENDERSTATETYPE State;
+    DWORD Value;
+  } renderStates[] = {
+      {D3DRS_ZENABLE, D3DZB_TRUE},  // with an automatic depth surface
+      {D3DRS_FILLMODE, D3DFILL_SOLID},
+      {D3DRS_SRCBLEND, D3DBLEND_ONE},
+      {D3DRS_DESTBLEND, D3DBLEND_ZERO},
+      {D3DRS_CULLMODE, D3DCULL_CCW},
+      {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
+      {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},
+      {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF},
+      {D3DRS_FOGEND, FloatBits(1.0f)},
+      {D3DRS_STENCILMASK, 0xFFFFFFFF},
+      {D3DRS_COLORWRITEENABLE, 0xF},
+      {D3DRS_POINTSIZE_MIN, FloatBits(1.0f)},
+      {D3DRS_BLENDFACTOR, 0xFFFFFFFF},
+      {D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1},
+      {D3DRS_CLIPPING, TRUE},
+  };
+  IDirect3DDevice9* fresh = device_;
+  for (const RenderStateCase& c : renderStates) {
+    DWORD value = 0;
+    fresh->GetRenderState(c.State, &value);
+    EXPECT_EQ(value, c.Value) << "render state " << c.State;
+  }
+  DWORD value = 0;
+  fresh->GetRenderState(D3DRS_LIGHTING, &value);
+  EXPECT_EQ(value, 0u) << "the fixture turned lighting off; a fresh device has it on";
+  struct StageCase {
+    DWORD Stage;
+    D3DTEXTURESTAGESTATETYPE Type;
+    DWORD Value;
+  } stageStates[] = {{0, D3DTSS_COLOROP, D3DTOP_MODULATE},  {1, D3DTSS_COLOROP, D3DTOP_DISABLE},
+                     {0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1}, {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
+                     {3, D3DTSS_COLORARG1, D3DTA_TEXTURE},  {3, D3DTSS_COLORARG2, D3DTA_CURRENT},
+                     {5, D3DTSS_TEXCOORDINDEX, 5},          {2, D3DTSS_RESULTARG, D3DTA_CURRENT}};
+  for (const StageCase& c : stageStates) {
+    fresh->GetTextureStageState(c.Stage, c.Type, &value);
+    EXPECT_EQ(value, c.Value) << "stage " << c.Stage << " state " << c.Type;
+  }
+  struct SamplerCase {
+    D3DSAMPLERSTATETYPE Type;
+    DWORD Value;
+  } samplerStates[] = {{D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP}, {D3DSAMP_MAGFILTER, D3DTEXF_POINT},
+                       {D3DSAMP_MINFILTER, D3DTEXF_POINT},   {D3DSAMP_MIPFILTER, D3DTEXF_NONE},
+                       {D3DSAMP_MAXANISOTROPY, 1},           {D3DSAMP_BORDERCOLOR, 0}};
+  for (const SamplerCase& c : samplerStates) {
+    fresh->GetSamplerState(7, c.Type, &value);
+    EXPECT_EQ(value, c.Value) << "sampler state " << c.Type;
+  }
+  D3DMATRIX world;
+  fresh->GetTransform(D3DTS_WORLDMATRIX(3), &world);
+  EXPECT_EQ(world._11, 1.0f);
+  EXPECT_EQ(world._12, 0.0f);
+}

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <unordered_set>
 
+#include "platform/d3d9/d3d9_ext.h"
 #include "platform/d3dx9/d3dx9effect.h"
 #include "platform/d3dx9/effect_parser.h"
 #include "platform/d3dx9/effect_states.h"
@@ -82,6 +83,7 @@ class Effect final : public ID3DXEffect {
     for (EffectTechnique& t : Model.Techniques) {
       std::string reason;
       for (EffectPass& pass : t.Passes) {
+        CompiledShader* stages[2] = {nullptr, nullptr}; // vertex, pixel
         for (const StateAssignment& s : pass.States) {
           const EffectStateInfo* info = FindEffectState(s.Name);
           if (s.Form == StateAssignment::Unsupported) {
@@ -94,8 +96,12 @@ class Effect final : public ID3DXEffect {
             for (const StateAssignment* code : ShaderCandidates(s))
               if (!Compile(*code, messages) && reason.empty())
                 reason = "shader '" + code->Entry + "' does not compile";
+            stages[info->Kind == EffectStateKind::PixelShader] = ShaderOf(s);
           }
         }
+        if (reason.empty() && !D3D9ShadersLink(Device, stages[0] ? stages[0]->VertexShader : nullptr,
+                                               stages[1] ? stages[1]->PixelShader : nullptr))
+          reason = "the shaders of pass '" + pass.Name + "' do not link on this device";
       }
       if (!reason.empty())
         messages += Source.Where(t.Line) + ": warning: technique '" + t.Name + "' cannot run: " + reason + "\n";

@@ -1,6 +1,7 @@
 #include "platform/d3dx9/effect_expression.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
@@ -9,6 +10,15 @@
 namespace {
 
 constexpr int kMaxDepth = 100;
+
+// State values write TRUE, True and true alike.
+bool EqualsNoCase(const std::string& a, const char* b) {
+  size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
+  return true;
+}
 
 class ExpressionParser {
  public:
@@ -218,9 +228,9 @@ class Evaluator {
         return Fail("a string is not a number");
       case ExpressionNode::Name: {
         unsigned count = 0;
-        if (n.Text == "true" || n.Text == "TRUE") {
+        if (EqualsNoCase(n.Text, "true")) {
           out.assign(1, 1.0);
-        } else if (n.Text == "false" || n.Text == "FALSE") {
+        } else if (EqualsNoCase(n.Text, "false")) {
           out.assign(1, 0.0);
         } else if (!Lookup || !Lookup(n.Text, out, count)) {
           return Fail("unknown name '" + n.Text + "'");

@@ -436,7 +436,7 @@ class Translator {
       Load(compiler, "dx9_G." + name, compiler.get_type(block.member_types[m]),
            compiler.has_member_decoration(block.self, m, spv::DecorationRowMajor), std::to_string(registerOf[m]), 0);
     }
-    if (end > 4096) return Fail("the shader's constants need more than 4096 registers");
+    if (end > 256) return Fail("the shader's constants need more than the 256 registers Direct3D 9 has");
     Result.Code.FloatBlock = "dx9_" + Prefix + "_constants";
     Result.Code.FloatRegisters = std::max<UINT>(end, 1);
     ConstantsBlock = "layout(std140) uniform " + Result.Code.FloatBlock + "\n{\n    vec4 dx9_" + Prefix + "_c[" +

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "platform/d3dx9/effect_lexer.h"
 #include "platform/d3dx9/translation_cache.h"
@@ -53,6 +54,29 @@ bool BoundCopy(const EffectModel& model, const EffectFunction& f, const ShaderEn
   return true;
 }
 
+// The source with the bodies of functions the entry point never calls blanked (lines kept): Direct3D's compiler
+// ignores them, and one broken helper must not break every technique of a file.
+std::string ReachableSource(const EffectModel& model, const std::string& entry) {
+  std::set<std::string> reached{entry};
+  std::vector<std::string> pending{entry};
+  while (!pending.empty()) {
+    std::string name = pending.back();
+    pending.pop_back();
+    for (const EffectFunction& f : model.Functions) {
+      if (f.Name != name) continue;
+      for (const EffectToken& t : LexEffect(model.ShaderSource.substr(f.BodyBegin, f.End - f.BodyBegin)))
+        if (t.Type == EffectToken::Ident && model.FindFunction(t.Text) && reached.insert(t.Text).second)
+          pending.push_back(t.Text);
+    }
+  }
+  std::string source = model.ShaderSource;
+  for (const EffectFunction& f : model.Functions)
+    if (!reached.count(f.Name))
+      for (size_t i = f.Begin; i < f.End && i < source.size(); ++i)
+        if (source[i] != '\n') source[i] = ' ';
+  return source;
+}
+
 } // namespace
 
 bool CompileShaderEntry(const EffectModel& model, const PreprocessedSource& source, const ShaderEntry& entry,
@@ -67,7 +91,7 @@ bool CompileShaderEntry(const EffectModel& model, const PreprocessedSource& sour
   if (!function) return fail(entry.Line, "shader function '" + entry.Entry + "' not found");
 
   HlslTranslationRequest request;
-  request.Source = model.ShaderSource;
+  request.Source = ReachableSource(model, entry.Entry);
   request.Entry = entry.Entry;
   request.Profile = entry.Profile;
   request.PackRowMajor = packRowMajor;

@@ -262,12 +262,11 @@ std::string GenerateFFPixelShader(const FFPixelKey& key) {
   }
   out += "layout(location = 0) out vec4 d3d_Target0;\n";
   out += "void main() {\n";
-  out += "  vec4 current = d3d_COLOR0;\n  vec4 temp = vec4(0.0);\n  vec4 a0, a1, a2;\n";
+  out += "  vec4 current = d3d_COLOR0;\n  vec4 temp = vec4(0.0);\n  vec4 a0, a1, a2;\n  vec3 color;\n  float alpha;\n";
   for (int i = 0; i < kMaxTextureStages; ++i) {
     const FFStageKey& stage = key.Stages[i];
     if (!stage.ColorOp) break;
     std::string n = std::to_string(i);
-    out += "  {\n";
     if (stage.Texture) {
       std::string coord = key.PointSprite ? "vec4(gl_PointCoord, 0.0, 1.0)" : "d3d_TEXCOORD" + n;
       const FFStageKey* previous = i > 0 ? &key.Stages[i - 1] : nullptr;
@@ -288,16 +287,15 @@ std::string GenerateFFPixelShader(const FFPixelKey& key) {
       if (previous && previous->ColorOp == D3DTOP_PREMODULATE) out += "    current *= t" + n + ";\n";
     }
     EmitArgs(out, stage.ColorArg0, stage.ColorArg1, stage.ColorArg2, i);
-    out += "    vec3 color = " + OpExpression(stage.ColorOp, i, ".rgb") + ";\n";
+    out += "    color = " + OpExpression(stage.ColorOp, i, ".rgb") + ";\n";
     if (stage.ColorOp == D3DTOP_DOTPRODUCT3) {
-      out += "    float alpha = color.r;\n";
+      out += "    alpha = color.r;\n";
     } else {
       EmitArgs(out, stage.AlphaArg0, stage.AlphaArg1, stage.AlphaArg2, i);
-      out += "    float alpha = " + OpExpression(stage.AlphaOp, i, ".a") + ";\n";
+      out += "    alpha = " + OpExpression(stage.AlphaOp, i, ".a") + ";\n";
     }
     out += std::string("    ") + (stage.ResultTemp ? "temp" : "current") +
            " = clamp(vec4(color, alpha), 0.0, 1.0);\n";
-    out += "  }\n";
   }
   if (key.Specular) out += "  current.rgb = clamp(current.rgb + d3d_COLOR1.rgb, 0.0, 1.0);\n";
   switch (key.Fog) {

@@ -23,6 +23,9 @@ const FormatInfo kFormats[] = {
     {D3DFMT_A8, 1, false, false, false, GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}},
     {D3DFMT_L8, 1, false, false, false, GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_RED, GL_RED, GL_RED, GL_ONE}},
     {D3DFMT_A8L8, 2, false, false, false, GL_RG8, GL_RG, GL_UNSIGNED_BYTE, {GL_RED, GL_RED, GL_RED, GL_GREEN}},
+    // Signed formats for bump maps: du, dv (and w, q) in -1..1.
+    {D3DFMT_V8U8, 2, false, false, false, GL_RG8_SNORM, GL_RG, GL_BYTE, {GL_RED, GL_GREEN, GL_ONE, GL_ONE}},
+    {D3DFMT_Q8W8V8U8, 4, false, false, false, GL_RGBA8_SNORM, GL_RGBA, GL_BYTE, RGBA},
     {D3DFMT_L16, 2, false, false, false, GL_R16, GL_RED, GL_UNSIGNED_SHORT, {GL_RED, GL_RED, GL_RED, GL_ONE}},
     {D3DFMT_G16R16, 4, false, false, true, GL_RG16, GL_RG, GL_UNSIGNED_SHORT, {GL_RED, GL_GREEN, GL_ONE, GL_ONE}},
     {D3DFMT_A16B16G16R16, 8, false, false, true, GL_RGBA16, GL_RGBA, GL_UNSIGNED_SHORT, RGBA},

@@ -58,6 +58,13 @@ class DeviceTest : public ::testing::Test {
     device_->SetRenderState(D3DRS_LIGHTING, FALSE);
   }
 
+  // Depth test and culling off, the target cleared to black: every draw lands as given.
+  void DrawFlat() {
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  }
+
   void Release() {
     if (device_) {
       EXPECT_EQ(device_->Release(), 0u) << "every object of the test is released";

@@ -8,9 +8,7 @@ class Rasterization : public DeviceTest {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
-    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    DrawFlat();
   }
 
   int CountLit(IDirect3DSurface9* target) {

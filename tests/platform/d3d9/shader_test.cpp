@@ -77,9 +77,7 @@ class Shaders : public DeviceTest {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
-    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    DrawFlat();
     target_ = MakeTarget(8, 8);
     device_->SetRenderTarget(0, target_);
   }

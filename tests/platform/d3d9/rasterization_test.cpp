@@ -172,3 +172,53 @@ TEST_F(Rasterization, EveryPrimitiveTypeDraws) {
     EXPECT_EQ(CountLit(target), c.Lit) << c.Name;
   }
 }
+
+TEST_F(Rasterization, StencilMarksAndTestsOneSideOrBoth) {
+  device_->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0);
+  device_->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+  device_->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+  device_->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+  device_->SetRenderState(D3DRS_STENCILREF, 5);
+  device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+  DrawScreenQuad(-0.5f, -0.5f, 319.5f, 479.5f, 0xFFFFFFFF); // left half: stencil 5
+  device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+  device_->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+  device_->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+  DrawFullQuad(0xFF00FF00);
+  EXPECT_EQ(ReadPixel(100, 240) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(ReadPixel(500, 240) & 0xFFFFFF, 0u);
+
+  // Two-sided: counter-clockwise triangles use the CCW states (here: never pass).
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  device_->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+  device_->SetRenderState(D3DRS_TWOSIDEDSTENCILMODE, TRUE);
+  device_->SetRenderState(D3DRS_CCW_STENCILFUNC, D3DCMP_NEVER);
+  ScreenVertex clockwise[3] = {{0, 0, 0, 1, 0xFFFF0000, 0, 0, 0, 0, 0}, {640, 0, 0, 1, 0xFFFF0000, 0, 0, 0, 0, 0},
+                               {0, 480, 0, 1, 0xFFFF0000, 0, 0, 0, 0, 0}};
+  ScreenVertex counterClockwise[3] = {clockwise[0], clockwise[2], clockwise[1]};
+  device_->SetFVF(kScreenFVF);
+  device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, clockwise, sizeof(ScreenVertex));
+  EXPECT_EQ(ReadPixel(100, 100) & 0xFFFFFF, 0xFF0000u);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, counterClockwise, sizeof(ScreenVertex));
+  EXPECT_EQ(ReadPixel(100, 100) & 0xFFFFFF, 0u);
+}
+
+TEST_F(Rasterization, DepthBiasMovesDepthBeforeTheTest) {
+  device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+  DrawScreenQuad(-0.5f, -0.5f, 639.5f, 479.5f, 0xFF00FF00, 0, 0.5f);
+  device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+  DrawScreenQuad(-0.5f, -0.5f, 639.5f, 479.5f, 0xFFFF0000, 0, 0.5f);
+  EXPECT_EQ(ReadPixel(320, 240) & 0xFFFFFF, 0x00FF00u) << "equal depth fails LESS";
+  device_->SetRenderState(D3DRS_DEPTHBIAS, FloatBits(-0.01f));
+  DrawScreenQuad(-0.5f, -0.5f, 639.5f, 479.5f, 0xFFFF0000, 0, 0.5f);
+  EXPECT_EQ(ReadPixel(320, 240) & 0xFFFFFF, 0xFF0000u) << "pulled nearer by the bias";
+}
+
+TEST_F(Rasterization, WireframeDrawsOnlyEdges) {
+  device_->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+  DrawScreenQuad(100, 100, 300, 300, 0xFFFFFFFF);
+  EXPECT_EQ(ReadPixel(150, 200) & 0xFFFFFF, 0u) << "inside, off the diagonal";
+  EXPECT_EQ(ReadPixel(200, 100) & 0xFFFFFF, 0xFFFFFFu);
+}

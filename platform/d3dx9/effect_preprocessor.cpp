@@ -15,9 +15,20 @@ namespace {
 // Bounds that keep hostile input (recursive includes, macro bombs) from hanging or exhausting memory.
 constexpr int kMaxIncludeDepth = 32;
 constexpr size_t kMaxOutputBytes = 32u << 20;
-constexpr size_t kMaxExpansionTokens = 4u << 20;
+constexpr size_t kMaxExpansionTokens = 1u << 20;
 
-using HideSet = std::shared_ptr<const std::set<std::string>>;
+// The macros a token came out of (it must not expand them again), as a shared list: adding one is cheap.
+struct HideNode {
+  std::string Name;
+  std::shared_ptr<const HideNode> Next;
+};
+using HideSet = std::shared_ptr<const HideNode>;
+
+bool Hides(const HideSet& set, const std::string& name) {
+  for (const HideNode* n = set.get(); n; n = n->Next.get())
+    if (n->Name == name) return true;
+  return false;
+}
 
 struct Token {
   enum Kind { Ident, Number, String, Punct };
@@ -522,7 +533,7 @@ class Preprocessor {
       Token t = std::move(pending.back());
       pending.pop_back();
       auto it = t.Type == Token::Ident ? Macros.find(t.Text) : Macros.end();
-      if (it == Macros.end() || (t.Hide && t.Hide->count(t.Text))) {
+      if (it == Macros.end() || Hides(t.Hide, t.Text)) {
         output.push_back(std::move(t));
         continue;
       }
@@ -540,8 +551,7 @@ class Preprocessor {
           return false;
         }
       }
-      auto hide = std::make_shared<std::set<std::string>>(t.Hide ? *t.Hide : std::set<std::string>{});
-      hide->insert(t.Text);
+      HideSet hide = std::make_shared<const HideNode>(HideNode{t.Text, t.Hide});
       std::vector<Token> replacement = Substitute(m, args);
       if (replacement.size() > ExpansionBudget) {
         ExpansionBudget = 0;

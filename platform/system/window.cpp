@@ -93,6 +93,20 @@ int VirtualKey(SDL_Keycode key) {
   return static_cast<int>(key & 0xffff);
 }
 
+// SDL reports a button at the last motion's position, which is stale once the window has followed the mouse;
+// the pointer's screen position minus the window's gives where the button really was.
+void ClientMousePosition(Uint32 windowId, int eventX, int eventY, int& x, int& y) {
+  x = eventX;
+  y = eventY;
+  SDL_Window* window = SDL_GetWindowFromID(windowId);
+  int screenX, screenY, windowX, windowY;
+  if (!window) return;
+  SDL_GetGlobalMouseState(&screenX, &screenY);
+  SDL_GetWindowPosition(window, &windowX, &windowY);
+  x = screenX - windowX;
+  y = screenY - windowY;
+}
+
 } // namespace
 
 bool SysPollEvent(SysEvent& event) {
@@ -109,8 +123,7 @@ bool SysPollEvent(SysEvent& event) {
       case SDL_MOUSEBUTTONUP:
         if (e.button.button != SDL_BUTTON_LEFT) continue;
         event.Type = e.type == SDL_MOUSEBUTTONDOWN ? SysEventType::MouseDown : SysEventType::MouseUp;
-        event.X = e.button.x;
-        event.Y = e.button.y;
+        ClientMousePosition(e.button.windowID, e.button.x, e.button.y, event.X, event.Y);
         return true;
       case SDL_MOUSEMOTION:
         event.Type = SysEventType::MouseMove;

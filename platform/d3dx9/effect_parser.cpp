@@ -135,10 +135,11 @@ class Parser {
   // Skips a balanced (...) / {...} / [...] group starting at the current opening token.
   void SkipGroup() {
     std::vector<char> stack;
+    int openLine = Peek().Line;
     do {
       const EffectToken& t = Peek();
       if (t.Type == EffectToken::End) {
-        Error("syntax error: unbalanced brackets");
+        ErrorAt(openLine, "syntax error: '" + Tokens[At > 0 ? At - 1 : 0].Text + "' ends the file inside unbalanced brackets");
         return;
       }
       if (t.Type == EffectToken::Punct && t.Text.size() == 1) {

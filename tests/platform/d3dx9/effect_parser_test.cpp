@@ -209,7 +209,7 @@ TEST(EffectParserTest, SyntaxErrorsNameTheirLine) {
       {"\n\nnotatype x;\n", "t.fx(3): error: unknown type 'notatype'"},
       {"technique T { pass P { ZEnable = true } }\n", "t.fx(1): error: syntax error: expected ';'"},
       {"technique T { pas P { } }\n", "expected 'pass'"},
-      {"float4 f() : COLOR { return 1;\n", "unbalanced"},
+      {"float4 f() : COLOR { return 1;\n", "t.fx(1): error: syntax error: ';' ends the file inside unbalanced brackets"},
       {"sampler s = { Texture = <t>; };\n", "expected sampler_state"},
       {"float a[0];\n", "invalid array size"},
       {"SamplerState s;\n", "Direct3D 10"},

@@ -61,8 +61,15 @@ struct Reader {
   }
 };
 
+uint64_t PayloadHash(const DWORD* words, size_t count) {
+  return Fnv1a(std::string(reinterpret_cast<const char*>(words), count * sizeof(DWORD)), 14695981039346656037ull);
+}
+
+// Header: magic, format, key check (2 words), payload hash (2 words); then the payload.
+constexpr size_t kHeaderWords = 6;
+
 std::vector<DWORD> Serialize(const HlslTranslation& t, uint64_t check) {
-  std::vector<DWORD> out{kMagic, kFormat, static_cast<DWORD>(check), static_cast<DWORD>(check >> 32)};
+  std::vector<DWORD> out(kHeaderWords);
   std::vector<DWORD> code = SerializeShaderCode(t.Code);
   out.push_back(static_cast<DWORD>(code.size()));
   out.insert(out.end(), code.begin(), code.end());
@@ -77,15 +84,20 @@ std::vector<DWORD> Serialize(const HlslTranslation& t, uint64_t check) {
     PutString(out, s.Name);
     out.push_back(s.Stage);
   }
+  uint64_t payload = PayloadHash(out.data() + kHeaderWords, out.size() - kHeaderWords);
+  const DWORD header[kHeaderWords] = {kMagic, kFormat, static_cast<DWORD>(check), static_cast<DWORD>(check >> 32),
+                                      static_cast<DWORD>(payload), static_cast<DWORD>(payload >> 32)};
+  std::copy(header, header + kHeaderWords, out.begin());
   return out;
 }
 
 bool Deserialize(const std::vector<DWORD>& words, uint64_t check, HlslTranslation& t) {
-  Reader r{words};
-  if (r.Word() != kMagic || r.Word() != kFormat) return false;
-  uint64_t stored = r.Word();
-  stored |= static_cast<uint64_t>(r.Word()) << 32;
-  if (!r.Ok || stored != check) return false;
+  if (words.size() < kHeaderWords || words[0] != kMagic || words[1] != kFormat) return false;
+  uint64_t storedCheck = words[2] | (static_cast<uint64_t>(words[3]) << 32);
+  uint64_t storedPayload = words[4] | (static_cast<uint64_t>(words[5]) << 32);
+  if (storedCheck != check || storedPayload != PayloadHash(words.data() + kHeaderWords, words.size() - kHeaderWords))
+    return false;
+  Reader r{words, kHeaderWords};
   DWORD codeWords = r.Word();
   if (!r.Ok || codeWords > words.size() - r.At || ShaderCodeSize(words.data() + r.At) != codeWords ||
       !ParseShaderCode(words.data() + r.At, t.Code))
@@ -160,7 +172,7 @@ std::string TranslationCachePath(const HlslTranslationRequest& request) {
 bool TranslateHlslCached(const HlslTranslationRequest& request, HlslTranslation& result,
                          std::vector<HlslDiagnostic>& diagnostics) {
   std::string path = TranslationCachePath(request);
-  // A second hash with another seed guards against two keys sharing a file name.
+  // A second hash with another seed guards against two keys sharing a file name; the payload hash against damage.
   uint64_t check = Fnv1a(KeyText(request), 0x84222325cbf29ce4ull);
   std::vector<DWORD> words;
   if (!path.empty() && ReadEntry(path, words)) {

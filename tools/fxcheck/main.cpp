@@ -1,0 +1,74 @@
+// vexa-fxcheck FILE...: for show authors. Loads each effect file as the player would, on a headless device,
+// and prints its valid techniques, or the errors with file and line. Exit status 1 when a file has no valid
+// technique, 2 on a usage error or when no device can be made.
+#include <cstdio>
+#include <string>
+
+#include "platform/d3dx9/d3dx9effect.h"
+
+namespace {
+
+IDirect3DDevice9* CreateHeadlessDevice(IDirect3D9* d3d) {
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferWidth = 64;
+  pp.BackBufferHeight = 64;
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  pp.BackBufferCount = 1;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.Windowed = TRUE;
+  pp.EnableAutoDepthStencil = TRUE;
+  pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+  IDirect3DDevice9* device = nullptr;
+  if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                               &device)))
+    return nullptr;
+  return device;
+}
+
+// Prints the file's report; false when it has no valid technique.
+bool Check(IDirect3DDevice9* device, const char* path) {
+  ID3DXEffect* effect = nullptr;
+  ID3DXBuffer* messages = nullptr;
+  HRESULT hr = D3DXCreateEffectFromFileA(device, path, nullptr, nullptr, 0, nullptr, &effect, &messages);
+  std::string text = messages ? static_cast<const char*>(messages->GetBufferPointer()) : "";
+  if (messages) messages->Release();
+  std::string techniques;
+  if (SUCCEEDED(hr)) {
+    D3DXHANDLE technique = nullptr;
+    while (SUCCEEDED(effect->FindNextValidTechnique(technique, &technique)) && technique) {
+      D3DXTECHNIQUE_DESC desc{};
+      effect->GetTechniqueDesc(technique, &desc);
+      techniques += (techniques.empty() ? "" : ", ") + std::string(desc.Name && *desc.Name ? desc.Name : "(unnamed)");
+    }
+    effect->Release();
+  }
+  bool ok = !techniques.empty();
+  if (ok) {
+    std::printf("%s: valid techniques: %s\n", path, techniques.c_str());
+  } else {
+    std::printf("%s: no valid technique\n", path);
+  }
+  std::fputs(text.c_str(), stdout);
+  return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: vexa-fxcheck FILE...\n");
+    return 2;
+  }
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  IDirect3DDevice9* device = d3d ? CreateHeadlessDevice(d3d) : nullptr;
+  if (!device) {
+    std::fprintf(stderr, "vexa-fxcheck: no Direct3D device (headless OpenGL 3.3) can be made\n");
+    if (d3d) d3d->Release();
+    return 2;
+  }
+  bool allValid = true;
+  for (int i = 1; i < argc; ++i) allValid = Check(device, argv[i]) && allValid;
+  device->Release();
+  d3d->Release();
+  return allValid ? 0 : 1;
+}

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Plays the part of a user at a desktop: quits the dialog, then starts a windowed 800x600 show, drags the
+# window, tries Alt+F4 and ends the show with Escape.
+set -u
+vexa="$1"
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+fail() { echo "FAIL: $*"; exit 1; }
+work=$(mktemp -d)
+display=":$((100 + RANDOM % 400))"
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+export DISPLAY="$display"
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+# The newest visible top-level window with the given size, as "id x y"; empty after 5 s without one.
+wait_window() {
+  for _ in $(seq 50); do
+    for id in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
+      geometry=$(xdotool getwindowgeometry "$id")
+      if grep -q "Geometry: $1" <<<"$geometry"; then
+        sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p' <<<"$geometry" | sed "s/^/$id /"
+        return
+      fi
+    done
+    sleep 0.1
+  done
+}
+
+# Dialog units of the 8-point dialog font in pixels: 1.5 across, 1.625 down.
+click_at_units() { xdotool mousemove $((dx + $1 * 3 / 2)) $((dy + $2 * 13 / 8)) click 1; sleep 0.4; }
+
+cd "$work"
+"$vexa" >out1.txt 2>&1 &
+pid=$!
+read -r _ dx dy <<<"$(wait_window 639x113)"
+[ -n "${dx:-}" ] || fail "no setup dialog"
+click_at_units 70 55 # quit
+wait $pid || fail "quitting the dialog exits with $?"
+[ ! -e Log.txt ] || fail "the dialog's quit button opened the log"
+
+"$vexa" >out2.txt 2>&1 &
+pid=$!
+read -r _ dx dy <<<"$(wait_window 639x113)"
+[ -n "${dx:-}" ] || fail "no setup dialog the second time"
+click_at_units 40 13 # open the resolution list
+xdotool mousemove $((dx + 40)) $((dy + 28 + 3 * 17)) click 1 # its fourth entry, 800x600: rows of 17 pixels
+sleep 0.4
+click_at_units 107 13 # the "Window" toggle
+click_at_units 70 33  # start
+read -r id wx wy <<<"$(wait_window 800x600)"
+[ -n "${id:-}" ] || fail "no 800x600 window"
+[ "$wx $wy" = "240 212" ] || fail "window at $wx,$wy instead of centred at 240,212"
+
+xdotool mousemove 400 400 mousedown 1; sleep 0.2
+xdotool mousemove 420 410; sleep 0.2
+xdotool mousemove 450 420; sleep 0.2
+xdotool mouseup 1; sleep 0.4
+read -r _ wx wy <<<"$(wait_window 800x600)"
+[ "$wx $wy" = "290 232" ] || fail "a drag of (50, 20) moved the window to $wx,$wy"
+
+xdotool key --window "$id" alt+F4; sleep 0.4
+kill -0 $pid 2>/dev/null || fail "Alt+F4 closed the show"
+xdotool key --window "$id" Escape
+wait $pid || fail "Escape ends the show with exit status $?"
+grep -q " Start Application " out2.txt || fail "windowed log lacks the start banner"
+grep -q " End Application" out2.txt || fail "windowed log lacks the end banner"
+[ ! -e Log.txt ] || fail "a windowed show wrote Log.txt"
+echo "dialog, window, drag, Alt+F4 and Escape behave"

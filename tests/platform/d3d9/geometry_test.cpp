@@ -213,3 +213,44 @@ TEST_F(Geometry, EveryStageOfAPointSpriteGetsSpriteCoordinates) {
   EXPECT_EQ(ReadPixel(68, 68) & 0xFFFFFF, 0x00FF00u);
   EXPECT_EQ(ReadPixel(68, 60) & 0xFFFFFF, 0xFFFF00u);
 }
+
+TEST_F(Geometry, IndicesBeyondTheVertexBufferDoNotCrash) {
+  ScreenVertex vertices[4];
+  Quad(vertices, -0.5f, 639.5f, 0xFFFFFFFF);
+  device_->SetFVF(kScreenFVF);
+  device_->SetStreamSource(0, Buffer(vertices, sizeof(vertices)), 0, sizeof(ScreenVertex));
+  const WORD indices[] = {0, 1, 60000, 1, 3, 2};
+  IDirect3DIndexBuffer9* ib = nullptr;
+  ASSERT_EQ(device_->CreateIndexBuffer(sizeof(indices), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
+  void* data = nullptr;
+  ib->Lock(0, 0, &data, 0);
+  std::memcpy(data, indices, sizeof(indices));
+  ib->Unlock();
+  device_->SetIndices(ib);
+  EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+  EXPECT_EQ(ReadPixel(600, 400) & 0xFFFFFF, 0xFFFFFFu) << "the valid triangle is drawn";
+  device_->SetIndices(nullptr);
+  ib->Release();
+}
+
+TEST_F(Geometry, GeneratedMipLevelsFollowLevelZero) {
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(device_->CreateTexture(4, 4, 0, D3DUSAGE_AUTOGENMIPMAP | D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8,
+                                   D3DPOOL_DEFAULT, &texture, nullptr),
+            D3D_OK);
+  EXPECT_EQ(texture->GetLevelCount(), 1u) << "generated levels are not the application's";
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD), D3D_OK);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] = 0xFF0000FF;
+  }
+  texture->UnlockRect(0);
+  device_->SetTexture(0, texture);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+  device_->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, 2); // the 1 x 1 level only
+  DrawScreenQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0xFFFFFFFF);
+  EXPECT_EQ(ReadPixel(0, 0) & 0xFFFFFF, 0x0000FFu);
+  device_->SetTexture(0, nullptr);
+  texture->Release();
+}

@@ -16,7 +16,10 @@
 //   registers (ivec4) and BoolBlock for b# registers (one int per register, padded to ivec4). Empty name: none.
 //   The vertex and pixel stages name their blocks differently and give each block an instance name: members of
 //   blocks without one share a single namespace across the linked program.
-// - Samplers: each sampler uniform is bound to the texture of its Direct3D sampler stage.
+// - Samplers: each sampler uniform is bound to the texture of its Direct3D sampler stage; a vertex shader's
+//   samplers name stages D3DVERTEXTEXTURESAMPLER0 + n.
+// - The HLSL translator declares every vertex input and varying as a vec4 (a Direct3D 9 register) and writes
+//   pixel outputs as "layout(location = n) out vec4 d3d_out_COLOR<n>".
 #include <string>
 #include <vector>
 

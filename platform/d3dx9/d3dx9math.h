@@ -10,9 +10,8 @@
 #define D3DXToRadian(degree) ((degree) * (D3DX_PI / 180.0f))
 #define D3DXToDegree(radian) ((radian) * (180.0f / D3DX_PI))
 
-// The component-wise arithmetic and the cast to FLOAT* every D3DX vector-like type offers: N floats from
-// the start of T.
-// Division multiplies by the reciprocal, as D3DX does.
+// The component-wise arithmetic and the cast to FLOAT* every D3DX vector-like type offers, on the N floats
+// T starts with. Division multiplies by the reciprocal, as D3DX does.
 template <typename T, int N>
 struct D3DXComponentArithmetic {
   T& operator+=(const T& v) {

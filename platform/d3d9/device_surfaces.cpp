@@ -43,7 +43,6 @@ void Device::BindScratchFramebuffer(GLenum target, GLuint framebuffer, const Sur
     glFramebufferRenderbuffer(target, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
   }
   gl_.Count();
-  if (framebuffer == drawFramebuffer_) dirty_ |= kDirtyFramebuffer;
 }
 
 HRESULT Device::SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget) {

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr int kFullscreenQuads = 10, kSmallQuads = 5000, kSmallSize = 8;
-constexpr int kWarmupFrames = 3, kFrames = 20;
+constexpr int kWarmupFrames = 3, kFrames = 8, kBatches = 3;
 
 struct Vertex {
   float x, y, z, rhw;
@@ -53,14 +53,20 @@ std::vector<DWORD> Checker() {
 
 D3DCOLOR FactorOf(int i) { return 0xFF000000 | static_cast<DWORD>(i * 2654435761u) >> 8; }
 
-// Mean time of kFrames frames after kWarmupFrames, in seconds per frame; `finish` waits for the GPU.
+// Seconds per frame: the best of kBatches batches of kFrames frames, after kWarmupFrames; the best batch is the
+// one least disturbed by other work on the machine. `finish` waits for the GPU.
 double TimeFrames(const std::function<void()>& frame, const std::function<void()>& finish) {
   for (int i = 0; i < kWarmupFrames; ++i) frame();
   finish();
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kFrames; ++i) frame();
-  finish();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kFrames;
+  double best = 0;
+  for (int batch = 0; batch < kBatches; ++batch) {
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kFrames; ++i) frame();
+    finish();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kFrames;
+    if (batch == 0 || seconds < best) best = seconds;
+  }
+  return best;
 }
 
 // ---- Raw OpenGL: what a minimal hand-written program does for the same pictures. ----

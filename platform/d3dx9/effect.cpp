@@ -32,6 +32,10 @@ struct SavedState {
   DWORD Type;
   DWORD Value = 0;
   IDirect3DBaseTexture9* Texture = nullptr;
+  D3DLIGHT9 Light{};
+  D3DMATERIAL9 Material{};
+  D3DMATRIX Matrix{};
+  bool Known = true; // false for a light the device has never had: there is nothing to put back
   bool operator<(const SavedState& o) const {
     return std::tie(Kind, Stage, Type) < std::tie(o.Kind, o.Stage, o.Type);
   }
@@ -707,9 +711,65 @@ class Effect final : public ID3DXEffect {
         Device->SetPixelShader(PassPixelShader ? PassPixelShader->PixelShader : nullptr);
         break;
       }
+      case EffectStateKind::LightEnable:
+        if (Evaluate(s, *info, value)) Device->LightEnable(index, value != 0);
+        break;
+      case EffectStateKind::Light: {
+        D3DLIGHT9 light{};
+        if (FAILED(Device->GetLight(index, &light))) light = DefaultLight();
+        if (info->Value == EffectValueKind::Integer) {
+          if (Evaluate(s, *info, value)) light.Type = static_cast<D3DLIGHTTYPE>(value);
+        } else {
+          WriteFloats(s, *info, reinterpret_cast<BYTE*>(&light) + info->Type);
+        }
+        Device->SetLight(index, &light);
+        break;
+      }
+      case EffectStateKind::Material: {
+        D3DMATERIAL9 material{};
+        Device->GetMaterial(&material);
+        WriteFloats(s, *info, reinterpret_cast<BYTE*>(&material) + info->Type);
+        Device->SetMaterial(&material);
+        break;
+      }
+      case EffectStateKind::Transform: {
+        D3DMATRIX matrix{};
+        if (WriteFloats(s, *info, reinterpret_cast<BYTE*>(&matrix)))
+          Device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(TransformType(*info, index)), &matrix);
+        break;
+      }
       case EffectStateKind::Ignored:
         break;
     }
+  }
+
+  // Direct3D's default light: white, directional, pointing down +z.
+  static D3DLIGHT9 DefaultLight() {
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1, 1, 1, 0};
+    light.Direction = {0, 0, 1};
+    return light;
+  }
+
+  static DWORD TransformType(const EffectStateInfo& info, DWORD index) {
+    return info.Type == D3DTS_VIEW || info.Type == D3DTS_PROJECTION ? info.Type : info.Type + index;
+  }
+
+  // Writes the value as floats (1, 3, 4 or 16 of them, by the state's kind) to `out`.
+  bool WriteFloats(const StateAssignment& s, const EffectStateInfo& info, BYTE* out) {
+    std::vector<double> values;
+    std::string error;
+    if (!EvaluateExpression(s.Expression, Lookup(&info), values, error) || values.empty()) return false;
+    size_t count = info.Value == EffectValueKind::Matrix    ? 16
+                   : info.Value == EffectValueKind::Vector4 ? 4
+                   : info.Value == EffectValueKind::Vector3 ? 3
+                                                            : 1;
+    for (size_t i = 0; i < count; ++i) {
+      float f = static_cast<float>(values[std::min(i, values.size() - 1)]);
+      std::memcpy(out + 4 * i, &f, 4);
+    }
+    return true;
   }
 
   // Records the current value of every device state the technique's passes may change.
@@ -747,6 +807,16 @@ class Effect final : public ID3DXEffect {
                 if (const EffectParameter* sampler = Model.FindParameter(b.Name)) addSampler(*sampler, b.Stage);
             }
             break;
+          case EffectStateKind::LightEnable:
+          case EffectStateKind::Light:
+            keys.insert({info->Kind, index, 0});
+            break;
+          case EffectStateKind::Material:
+            keys.insert({info->Kind, 0, 0});
+            break;
+          case EffectStateKind::Transform:
+            keys.insert({info->Kind, 0, TransformType(*info, index)});
+            break;
           case EffectStateKind::Ignored:
             break;
         }
@@ -764,6 +834,21 @@ class Effect final : public ID3DXEffect {
           break;
         case EffectStateKind::Texture:
           Device->GetTexture(state.Stage, &state.Texture);
+          break;
+        case EffectStateKind::LightEnable: {
+          BOOL enabled = FALSE;
+          state.Known = SUCCEEDED(Device->GetLightEnable(state.Stage, &enabled));
+          state.Value = enabled;
+          break;
+        }
+        case EffectStateKind::Light:
+          state.Known = SUCCEEDED(Device->GetLight(state.Stage, &state.Light));
+          break;
+        case EffectStateKind::Material:
+          Device->GetMaterial(&state.Material);
+          break;
+        case EffectStateKind::Transform:
+          Device->GetTransform(static_cast<D3DTRANSFORMSTATETYPE>(state.Type), &state.Matrix);
           break;
         default:
           break;
@@ -792,6 +877,18 @@ class Effect final : public ID3DXEffect {
         case EffectStateKind::Texture:
           Device->SetTexture(state.Stage, state.Texture);
           if (state.Texture) state.Texture->Release();
+          break;
+        case EffectStateKind::LightEnable:
+          Device->LightEnable(state.Stage, state.Known && state.Value);
+          break;
+        case EffectStateKind::Light:
+          if (state.Known) Device->SetLight(state.Stage, &state.Light);
+          break;
+        case EffectStateKind::Material:
+          Device->SetMaterial(&state.Material);
+          break;
+        case EffectStateKind::Transform:
+          Device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(state.Type), &state.Matrix);
           break;
         default:
           break;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/d3d9/d3d9types.h"
@@ -49,6 +50,7 @@ const EffectEnumName kTexCoordIndex[] = {{"PassThru", 0}, {"CameraSpaceNormal", 
                                          {"SphereMap", 0x40000}, {nullptr, 0}};
 const EffectEnumName kFilter[] = {{"None", 0}, {"Point", 1}, {"Linear", 2}, {"Anisotropic", 3},
                                   {"PyramidalQuad", 6}, {"GaussianQuad", 7}, {nullptr, 0}};
+const EffectEnumName kLightType[] = {{"Point", 1}, {"Spot", 2}, {"Directional", 3}, {nullptr, 0}};
 const EffectEnumName kAddress[] = {{"Wrap", 1}, {"Mirror", 2}, {"Clamp", 3}, {"Border", 4}, {"MirrorOnce", 5},
                                    {nullptr, 0}};
 
@@ -127,12 +129,29 @@ const EffectStateInfo kStates[] = {
     {"VertexShader", K::VertexShader, 0, V::Integer, nullptr},
     {"PixelShader", K::PixelShader, 0, V::Integer, nullptr},
 
-    IGNORED("LightEnable"), IGNORED("LightType"), IGNORED("LightDiffuse"), IGNORED("LightSpecular"),
-    IGNORED("LightAmbient"), IGNORED("LightPosition"), IGNORED("LightDirection"), IGNORED("LightRange"),
-    IGNORED("LightFalloff"), IGNORED("LightAttenuation0"), IGNORED("LightAttenuation1"),
-    IGNORED("LightAttenuation2"), IGNORED("LightTheta"), IGNORED("LightPhi"), IGNORED("MaterialDiffuse"),
-    IGNORED("MaterialAmbient"), IGNORED("MaterialSpecular"), IGNORED("MaterialEmissive"), IGNORED("MaterialPower"),
-    IGNORED("WorldTransform"), IGNORED("ViewTransform"), IGNORED("ProjectionTransform"), IGNORED("TextureTransform"),
+    {"LightEnable", K::LightEnable, 0, V::Integer, nullptr},
+    {"LightType", K::Light, offsetof(D3DLIGHT9, Type), V::Integer, kLightType},
+    {"LightDiffuse", K::Light, offsetof(D3DLIGHT9, Diffuse), V::Vector4, nullptr},
+    {"LightSpecular", K::Light, offsetof(D3DLIGHT9, Specular), V::Vector4, nullptr},
+    {"LightAmbient", K::Light, offsetof(D3DLIGHT9, Ambient), V::Vector4, nullptr},
+    {"LightPosition", K::Light, offsetof(D3DLIGHT9, Position), V::Vector3, nullptr},
+    {"LightDirection", K::Light, offsetof(D3DLIGHT9, Direction), V::Vector3, nullptr},
+    {"LightRange", K::Light, offsetof(D3DLIGHT9, Range), V::Float, nullptr},
+    {"LightFalloff", K::Light, offsetof(D3DLIGHT9, Falloff), V::Float, nullptr},
+    {"LightAttenuation0", K::Light, offsetof(D3DLIGHT9, Attenuation0), V::Float, nullptr},
+    {"LightAttenuation1", K::Light, offsetof(D3DLIGHT9, Attenuation1), V::Float, nullptr},
+    {"LightAttenuation2", K::Light, offsetof(D3DLIGHT9, Attenuation2), V::Float, nullptr},
+    {"LightTheta", K::Light, offsetof(D3DLIGHT9, Theta), V::Float, nullptr},
+    {"LightPhi", K::Light, offsetof(D3DLIGHT9, Phi), V::Float, nullptr},
+    {"MaterialDiffuse", K::Material, offsetof(D3DMATERIAL9, Diffuse), V::Vector4, nullptr},
+    {"MaterialAmbient", K::Material, offsetof(D3DMATERIAL9, Ambient), V::Vector4, nullptr},
+    {"MaterialSpecular", K::Material, offsetof(D3DMATERIAL9, Specular), V::Vector4, nullptr},
+    {"MaterialEmissive", K::Material, offsetof(D3DMATERIAL9, Emissive), V::Vector4, nullptr},
+    {"MaterialPower", K::Material, offsetof(D3DMATERIAL9, Power), V::Float, nullptr},
+    {"WorldTransform", K::Transform, D3DTS_WORLD, V::Matrix, nullptr},
+    {"ViewTransform", K::Transform, D3DTS_VIEW, V::Matrix, nullptr},
+    {"ProjectionTransform", K::Transform, D3DTS_PROJECTION, V::Matrix, nullptr},
+    {"TextureTransform", K::Transform, D3DTS_TEXTURE0, V::Matrix, nullptr},
     IGNORED("VertexShaderConstant"), IGNORED("VertexShaderConstantF"), IGNORED("VertexShaderConstantB"),
     IGNORED("VertexShaderConstantI"), IGNORED("VertexShaderConstant1"), IGNORED("VertexShaderConstant2"),
     IGNORED("VertexShaderConstant3"), IGNORED("VertexShaderConstant4"), IGNORED("PixelShaderConstant"),

@@ -13,10 +13,16 @@ enum class EffectStateKind {
   SamplerObject, // Sampler[n] = <sampler>: the sampler's whole state block on stage n
   VertexShader,
   PixelShader,
-  Ignored        // lights, materials, transforms, constants: accepted and not applied
+  LightEnable,   // LightEnable(index, value)
+  Light,         // a member of light `index`: Type is its byte offset in D3DLIGHT9
+  Material,      // a member of the material: Type is its byte offset in D3DMATERIAL9
+  Transform,     // SetTransform(Type + index, matrix)
+  Ignored        // shader constants and clip planes: accepted and not applied
 };
 
-enum class EffectValueKind { Integer, Float, Color };
+// How a value reaches the device: a DWORD (integer, float bits or colour), or floats written into a light, the
+// material or a matrix (Vector3, Vector4, Matrix; Float for one).
+enum class EffectValueKind { Integer, Float, Color, Vector3, Vector4, Matrix };
 
 struct EffectEnumName {
   const char* Name;

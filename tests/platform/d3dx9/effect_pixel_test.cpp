@@ -107,6 +107,30 @@ TEST_F(EffectPixelTest, BlendStateTakesItsValueFromAParameter) {
   EXPECT_TRUE(ColorNear(ReadPixel(2, 2), 0x408000, 2));
 }
 
+TEST_F(EffectPixelTest, MaterialAndTransformStatesReachTheDeviceAndAreRestored) {
+  ASSERT_TRUE(Load("ff_material.fx"));
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF202020, 1.0f, 0);
+  // Clip-space quad with identity view and projection; the world transform moves it right by half the target.
+  ColorVertex quad[4] = {{-1, 1, 0, 0xFF00FF00}, {1, 1, 0, 0xFF00FF00}, {-1, -1, 0, 0xFF00FF00}, {1, -1, 0, 0xFF00FF00}};
+  D3DMATERIAL9 during{};
+  DrawEffect([&] {
+    device_->GetMaterial(&during);
+    device_->SetFVF(kColorFVF);
+    device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ColorVertex));
+  });
+  EXPECT_TRUE(ColorNear(ReadPixel(6, 3), 0x00FF00, 1)) << "right half drawn";
+  EXPECT_TRUE(ColorNear(ReadPixel(1, 3), 0x202020, 1)) << "left half left alone";
+  EXPECT_EQ(during.Emissive.g, 0.5f);
+  EXPECT_EQ(during.Emissive.b, 1.0f);
+
+  D3DMATERIAL9 after{};
+  device_->GetMaterial(&after);
+  EXPECT_EQ(after.Emissive.b, 0.0f);
+  D3DMATRIX world{};
+  device_->GetTransform(D3DTS_WORLD, &world);
+  EXPECT_EQ(world._41, 0.0f);
+}
+
 TEST_F(EffectPixelTest, SamplerStateFilterIsVisible) {
   ASSERT_TRUE(Load("filtering.fx"));
   IDirect3DTexture9* source = MakeTexture(2, 1, {0xFF000000, 0xFFFFFFFF});

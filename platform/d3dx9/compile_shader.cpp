@@ -17,17 +17,10 @@ HRESULT D3DXCompileShaderFromFileA(LPCSTR pSrcFile, const D3DXMACRO* pDefines, L
     if (ppErrorMsgs) *ppErrorMsgs = CreateTextBuffer(messages);
     return hr;
   };
-  std::string text;
-  if (!ReadSourceFile(pSrcFile, text)) {
-    messages = std::string(pSrcFile) + ": error: cannot open the file\n";
-    return finish(D3DERR_NOTFOUND);
-  }
-  std::vector<std::pair<std::string, std::string>> defines;
-  for (const D3DXMACRO* m = pDefines; m && m->Name; ++m) defines.emplace_back(m->Name, m->Definition ? m->Definition : "");
-  PreprocessedSource source = PreprocessSource(text, pSrcFile, defines);
-  messages += source.Messages;
+  PreprocessedSource source;
   EffectModel model;
-  if (!source.Ok || !ParseEffect(source, model, messages)) return finish(D3DXERR_INVALIDDATA);
+  HRESULT hr = ParseEffectFile(pSrcFile, pDefines, source, model, messages);
+  if (FAILED(hr)) return finish(hr);
   ShaderEntry entry;
   entry.Profile = pProfile;
   entry.Entry = pFunctionName;

@@ -455,13 +455,6 @@ class Effect final : public ID3DXEffect {
   IDirect3DPixelShader9* SavedPixelShader = nullptr;
   bool SavedShaders = false;
 
-  static bool EqualNoCase(const std::string& a, const char* b) {
-    size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; ++i)
-      if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-  }
   static bool IsTextureType(D3DXPARAMETER_TYPE t) { return t >= D3DXPT_TEXTURE && t <= D3DXPT_TEXTURECUBE; }
   static D3DXHANDLE Handle(const EffectParameter* p) { return reinterpret_cast<D3DXHANDLE>(p); }
 
@@ -920,18 +913,10 @@ HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* pDevice, LPCSTR pSrcFile, co
     if (ppCompilationErrors) *ppCompilationErrors = CreateTextBuffer(messages);
     return hr;
   };
-  std::string text;
-  if (!ReadSourceFile(pSrcFile, text)) {
-    messages = std::string(pSrcFile) + ": error: cannot open the file\n";
-    return finish(D3DERR_NOTFOUND);
-  }
-  std::vector<std::pair<std::string, std::string>> defines;
-  for (const D3DXMACRO* m = pDefines; m && m->Name; ++m) defines.emplace_back(m->Name, m->Definition ? m->Definition : "");
-  PreprocessedSource source = PreprocessSource(text, pSrcFile, defines);
-  messages += source.Messages;
-  if (!source.Ok) return finish(D3DXERR_INVALIDDATA);
+  PreprocessedSource source;
   EffectModel model;
-  if (!ParseEffect(source, model, messages)) return finish(D3DXERR_INVALIDDATA);
+  HRESULT hr = ParseEffectFile(pSrcFile, pDefines, source, model, messages);
+  if (FAILED(hr)) return finish(hr);
   auto* effect = new Effect(pDevice, std::move(source), std::move(model));
   if (!effect->Load(messages)) {
     messages += std::string(pSrcFile) + ": error: no technique of the effect can run\n";

@@ -11,14 +11,6 @@ namespace {
 
 constexpr int kMaxDepth = 100;
 
-// State values write TRUE, True and true alike.
-bool EqualsNoCase(const std::string& a, const char* b) {
-  size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
-  return true;
-}
 
 class ExpressionParser {
  public:
@@ -228,9 +220,9 @@ class Evaluator {
         return Fail("a string is not a number");
       case ExpressionNode::Name: {
         unsigned count = 0;
-        if (EqualsNoCase(n.Text, "true")) {
+        if (EqualNoCase(n.Text, "true")) {
           out.assign(1, 1.0);
-        } else if (EqualsNoCase(n.Text, "false")) {
+        } else if (EqualNoCase(n.Text, "false")) {
           out.assign(1, 0.0);
         } else if (!Lookup || !Lookup(n.Text, out, count)) {
           return Fail("unknown name '" + n.Text + "'");

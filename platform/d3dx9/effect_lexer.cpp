@@ -109,6 +109,14 @@ std::vector<EffectToken> LexEffect(const std::string& s) {
   return out;
 }
 
+bool EqualNoCase(const std::string& a, const char* b) {
+  size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
 bool IsNumericTypeName(const std::string& name, unsigned* rows, unsigned* columns) {
   unsigned r = 1, c = 1;
   if (name == "vector") {

@@ -8,14 +8,6 @@
 
 namespace {
 
-bool EqualNoCase(const std::string& a, const char* b) {
-  size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 struct ObjectTypeName {
   const char* Name;
   D3DXPARAMETER_TYPE Type;
@@ -820,4 +812,19 @@ class Parser {
 bool ParseEffect(const PreprocessedSource& source, EffectModel& model, std::string& messages) {
   model = EffectModel{};
   return Parser(source, model, messages).Run();
+}
+
+HRESULT ParseEffectFile(LPCSTR path, const D3DXMACRO* defines, PreprocessedSource& source, EffectModel& model,
+                        std::string& messages) {
+  std::string text;
+  if (!ReadSourceFile(path, text)) {
+    messages += std::string(path) + ": error: cannot open the file\n";
+    return D3DERR_NOTFOUND;
+  }
+  std::vector<std::pair<std::string, std::string>> macros;
+  for (const D3DXMACRO* m = defines; m && m->Name; ++m) macros.emplace_back(m->Name, m->Definition ? m->Definition : "");
+  source = PreprocessSource(text, path, macros);
+  messages += source.Messages;
+  if (!source.Ok || !ParseEffect(source, model, messages)) return D3DXERR_INVALIDDATA;
+  return D3D_OK;
 }

@@ -4,18 +4,27 @@
 #define STB_IMAGE_WRITE_STATIC
 #include <stb/stb_image_write.h>
 
+#include <unistd.h>
+
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <vector>
 
+#include "core/demo.h"
 #include "core/log.h"
+#include "core/run_options.h"
+#include "core/video_capture.h"
+#include "platform/audio/bass.h"
 #include "render/renderer.h"
 
 namespace {
 
 bool FailureLogged = false;
+CVideoCapture Video;
+std::string MusicTrack; // the music from the show's start, written for the encoder
 
 bool Fail(const char* what, const char* path) {
   if (!FailureLogged) LogPrint("ERR: Can't capture frame %s: %s\n", path, what);
@@ -38,15 +47,9 @@ std::vector<uint8_t> ToRGB(const D3DLOCKED_RECT& locked, int width, int height) 
   return rgb;
 }
 
-} // namespace
-
-bool CaptureFrame(CRenderer& renderer, const char* dir, int64_t index) {
-  char path[4096];
-  std::snprintf(path, sizeof path, "%s/frame_%06" PRId64 ".png", dir, index);
-  std::error_code error;
-  std::filesystem::create_directories(dir, error);
+// The back buffer as packed RGB rows; false when it cannot be read.
+bool ReadBackBuffer(CRenderer& renderer, std::vector<uint8_t>& rgb, int& width, int& height, const char* path) {
   if (!renderer.Device || !renderer.BackBuffer) return Fail("no device", path);
-
   D3DSURFACE_DESC desc;
   renderer.BackBuffer->GetDesc(&desc);
   if (desc.Format != D3DFMT_A8R8G8B8 && desc.Format != D3DFMT_X8R8G8B8) return Fail("not a 32-bit back buffer", path);
@@ -54,15 +57,54 @@ bool CaptureFrame(CRenderer& renderer, const char* dir, int64_t index) {
   if (FAILED(renderer.Device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
                                                            &copy, nullptr)))
     return Fail("no system-memory surface", path);
-  bool written = false;
+  bool read = false;
   D3DLOCKED_RECT locked;
   if (SUCCEEDED(renderer.Device->GetRenderTargetData(renderer.BackBuffer, copy)) &&
       SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-    const int width = static_cast<int>(desc.Width), height = static_cast<int>(desc.Height);
-    std::vector<uint8_t> rgb = ToRGB(locked, width, height);
+    width = static_cast<int>(desc.Width);
+    height = static_cast<int>(desc.Height);
+    rgb = ToRGB(locked, width, height);
     copy->UnlockRect();
-    written = stbi_write_png(path, width, height, 3, rgb.data(), width * 3) != 0;
+    read = true;
   }
   copy->Release();
-  return written || Fail("the back buffer could not be read or the file written", path);
+  return read || Fail("the back buffer could not be read", path);
+}
+
+bool OpenVideo(const char* path, int width, int height) {
+  MusicTrack.clear();
+  if (g_Demo && g_Demo->Music) {
+    std::string track = std::filesystem::temp_directory_path() / ("vexa_music_" + std::to_string(getpid()) + ".wav");
+    if (BASS_ChannelWriteWav(g_Demo->Music, g_Demo->StartTime, track.c_str())) MusicTrack = track;
+  }
+  std::string error;
+  if (!Video.Open(path, width, height, g_Run.Fps > 0 ? g_Run.Fps : 60, MusicTrack, error)) return Fail(error.c_str(), path);
+  return true;
+}
+
+} // namespace
+
+bool CaptureFrame(CRenderer& renderer, const char* dir, int64_t index) {
+  std::vector<uint8_t> rgb;
+  int width = 0, height = 0;
+  if (CVideoCapture::IsVideoName(dir)) {
+    if (FailureLogged) return false;
+    if (!ReadBackBuffer(renderer, rgb, width, height, dir)) return false;
+    if (!Video.IsOpen() && !OpenVideo(dir, width, height)) return false;
+    return Video.Write(rgb.data(), rgb.size()) || Fail("the encoder stopped", dir);
+  }
+
+  char path[4096];
+  std::snprintf(path, sizeof path, "%s/frame_%06" PRId64 ".png", dir, index);
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (!ReadBackBuffer(renderer, rgb, width, height, path)) return false;
+  return stbi_write_png(path, width, height, 3, rgb.data(), width * 3) != 0 || Fail("the file could not be written", path);
+}
+
+void FinishCapture() {
+  if (Video.IsOpen() && !Video.Close() && !FailureLogged)
+    LogPrint("ERR: Can't capture frame %s: the encoder failed\n", g_Run.Capture.c_str());
+  if (!MusicTrack.empty()) std::remove(MusicTrack.c_str());
+  MusicTrack.clear();
 }

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "core/demo.h"
+#include "core/frame_capture.h"
 #include "core/run_options.h"
+#include "core/video_capture.h"
 #include "core/window.h"
 #include "platform/system/window.h"
 
@@ -19,6 +21,11 @@ int main(int argc, char** argv) {
   if (g_Run.Help) {
     std::fputs(RunOptionsUsage(), stdout);
     return 0;
+  }
+  std::string encoderError;
+  if (CVideoCapture::IsVideoName(g_Run.Capture) && !CVideoCapture::EncoderAvailable(encoderError)) {
+    std::fprintf(stderr, "vexa: %s\n", encoderError.c_str());
+    return 2;
   }
   // The capture folder is named from where vexa was started, not from inside the show.
   if (!g_Run.Capture.empty()) g_Run.Capture = std::filesystem::absolute(g_Run.Capture).string();
@@ -42,6 +49,7 @@ int main(int argc, char** argv) {
         QuitRequested = 1;
       if (g_Run.Frames >= 0 && ++frames >= g_Run.Frames) QuitRequested = 1;
     } while (!QuitRequested);
+    FinishCapture();
   }
   demo.Shutdown();
   return 0;

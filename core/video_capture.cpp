@@ -25,13 +25,18 @@ std::vector<std::string> CodecArguments(const std::string& path) {
 }
 
 // Runs ffmpeg with the arguments as given (no shell: names from the command line stay names), its standard
-// input the returned pipe's reading end.
-pid_t Spawn(const std::vector<std::string>& arguments, int& input) {
+// input the returned pipe's reading end; quiet sends what it prints nowhere.
+pid_t Spawn(const std::vector<std::string>& arguments, int& input, bool quiet) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return -1;
   pid_t pid = fork();
   if (pid == 0) {
     dup2(fds[0], STDIN_FILENO);
+    if (quiet) {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+    }
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -55,7 +60,7 @@ bool CVideoCapture::IsVideoName(const std::string& name) {
 
 bool CVideoCapture::EncoderAvailable(std::string& error) {
   int input = -1;
-  pid_t pid = Spawn({"ffmpeg", "-hide_banner", "-loglevel", "quiet", "-version"}, input);
+  pid_t pid = Spawn({"ffmpeg", "-version"}, input, true);
   int status = 0;
   if (pid > 0) {
     close(input);
@@ -83,7 +88,7 @@ bool CVideoCapture::Open(const std::string& path, int width, int height, double 
   arguments.push_back(path);
 
   signal(SIGPIPE, SIG_IGN); // an encoder that stops early must not end the show
-  Pid = Spawn(arguments, Pipe);
+  Pid = Spawn(arguments, Pipe, false);
   if (Pid < 0) {
     error = "ffmpeg could not be started";
     return false;

@@ -328,10 +328,14 @@ class Parser {
   // A global declaration or a function.
   void Declaration() {
     size_t start = At;
+    size_t staticToken = 0;
     bool isStatic = false, rowMajor = PackRowMajor, columnMajor = false, shared = false;
     while (Peek().Type == EffectToken::Ident && IsQualifier(Peek().Text)) {
       const std::string& q = Peek().Text;
-      if (q == "static") isStatic = true;
+      if (q == "static") {
+        isStatic = true;
+        staticToken = At;
+      }
       if (q == "row_major") rowMajor = true;
       if (q == "column_major") columnMajor = true;
       if (q == "shared" || q == "extern") {
@@ -345,8 +349,11 @@ class Parser {
     if (!Ok) return;
     if (type.Class == D3DXPC_OBJECT && IsSampler(type.Type)) {
       // The compiler wants the canonical spelling ("sampler2D", not "Sampler2D"); sampler_state as a type is a sampler.
-      static const char* const kNames[] = {"sampler", "sampler1D", "sampler2D", "sampler3D", "samplerCUBE"};
+      static const char* const kNames[] = {"sampler", "sampler2D", "sampler2D", "sampler3D", "samplerCUBE"};
       Edits.push_back({Tokens[typeToken].Offset, Tokens[typeToken].Text.size(), kNames[type.Type - D3DXPT_SAMPLER]});
+      // GLSL samplers are uniforms only; a static sampler becomes a parameter like any other.
+      if (isStatic) BlankTokens(staticToken, staticToken + 1);
+      isStatic = false;
     }
     if (Peek().Type == EffectToken::Ident && Is("(", 1)) {
       Function(start);
@@ -752,8 +759,12 @@ class Parser {
     for (size_t i = 0; i + 1 < Tokens.size(); ++i) {
       const EffectToken& t = Tokens[i];
       const EffectToken& next = Tokens[i + 1];
-      if (t.Type == EffectToken::Ident && next.Text == "(" && (t.Text == "fmod" || t.Text == "texCUBEproj")) {
+      if (t.Type == EffectToken::Ident && next.Text == "(" &&
+          (t.Text == "fmod" || t.Text == "texCUBEproj" || t.Text == "tex1D")) {
         if (!isBlanked(t.Offset)) Edits.push_back({t.Offset, t.Text.size(), "dx9_" + t.Text});
+      } else if (t.Type == EffectToken::Ident && t.Text == "sampler1D") {
+        // Direct3D 9 has no 1D textures: a 1D sampler reads row 0 of a 2D texture.
+        if (!isBlanked(t.Offset)) Edits.push_back({t.Offset, t.Text.size(), "sampler2D"});
       } else if (t.Type == EffectToken::Number && next.Type == EffectToken::Punct && next.Text == "." &&
                  !next.SpaceBefore && !isBlanked(t.Offset)) {
         // 1.xxx: a swizzle on a literal

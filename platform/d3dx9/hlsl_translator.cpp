@@ -17,13 +17,15 @@
 namespace {
 
 // Direct3D 9 idioms that glslang translates wrongly or not at all; the effect parser renames the calls.
-// fmod keeps the sign of x (glslang lowers it to GLSL mod, which does not); texCUBEproj has no GLSL equivalent.
+// fmod keeps the sign of x (glslang lowers it to GLSL mod, which does not); texCUBEproj has no GLSL equivalent;
+// tex1D reads a 2D texture, as 1D samplers are 2D ones here.
 const char kPrelude[] =
     "float dx9_fmod(float x, float y) { return x - y * trunc(x / y); }\n"
     "float2 dx9_fmod(float2 x, float2 y) { return x - y * trunc(x / y); }\n"
     "float3 dx9_fmod(float3 x, float3 y) { return x - y * trunc(x / y); }\n"
     "float4 dx9_fmod(float4 x, float4 y) { return x - y * trunc(x / y); }\n"
     "float4 dx9_texCUBEproj(samplerCUBE s, float4 t) { return texCUBE(s, t.xyz / t.w); }\n"
+    "float4 dx9_tex1D(sampler2D s, float t) { return tex2D(s, float2(t, 0.5)); }\n"
     "#line 1\n";
 
 struct SemanticName {
@@ -171,6 +173,7 @@ class Translator {
   std::vector<Interface> Inputs, Outputs;
   std::string ConstantsBlock; // declarations that replace the plain uniform struct
   std::string LoadConstants;  // statements of dx9_load_constants()
+  std::vector<std::string> GlobalNames; // HLSL names of the globals' members
 
   bool Fail(const std::string& message, int line = 0) {
     Diagnostics.push_back({line, "error: " + message});
@@ -236,6 +239,9 @@ class Translator {
     uint32_t globals = 0;
     for (const spirv_cross::Resource& r : resources.uniform_buffers) {
       globals = r.id;
+      // The HLSL names, before SPIRV-Cross renames those that are GLSL keywords ("output" -> "_output").
+      const spirv_cross::SPIRType& block = compiler.get_type(r.base_type_id);
+      for (uint32_t m = 0; m < block.member_types.size(); ++m) GlobalNames.push_back(compiler.get_member_name(r.base_type_id, m));
       compiler.set_name(r.base_type_id, "dx9_Globals");
       compiler.set_name(r.id, "dx9_G");
       compiler.unset_decoration(r.id, spv::DecorationBinding);
@@ -408,7 +414,7 @@ class Translator {
     for (uint32_t m = 0; m < block.member_types.size(); ++m) {
       countOf[m] = Registers(compiler, compiler.get_type(block.member_types[m]),
                              compiler.has_member_decoration(block.self, m, spv::DecorationRowMajor));
-      auto reg = Request.Registers.find(compiler.get_member_name(block.self, m));
+      auto reg = Request.Registers.find(GlobalNames[m]);
       if (reg != Request.Registers.end() && active.count(m)) {
         registerOf[m] = static_cast<UINT>(reg->second);
         taken.emplace_back(registerOf[m], registerOf[m] + countOf[m]);
@@ -417,7 +423,7 @@ class Translator {
     // Direct3D assigns the remaining globals that the shader uses in declaration order, around explicit ones.
     UINT next = 0, end = 0;
     for (uint32_t m = 0; m < block.member_types.size(); ++m) {
-      std::string name = compiler.get_member_name(block.self, m);
+      const std::string& name = GlobalNames[m];
       if (!active.count(m)) continue;
       if (!Request.Registers.count(name)) {
         for (bool moved = true; moved;) {
@@ -433,7 +439,7 @@ class Translator {
       }
       end = std::max(end, registerOf[m] + countOf[m]);
       Result.Constants.push_back({name, registerOf[m], countOf[m]});
-      Load(compiler, "dx9_G." + name, compiler.get_type(block.member_types[m]),
+      Load(compiler, "dx9_G." + compiler.get_member_name(block.self, m), compiler.get_type(block.member_types[m]),
            compiler.has_member_decoration(block.self, m, spv::DecorationRowMajor), std::to_string(registerOf[m]), 0);
     }
     if (end > 256) return Fail("the shader's constants need more than the 256 registers Direct3D 9 has");

@@ -127,7 +127,8 @@ TEST(EffectParserTest, SamplerStateBlocksInEveryForm) {
       "sampler2D A = sampler_state { Texture = <Diffuse>; MinFilter = Linear; AddressU = Clamp; };\n"
       "Sampler2D B = sampler_state { texture = (Diffuse); BorderColor = 0xff00ff00; MipMapLodBias = -1; };\n"
       "samplerCUBE C : register(s3) = sampler_state { Texture = Diffuse; Filter = MIN_MAG_MIP_LINEAR; };\n"
-      "sampler D;\n");
+      "sampler D;\n"
+      "static sampler2D E = sampler_state { MinFilter = Point; };\n");
   ASSERT_TRUE(p.Ok) << p.Messages;
   const EffectModel& m = p.Model;
   EXPECT_EQ(m.FindParameter("A")->Type.Type, D3DXPT_SAMPLER2D);
@@ -137,7 +138,9 @@ TEST(EffectParserTest, SamplerStateBlocksInEveryForm) {
   EXPECT_EQ(m.FindParameter("A")->States[0].Expression.Text, "Diffuse");
   EXPECT_EQ(m.FindParameter("B")->States[0].Expression.Text, "Diffuse");
   EXPECT_EQ(m.FindParameter("C")->States[1].Name, "Filter") << "kept; the effect warns when it loads";
-  std::vector<std::pair<std::string, int>> samplers{{"A", -1}, {"B", -1}, {"C", 3}, {"D", -1}};
+  ASSERT_TRUE(m.FindParameter("E")) << "GLSL has no static samplers: E is a parameter";
+  EXPECT_EQ(m.ShaderSource.find("static"), std::string::npos);
+  std::vector<std::pair<std::string, int>> samplers{{"A", -1}, {"B", -1}, {"C", 3}, {"D", -1}, {"E", -1}};
   EXPECT_EQ(m.Samplers, samplers);
   // The compiler sees plain sampler declarations, no texture, no state block, no register.
   EXPECT_EQ(m.ShaderSource.find("sampler_state"), std::string::npos) << m.ShaderSource;

@@ -148,6 +148,23 @@ TEST_F(EffectPixelTest, SamplerStateFilterIsVisible) {
   }
 }
 
+TEST_F(EffectPixelTest, OneDimensionalSamplerReadsATextureRow) {
+  std::string path = WriteScratchFile("ramp.fx",
+                                      "texture Ramp;\n"
+                                      "sampler1D RampSampler = sampler_state { Texture = <Ramp>; MinFilter = Point; MagFilter = Point; };\n"
+                                      "float4 PS(float2 uv : TEXCOORD0) : COLOR { return tex1D(RampSampler, uv.x); }\n"
+                                      "technique { pass { PixelShader = compile ps_2_0 PS(); } }\n");
+  ID3DXBuffer* errors = nullptr;
+  HRESULT hr = D3DXCreateEffectFromFileA(device_, path.c_str(), nullptr, nullptr, 0, nullptr, &effect_, &errors);
+  std::string messages = BufferText(errors);
+  ASSERT_EQ(hr, D3D_OK) << messages;
+  IDirect3DTexture9* ramp = MakeTexture(4, 1, {0xFF000000, 0xFF550000, 0xFFAA0000, 0xFFFF0000});
+  ASSERT_EQ(effect_->SetTexture("Ramp", ramp), D3D_OK);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  DrawEffect([&] { DrawScreenQuad(-0.5f, -0.5f, 3.5f, 7.5f, 0xFFFFFFFF); });
+  for (UINT x = 0; x < 4; ++x) EXPECT_NEAR(Red(x, 2), 0x55 * static_cast<int>(x), 1) << "pixel " << x;
+}
+
 TEST_F(EffectPixelTest, FindNextValidTechniqueSkipsTechniquesThatCannotRun) {
   ID3DXBuffer* errors = nullptr;
   HRESULT hr = D3DXCreateEffectFromFileA(device_, ShaderFixture("partly_valid.fx").c_str(), nullptr, nullptr, 0,

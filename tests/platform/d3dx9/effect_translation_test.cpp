@@ -117,6 +117,11 @@ TEST_F(EffectTranslationTest, EffectPassesMeetTheFixedFunctionStagesBySemantic) 
        "float4 PS(uniform float k, uniform float2 gb) : COLOR { return float4(k, gb, 1); }\n"
        "technique { pass { PixelShader = compile ps_2_0 PS(0.5, float2(0.25, 1)); } }",
        0x8040FF},
+      {"initial values reach globals whose names are GLSL keywords",
+       "float output = 0.5; const float filter = 0.25; static const float3 weights = {1, 2, 4};\n"
+       "float4 PS() : COLOR { return float4(output, filter * weights.y, 0, 1); }\n"
+       "technique { pass { PixelShader = compile ps_2_0 PS(); } }",
+       0x808000},
       {"a pixel input the vertex shader does not write reads 0",
        "float4 VS(float4 p : POSITION) : POSITION { return p; }\n"
        "float4 PS(float4 t : TEXCOORD3) : COLOR { return t + float4(0.25, 0, 0, 1); }\n"

@@ -111,7 +111,9 @@ class ID3DXEffect : public IUnknown {
 typedef ID3DXEffect* LPD3DXEFFECT;
 
 // Loads and compiles an effect file. On failure *ppCompilationErrors holds "file(line): error: ..." lines; on
-// success it may hold warnings (ignored states, values that could not be evaluated). pPool must be null.
+// success it may hold warnings and the errors of techniques that cannot run. The effect loads when at least one
+// technique is valid (or it has none). pPool must be null; #include files are always read from disk relative to
+// the including file, so pInclude is not called; Flags are accepted and do not change the result.
 HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* pDevice, LPCSTR pSrcFile, const D3DXMACRO* pDefines,
                                   LPD3DXINCLUDE pInclude, DWORD Flags, ID3DXEffectPool* pPool, LPD3DXEFFECT* ppEffect,
                                   LPD3DXBUFFER* ppCompilationErrors);

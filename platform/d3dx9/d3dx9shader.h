@@ -74,7 +74,8 @@ typedef ID3DXConstantTable* LPD3DXCONSTANTTABLE;
 
 // Compiles pFunctionName of the HLSL file for pProfile (vs_1_1 .. vs_3_0, ps_1_1 .. ps_3_0). Errors and warnings
 // go to *ppErrorMsgs as "file(line): message" lines. No constant table is produced: *ppConstantTable is set to
-// null; globals take registers as Direct3D assigns them (register(cN), or declaration order of those used).
+// null; globals take registers as Direct3D assigns them (register(cN), or declaration order of those used), all
+// in the float registers (bool and int globals too). #include files are read from disk; pInclude is not called.
 HRESULT D3DXCompileShaderFromFileA(LPCSTR pSrcFile, const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude,
                                    LPCSTR pFunctionName, LPCSTR pProfile, DWORD Flags, LPD3DXBUFFER* ppShader,
                                    LPD3DXBUFFER* ppErrorMsgs, LPD3DXCONSTANTTABLE* ppConstantTable);

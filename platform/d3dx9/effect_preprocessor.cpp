@@ -663,8 +663,12 @@ std::string PreprocessedSource::Where(int textLine) const {
 }
 
 bool ReadSourceFile(const std::string& path, std::string& text) {
-  std::ifstream in(ResolveDataPath(path), std::ios::binary);
+  std::ifstream in(ResolveDataPath(path), std::ios::binary | std::ios::ate);
   if (!in) return false;
+  // A shader source is text of a few kilobytes: anything past the output limit is not one.
+  std::streamoff size = in.tellg();
+  if (size < 0 || static_cast<size_t>(size) > kMaxOutputBytes) return false;
+  in.seekg(0);
   std::ostringstream s;
   s << in.rdbuf();
   text = s.str();

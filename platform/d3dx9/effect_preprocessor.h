@@ -22,7 +22,8 @@ struct PreprocessedSource {
   std::string Where(int textLine) const;
 };
 
-// Reads the file the engine would open for this name (Windows separators, case-insensitive lookup).
+// Reads the file the engine would open for this name (Windows separators, case-insensitive lookup). False for
+// a file that cannot be read or is larger than any source could be (32 MB).
 bool ReadSourceFile(const std::string& path, std::string& text);
 
 // Preprocesses a source text as if it were the file named `path`. Defines are (name, value) pairs.

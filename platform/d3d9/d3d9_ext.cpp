@@ -4,6 +4,10 @@
 
 uint64_t D3D9GLCallCount(IDirect3DDevice9* device) { return static_cast<Device*>(device)->GL().Calls(); }
 
+uint64_t D3D9StageCompileCount(IDirect3DDevice9* device) {
+  return static_cast<Device*>(device)->StageCompilations();
+}
+
 bool D3D9ShadersLink(IDirect3DDevice9* device, IDirect3DVertexShader9* vertexShader,
                      IDirect3DPixelShader9* pixelShader) {
   return static_cast<Device*>(device)->ShadersLink(vertexShader, pixelShader);

@@ -8,6 +8,9 @@
 // draws in a row differ by the draw call alone.
 uint64_t D3D9GLCallCount(IDirect3DDevice9* device);
 
+// Vertex and pixel stages the device has compiled so far; drawing with states seen before compiles nothing.
+uint64_t D3D9StageCompileCount(IDirect3DDevice9* device);
+
 // Whether a vertex and a pixel shader build into a program on this device (null: the fixed-function stage for
 // the current states), as effect techniques are validated. A failure is logged with the GL compiler's words.
 bool D3D9ShadersLink(IDirect3DDevice9* device, IDirect3DVertexShader9* vertexShader,

@@ -145,6 +145,7 @@ class Device final : public IDirect3DDevice9 {
   // Whether the pair builds into a program (null: the fixed-function stage for the current states).
   bool ShadersLink(IDirect3DVertexShader9* pVertexShader, IDirect3DPixelShader9* pPixelShader);
   bool IsRecording() const { return recording_ != nullptr; }
+  uint64_t StageCompilations() const { return programs_->Compilations(); }
 
  private:
   enum Dirty : uint32_t {
@@ -157,7 +158,8 @@ class Device final : public IDirect3DDevice9 {
     kDirtyProgram = 1u << 6,
     kDirtyFixedConstants = 1u << 7,
     kDirtyVertexInput = 1u << 8,
-    kDirtyAll = 0x1FFu,
+    kDirtyFixedVertexConstants = 1u << 9,
+    kDirtyAll = 0x3FFu,
   };
 
   Device(IDirect3D9* direct3D, HWND window, std::unique_ptr<GLContext> context,
@@ -177,6 +179,7 @@ class Device final : public IDirect3DDevice9 {
   void ApplyRasterizer();
   void ApplyTexturesAndSamplers();
   void UpdateFixedConstants();
+  void UpdateFixedVertexConstants();
   void UploadShaderConstants();
   bool SelectProgram();
   void ApplyVertexInput();
@@ -230,4 +233,5 @@ class Device final : public IDirect3DDevice9 {
   UINT userPointerStride_ = 0;
   const LinkedProgram* program_ = nullptr;
   FixedConstants fixed_{};
+  FFVertexConstants fixedVertex_{};
 };

@@ -350,6 +350,13 @@ void Device::UpdateFixedConstants() {
   dirty_ &= ~kDirtyFixedConstants;
 }
 
+void Device::UpdateFixedVertexConstants() {
+  FillFFVertexConstants(state_, fixedVertex_);
+  uniforms_->Push(kFixedVertexBlockBinding, &fixedVertex_, sizeof(FFVertexConstants));
+  gl_.Count();
+  dirty_ &= ~kDirtyFixedVertexConstants;
+}
+
 void Device::UploadShaderConstants() {
   struct Upload {
     bool& Dirty;
@@ -449,6 +456,8 @@ bool Device::PrepareDraw(D3DPRIMITIVETYPE type) {
   if (dirty_ & kDirtyDepthStencil) ApplyDepthStencil();
   if (dirty_ & kDirtyRasterizer) ApplyRasterizer();
   if (dirty_ & kDirtyFixedConstants) UpdateFixedConstants();
+  // Only the fixed-function vertex stage reads these; they wait while a vertex shader is bound.
+  if ((dirty_ & kDirtyFixedVertexConstants) && !state_.VertexShaderObject) UpdateFixedVertexConstants();
   UploadShaderConstants();
   if (dirtyTextures_ | dirtySamplers_) ApplyTexturesAndSamplers();
   if (dirty_ & kDirtyVertexInput) ApplyVertexInput();

@@ -62,11 +62,12 @@ uint32_t Device::DirtyOfRenderState(D3DRENDERSTATETYPE state) const {
     case D3DRS_POINTSIZE:
     case D3DRS_POINTSIZE_MIN:
     case D3DRS_POINTSIZE_MAX:
+      return kDirtyFixedConstants;
     case D3DRS_POINTSCALE_A:
     case D3DRS_POINTSCALE_B:
     case D3DRS_POINTSCALE_C:
     case D3DRS_AMBIENT:
-      return kDirtyFixedConstants;
+      return kDirtyFixedVertexConstants;
     case D3DRS_ALPHATESTENABLE:
     case D3DRS_ALPHAFUNC:
     case D3DRS_FOGENABLE:
@@ -189,7 +190,7 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatr
     return D3D_OK;
   }
   state_.Transforms[State] = *pMatrix;
-  dirty_ |= kDirtyFixedConstants;
+  dirty_ |= kDirtyFixedConstants | kDirtyFixedVertexConstants;
   // Table fog picks its depth by the kind of projection.
   if (State == D3DTS_PROJECTION) dirty_ |= kDirtyProgram;
   return D3D_OK;
@@ -254,7 +255,7 @@ HRESULT Device::SetMaterial(const D3DMATERIAL9* pMaterial) {
     return D3D_OK;
   }
   state_.Material = *pMaterial;
-  dirty_ |= kDirtyFixedConstants;
+  dirty_ |= kDirtyFixedVertexConstants;
   return D3D_OK;
 }
 
@@ -272,7 +273,7 @@ HRESULT Device::SetLight(DWORD Index, const D3DLIGHT9* pLight) {
     return D3D_OK;
   }
   state_.Lights[Index].Light = *pLight;
-  dirty_ |= kDirtyFixedConstants | kDirtyProgram;
+  dirty_ |= kDirtyFixedVertexConstants | kDirtyProgram;
   return D3D_OK;
 }
 
@@ -298,7 +299,7 @@ HRESULT Device::LightEnable(DWORD Index, BOOL Enable) {
   if (recording_) {
     recording_->Mask().LightEnables.insert(Index);
   } else {
-    dirty_ |= kDirtyFixedConstants | kDirtyProgram;
+    dirty_ |= kDirtyFixedVertexConstants | kDirtyProgram;
   }
   return D3D_OK;
 }

@@ -91,6 +91,9 @@ FFPixelKey MakeFFPixelKey(const DeviceState& state, bool drawingPoints) {
                    OpReadsTexture(stage.AlphaOp, stage.AlphaArg0, stage.AlphaArg1, stage.AlphaArg2) ||
                    previousSamplesNext;
     if (texture && sampled) stage.Texture = texture->IsCube() ? 2 : 1;
+    DWORD transform = ss[D3DTSS_TEXTURETRANSFORMFLAGS];
+    DWORD count = transform & 0xFF;
+    stage.Projected = stage.Texture && (transform & D3DTTFF_PROJECTED) && count >= 2 && count <= 4 ? 1 : 0;
     previousSamplesNext = stage.ColorOp == D3DTOP_PREMODULATE || IsBump(stage.ColorOp);
   }
   DWORD alphaFunc = rs[D3DRS_ALPHAFUNC];
@@ -269,6 +272,7 @@ std::string GenerateFFPixelShader(const FFPixelKey& key) {
     std::string n = std::to_string(i);
     if (stage.Texture) {
       std::string coord = key.PointSprite ? "vec4(gl_PointCoord, 0.0, 1.0)" : "d3d_TEXCOORD" + n;
+      if (stage.Projected && !key.PointSprite) coord = "vec4(" + coord + ".xyz / " + coord + ".w, 1.0)";
       const FFStageKey* previous = i > 0 ? &key.Stages[i - 1] : nullptr;
       if (previous && IsBump(previous->ColorOp)) {
         // Perturbed by the previous stage's (du, dv) through its bump matrix.

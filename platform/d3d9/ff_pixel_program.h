@@ -15,6 +15,7 @@ struct FFStageKey {
   BYTE AlphaOp, AlphaArg0, AlphaArg1, AlphaArg2;
   BYTE ResultTemp; // writes TEMP instead of CURRENT
   BYTE Texture;    // 0: not sampled, 1: 2D texture, 2: cube texture
+  BYTE Projected;  // D3DTTFF_PROJECTED: coordinates divided by their w before the lookup
 };
 
 struct FFPixelKey {

@@ -6,6 +6,8 @@
 #include "platform/d3d9/fixed_constants.h"
 #include "platform/d3d9/gl_state_cache.h"
 
+static_assert(kFixedVertexBlockBinding >= kBlockBindingCount, "block bindings overlap");
+
 namespace {
 
 // Vertex attributes are named d3d_in_<USAGE><index>; the semantic is read back from the name.
@@ -69,6 +71,7 @@ ProgramCache::~ProgramCache() {
 }
 
 CompiledStage ProgramCache::Compile(GLenum type, const std::string& source, const char* what) {
+  ++compilations_;
   CompiledStage stage;
   GLuint shader = glCreateShader(type);
   const char* text = source.c_str();
@@ -119,6 +122,7 @@ const CompiledStage& ProgramCache::FixedVertexStage(const FFVertexKey& key, cons
       LinkVertexSource(GenerateFFVertexShader(key), SlotVaryings(key.Outputs), pixel.Varyings, false);
   CompiledStage stage = Compile(GL_VERTEX_SHADER, source, "fixed-function vertex stage");
   stage.Blocks.push_back({"d3d_Fixed", kFixedBlockBinding});
+  stage.Blocks.push_back({"d3d_FixedVertex", kFixedVertexBlockBinding});
   return variants.emplace(signature, std::move(stage)).first->second;
 }
 

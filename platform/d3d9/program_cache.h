@@ -63,6 +63,9 @@ class ProgramCache {
   const CompiledStage& UserVertexStage(const VertexShader& shader, const CompiledStage& pixel);
   const LinkedProgram& Link(const CompiledStage& vertex, const CompiledStage& pixel);
 
+  // Stages compiled so far.
+  uint64_t Compilations() const { return compilations_; }
+
   // An application shader is gone: its stages and the programs made with them are deleted.
   void Forget(uint64_t shaderId);
 
@@ -75,4 +78,5 @@ class ProgramCache {
   std::map<uint64_t, CompiledStage> userPixel_;
   std::map<std::pair<uint64_t, std::string>, CompiledStage> userVertex_;
   std::map<std::pair<GLuint, GLuint>, LinkedProgram> programs_;
+  uint64_t compilations_ = 0;
 };

@@ -184,9 +184,10 @@ std::string MaterialColor(const FFVertexKey& key, int color) {
 
 std::string GenerateFFVertexShader(const FFVertexKey& key) {
   const VertexLayout& layout = key.Layout;
-  bool texGen = false, normalTexGen = false, reflection = false;
+  bool texGen = false, texTransform = false, normalTexGen = false, reflection = false;
   for (int i = 0; i < kMaxTextureStages; ++i) {
     texGen |= key.StageTexGen[i] != 0;
+    texTransform |= key.StageTexTransform[i] != 0;
     normalTexGen |= GeneratesFromNormal(key.StageTexGen[i]);
     reflection |= key.StageTexGen[i] == kTexGenReflection;
   }
@@ -196,7 +197,7 @@ std::string GenerateFFVertexShader(const FFVertexKey& key) {
   std::string out = "#version 330 core\n";
   out += kFixedBlockGlsl;
   out += kPositionFixupGlsl;
-  if (key.Lighting || texGen || key.PointScale) out += kFixedVertexBlockGlsl;
+  if (key.Lighting || texGen || texTransform || key.PointScale) out += kFixedVertexBlockGlsl;
   if (key.Lighting) out += kLightGlsl;
   out += layout.PositionT ? "in vec4 d3d_in_POSITIONT0;\n" : "in vec4 d3d_in_POSITION0;\n";
   if (normal && layout.HasNormal) out += "in vec3 d3d_in_NORMAL0;\n";

@@ -37,7 +37,7 @@ FFVertexKey MakeFFVertexKey(const DeviceState& state, const VertexLayout& layout
   key.Outputs = outputs;
   const DWORD* rs = state.RenderStates;
   bool cameraSpace = !layout.PositionT; // pre-transformed vertices are neither lit nor have camera-space values
-  bool normalUsed = false, reflection = false;
+  bool normalUsed = false, viewerUsed = false;
   for (int i = 0; i < kMaxTextureStages; ++i) {
     if (!outputs.Components[kSlotTexCoord0 + i]) continue;
     const DWORD* ss = state.StageStates[i];
@@ -45,7 +45,7 @@ FFVertexKey MakeFFVertexKey(const DeviceState& state, const VertexLayout& layout
     DWORD texGen = ss[D3DTSS_TEXCOORDINDEX] >> 16;
     if (cameraSpace && texGen <= kTexGenReflection) key.StageTexGen[i] = static_cast<BYTE>(texGen);
     normalUsed |= GeneratesFromNormal(key.StageTexGen[i]);
-    reflection |= key.StageTexGen[i] == kTexGenReflection;
+    viewerUsed |= key.StageTexGen[i] == kTexGenReflection;
     // The texture matrix leaves pre-transformed vertices alone, and one coordinate is not transformed.
     DWORD flags = ss[D3DTSS_TEXTURETRANSFORMFLAGS];
     DWORD count = flags & 0xFF;
@@ -65,10 +65,10 @@ FFVertexKey MakeFFVertexKey(const DeviceState& state, const VertexLayout& layout
     }
     key.Specular = rs[D3DRS_SPECULARENABLE] ? 1 : 0;
     normalUsed = true;
-    reflection |= key.Specular != 0;
+    viewerUsed |= key.Specular != 0;
   }
   key.NormalizeNormals = rs[D3DRS_NORMALIZENORMALS] && normalUsed && layout.HasNormal ? 1 : 0;
-  key.LocalViewer = rs[D3DRS_LOCALVIEWER] && reflection ? 1 : 0;
+  key.LocalViewer = rs[D3DRS_LOCALVIEWER] && viewerUsed ? 1 : 0;
   key.PointScale = rs[D3DRS_POINTSCALEENABLE] && cameraSpace ? 1 : 0;
   if (outputs.Components[kSlotFog]) {
     if (rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE) {
@@ -237,7 +237,8 @@ std::string GenerateFFVertexShader(const FFVertexKey& key) {
   if (eye) out += "  vec4 eye = d3d_WorldView * p;\n";
   if (normal) {
     // Vertices without normals light as if N.L were 0: ambient and emissive only.
-    out += layout.HasNormal ? "  vec3 normal = mat3(d3d_NormalMatrix) * d3d_in_NORMAL0;\n" : "  vec3 normal = vec3(0.0);\n";
+    out += layout.HasNormal ? "  vec3 normal = mat3(d3d_NormalMatrix) * d3d_in_NORMAL0;\n"
+                            : "  vec3 normal = vec3(0.0);\n";
     if (key.NormalizeNormals) out += "  normal = normalize(normal);\n";
   }
   if (key.LocalViewer) {

@@ -2,6 +2,7 @@
 -- Layers: 0 background, 1 slides, 2 gliding logo, 4 colour tint stepping through the nine blend modes,
 -- 9 (the overlay) the closing fade to black.
 CInit(24, 0, 6, false)
+CLoadMusic("music.ogg") -- made by vexa-make-music
 
 local gradient = CLoadFX("gradient.xml")
 local checker = CLoadFX("checker.xml")

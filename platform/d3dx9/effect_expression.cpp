@@ -363,6 +363,22 @@ class Evaluator {
       for (double& v : out) v = unary->second(v);
       return true;
     }
+    auto dot = [](const Values& a, const Values& b) {
+      double sum = 0;
+      for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) sum += a[i] * b[i];
+      return sum;
+    };
+    if (args.size() == 1 && (n.Text == "length" || n.Text == "normalize")) {
+      double length = std::sqrt(dot(args[0], args[0]));
+      out = n.Text == "length" ? Values{length} : args[0];
+      if (n.Text == "normalize" && length > 0)
+        for (double& v : out) v /= length;
+      return true;
+    }
+    if (args.size() == 2 && n.Text == "dot") {
+      out = {dot(args[0], args[1])};
+      return true;
+    }
     if (args.size() == 2 && (n.Text == "min" || n.Text == "max" || n.Text == "pow")) {
       out = Componentwise(args[0], args[1], [&](double x, double y) {
         return n.Text == "min" ? std::min(x, y) : n.Text == "max" ? std::max(x, y) : std::pow(x, y);

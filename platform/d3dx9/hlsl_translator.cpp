@@ -254,10 +254,14 @@ class Translator {
 
   bool PrepareInterface(spirv_cross::CompilerGLSL& compiler, const spirv_cross::SmallVector<spirv_cross::Resource>& list,
                         bool input) {
+    std::set<std::string> used;
     for (const spirv_cross::Resource& r : list) {
       const spirv_cross::SPIRType& type = compiler.get_type(r.type_id);
       std::string text = compiler.get_decoration_string(r.id, spv::DecorationHlslSemanticGOOGLE);
       Semantic s = ParseSemantic(text);
+      // glslang gives every element of an array (float4 t[2] : TEXCOORD0) the array's semantic; Direct3D gives
+      // element i the index after it.
+      while (!used.insert(s.Name()).second) ++s.Index;
       if (!type.array.empty() || type.columns > 1 || type.basetype == spirv_cross::SPIRType::Struct)
         return Fail("the " + std::string(input ? "input" : "output") + " '" + text + "' has a type Direct3D 9 registers cannot carry");
       bool position = s.Base == "POSITION";

@@ -38,7 +38,7 @@ TEST(EffectParserTest, ParametersKeepTypeSemanticAndInitialValue) {
       "#define DECLARE(type, name, value) type name = value;\n"
       "float4x4 WorldViewProj : WORLDVIEWPROJECTION;\n"
       "row_major float4x3 Bones[2];\n"
-      "float3 Light = normalize_me;\n"
+      "float3 Light = undefined_name;\n"
       "DECLARE(float4, Tint, float4(1, 0.5, 0.25, 1))\n"
       "static const float Hidden = 2;\n"
       "float Scaled = Hidden * 3;\n"
@@ -52,7 +52,8 @@ TEST(EffectParserTest, ParametersKeepTypeSemanticAndInitialValue) {
       "Pair2 Packed = {1, 2, 3, 4};\n"
       "string Name = \"hello\";\n"
       "texture2D Map;\n"
-      "vector<float, 3> Templated = {4, 5, 6};\n");
+      "vector<float, 3> Templated = {4, 5, 6};\n"
+      "float3 Direction = normalize(float3(3, 0, 4)) * dot(float2(1, 2), float2(3, 4)) - length(float2(3, 4));\n");
   ASSERT_TRUE(p.Ok) << p.Messages;
   EXPECT_NE(p.Messages.find("t.fx(4): warning: initial value of 'Light'"), std::string::npos) << p.Messages;
   struct Expected {
@@ -76,6 +77,7 @@ TEST(EffectParserTest, ParametersKeepTypeSemanticAndInitialValue) {
       {"Name", D3DXPC_OBJECT, D3DXPT_STRING, 1, 1, 0, 0},
       {"Map", D3DXPC_OBJECT, D3DXPT_TEXTURE2D, 1, 1, 0, sizeof(void*)},
       {"Templated", D3DXPC_VECTOR, D3DXPT_FLOAT, 1, 3, 0, 12},
+      {"Direction", D3DXPC_VECTOR, D3DXPT_FLOAT, 1, 3, 0, 12},
   };
   ASSERT_EQ(p.Model.Parameters.size(), std::size(expected)) << "static globals are not parameters";
   for (size_t i = 0; i < std::size(expected); ++i) {
@@ -99,6 +101,8 @@ TEST(EffectParserTest, ParametersKeepTypeSemanticAndInitialValue) {
   EXPECT_FLOAT_EQ(FloatAt(*m.FindParameter("Packed"), 3), 4.0f);
   EXPECT_TRUE(m.FindParameter("Together")->Shared);
   EXPECT_EQ(m.FindParameter("Name")->Strings, std::vector<std::string>{"hello"});
+  EXPECT_FLOAT_EQ(FloatAt(*m.FindParameter("Direction"), 0), 0.6f * 11 - 5);
+  EXPECT_FLOAT_EQ(FloatAt(*m.FindParameter("Direction"), 2), 0.8f * 11 - 5);
 }
 
 TEST(EffectParserTest, AnnotationsOfEveryValueKind) {

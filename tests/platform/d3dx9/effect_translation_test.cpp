@@ -127,6 +127,12 @@ TEST_F(EffectTranslationTest, EffectPassesMeetTheFixedFunctionStagesBySemantic) 
        "float4 PS(float4 t : TEXCOORD3) : COLOR { return t + float4(0.25, 0, 0, 1); }\n"
        "technique { pass { VertexShader = compile vs_2_0 VS(); PixelShader = compile ps_2_0 PS(); } }",
        0x400000},
+      {"an output array takes consecutive semantics",
+       "struct V { float4 p : POSITION; float4 t[2] : TEXCOORD0; };\n"
+       "V VS(float4 p : POSITION) { V o; o.p = p; o.t[0] = 1; o.t[1] = float4(0, 0.5, 0, 1); return o; }\n"
+       "float4 PS(float4 second : TEXCOORD1) : COLOR { return second; }\n"
+       "technique { pass { VertexShader = compile vs_3_0 VS(); PixelShader = compile ps_3_0 PS(); } }",
+       0x008000},
       {"a vertex shader alone feeds the fixed-function pixel stages",
        "void VS(float4 p : POSITION, out float4 o : POSITION, out float4 c : COLOR0) { o = p; c = float4(0, 1, 0, 1); }\n"
        "technique { pass { VertexShader = compile vs_1_1 VS(); PixelShader = NULL; } }",

@@ -184,3 +184,24 @@ TEST_F(ShowTest, TheBundledExamplePlaysToItsEndWithoutErrors) {
   EXPECT_EQ(log.find("ERR: "), std::string::npos) << log;
   EXPECT_EQ(log.find("WAR: "), std::string::npos) << log;
 }
+
+TEST_F(ShowTest, AVideoCaptureHasTheFramesLengthAndTheMusic) {
+  if (std::system("command -v ffprobe > /dev/null 2>&1") != 0) GTEST_SKIP() << "ffprobe is not installed";
+  CopyShow(VEXA_EXAMPLE);
+  const std::string command = "cd '" + Root.string() + "' && SDL_AUDIODRIVER=dummy timeout 300 '" VEXA_PATH "' '" +
+                              Show.string() + "' --headless --mode 160x120 --capture show.mp4 --fps 30 --start 4 " +
+                              "--frames 60 > player.out 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string probe = "ffprobe -v error -count_frames -show_entries stream=codec_type,nb_read_frames "
+                            "-show_entries format=duration -of csv=p=0 '" + (Root / "show.mp4").string() + "' > probe.txt";
+  ASSERT_EQ(std::system(("cd '" + Root.string() + "' && " + probe).c_str()), 0);
+  std::ifstream in(Root / "probe.txt");
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string streams = s.str();
+  EXPECT_NE(streams.find("video,60"), std::string::npos) << streams;
+  EXPECT_NE(streams.find("audio,"), std::string::npos) << "the music is muxed in: " << streams;
+  const size_t last = streams.find_last_of('\n', streams.size() - 2);
+  EXPECT_NEAR(std::atof(streams.c_str() + (last == std::string::npos ? 0 : last + 1)), 2.0, 0.1) << streams;
+  EXPECT_EQ(Log().find("ERR: "), std::string::npos) << Log();
+}

@@ -190,6 +190,24 @@ TEST_F(EffectPixelTest, FindNextValidTechniqueSkipsTechniquesThatCannotRun) {
   EXPECT_TRUE(ColorNear(ReadPixel(1, 1), 0x00FF00, 1));
 }
 
+TEST_F(EffectPixelTest, UnknownStatesAreIgnoredWithAWarning) {
+  std::string path = WriteScratchFile("unknown_states.fx",
+                                      "texture T;\n"
+                                      "sampler2D S = sampler_state { Texture = <T>; Filter = MIN_MAG_MIP_LINEAR; };\n"
+                                      "float4 PS(float2 uv : TEXCOORD0) : COLOR { return float4(0, 0, 1, 1) + tex2D(S, uv) * 0; }\n"
+                                      "technique { pass { FancyNewState = 3; PixelShader = compile ps_2_0 PS(); } }\n");
+  ID3DXBuffer* errors = nullptr;
+  HRESULT hr = D3DXCreateEffectFromFileA(device_, path.c_str(), nullptr, nullptr, 0, nullptr, &effect_, &errors);
+  std::string messages = BufferText(errors);
+  ASSERT_EQ(hr, D3D_OK) << messages;
+  EXPECT_NE(messages.find("unknown_states.fx(2): warning: sampler state 'Filter'"), std::string::npos) << messages;
+  EXPECT_NE(messages.find("unknown_states.fx(4): warning: unknown state 'FancyNewState' ignored"), std::string::npos)
+      << messages;
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  DrawEffect([&] { DrawFullQuad(0xFFFFFFFF); });
+  EXPECT_TRUE(ColorNear(ReadPixel(1, 1), 0x0000FF, 1));
+}
+
 TEST_F(EffectPixelTest, PassDescriptionTellsWhetherThePassHasAVertexShader) {
   struct Case {
     const char* Fixture;

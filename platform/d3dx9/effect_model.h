@@ -80,7 +80,9 @@ struct EffectFunctionParameter {
   std::string Type;
   std::string Name;
   bool Uniform = false;
-  size_t Begin = 0; // its text in the shader source, qualifiers to semantic
+  bool HasDefault = false;
+  ExpressionNode Default; // `= value` after the parameter
+  size_t Begin = 0;       // its text in the shader source, qualifiers to semantic
   size_t End = 0;
 };
 

@@ -593,9 +593,9 @@ class Parser {
         if (Is("(")) SkipGroup();
       }
       if (Ok && Accept("=")) {
-        ExpressionNode ignored;
         std::string error;
-        if (!ParseExpression(Tokens, At, ignored, error)) ErrorAt(f.Line, "syntax error in default value: " + error);
+        p.HasDefault = ParseExpression(Tokens, At, p.Default, error);
+        if (!p.HasDefault) ErrorAt(f.Line, "syntax error in default value: " + error);
       }
       p.End = Tokens[At - 1].Offset + Tokens[At - 1].Text.size();
       f.Parameters.push_back(p);

@@ -32,11 +32,13 @@ bool BoundCopy(const EffectModel& model, const EffectFunction& f, const ShaderEn
       continue;
     }
     keptLines.append(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')), '\n');
-    if (argument >= entry.Arguments.size()) {
-      error = "too few arguments for the uniform parameters of '" + f.Name + "'";
+    std::vector<double> values;
+    if (argument < entry.Arguments.size()) {
+      values = entry.Arguments[argument++];
+    } else if (!p.HasDefault || !EvaluateExpression(p.Default, nullptr, values, error) || values.empty()) {
+      error = "too few arguments for the uniform parameters of '" + f.Name + "'" + (error.empty() ? "" : ": " + error);
       return false;
     }
-    const std::vector<double>& values = entry.Arguments[argument++];
     unsigned rows = 1, columns = 1;
     IsNumericTypeName(p.Type, &rows, &columns);
     std::string list;

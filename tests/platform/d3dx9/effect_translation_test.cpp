@@ -117,6 +117,10 @@ TEST_F(EffectTranslationTest, EffectPassesMeetTheFixedFunctionStagesBySemantic) 
        "float4 PS(uniform float k, uniform float2 gb) : COLOR { return float4(k, gb, 1); }\n"
        "technique { pass { PixelShader = compile ps_2_0 PS(0.5, float2(0.25, 1)); } }",
        0x8040FF},
+      {"a uniform parameter without an argument takes its default",
+       "float4 PS(float4 c : COLOR0, uniform float k = 0.5, uniform float g = 0.75) : COLOR { return float4(k, g, 0, 1); }\n"
+       "technique { pass { PixelShader = compile ps_2_0 PS(0.25); } }",
+       0x40BF00},
       {"initial values reach globals whose names are GLSL keywords",
        "float output = 0.5; const float filter = 0.25; static const float3 weights = {1, 2, 4};\n"
        "float4 PS() : COLOR { return float4(output, filter * weights.y, 0, 1); }\n"

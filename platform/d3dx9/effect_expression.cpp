@@ -53,6 +53,10 @@ class ExpressionParser {
   }
 
   ExpressionNode Conditional() {
+    if (++Depth > kMaxDepth) {
+      Fail("expression nested too deeply");
+      return {};
+    }
     ExpressionNode c = BinaryLevel(0);
     if (Failed.empty() && Accept("?")) {
       ExpressionNode n;
@@ -61,8 +65,9 @@ class ExpressionParser {
       n.Children.push_back(Conditional());
       Expect(":");
       n.Children.push_back(Conditional());
-      return n;
+      c = std::move(n);
     }
+    --Depth;
     return c;
   }
 

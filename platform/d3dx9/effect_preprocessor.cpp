@@ -16,6 +16,7 @@ namespace {
 constexpr int kMaxIncludeDepth = 32;
 constexpr size_t kMaxOutputBytes = 32u << 20;
 constexpr size_t kMaxExpansionTokens = 1u << 20;
+constexpr int kMaxExpansionDepth = 200;
 
 // The macros a token came out of (it must not expand them again), as a shared list: adding one is cheap.
 struct HideNode {
@@ -202,13 +203,18 @@ class ConditionEvaluator {
   }
 
   long long Ternary() {
+    if (++Depth > 200) {
+      Fail("#if expression nested too deeply");
+      return 0;
+    }
     long long c = Binary(0);
     if (Accept("?")) {
       long long a = Ternary();
       if (!Accept(":")) Fail("missing ':' in #if expression");
       long long b = Ternary();
-      return c ? a : b;
+      c = c ? a : b;
     }
+    --Depth;
     return c;
   }
 
@@ -321,6 +327,8 @@ class Preprocessor {
 
     for (size_t n = 0; n < lines.size() && !Stopped; ++n) {
       int lineNo = static_cast<int>(n) + 1;
+      CurrentFile = file;
+      CurrentLine = lineNo;
       const std::string& line = lines[n];
       size_t first = line.find_first_not_of(" \t\f\v");
       if (first != std::string::npos && line[first] == '#') {
@@ -386,6 +394,9 @@ class Preprocessor {
   std::set<std::string> OnceFiles;
   bool Stopped = false;
   size_t ExpansionBudget = kMaxExpansionTokens;
+  int ExpansionDepth = 0;
+  int CurrentFile = 0; // where the line being expanded is, for messages
+  int CurrentLine = 0;
 
   void Emit(const std::string& text, int file, int line) {
     if (Result.Text.size() + text.size() > kMaxOutputBytes) {
@@ -528,6 +539,19 @@ class Preprocessor {
   // Expands macros in `input`. Returns false when a function-like macro call is left open at the end.
   bool Expand(std::vector<Token> input, std::vector<Token>& output) {
     output.clear();
+    // Arguments are expanded on their own, so nesting of calls in arguments is recursion: keep it bounded.
+    if (ExpansionDepth >= kMaxExpansionDepth) {
+      if (!Stopped) Error(CurrentFile, CurrentLine, "macro calls nested too deeply");
+      Stopped = true;
+      return true;
+    }
+    ++ExpansionDepth;
+    bool complete = ExpandTokens(std::move(input), output);
+    --ExpansionDepth;
+    return complete;
+  }
+
+  bool ExpandTokens(std::vector<Token> input, std::vector<Token>& output) {
     std::vector<Token> pending(input.rbegin(), input.rend()); // a stack: back() is the next token
     while (!pending.empty()) {
       Token t = std::move(pending.back());
@@ -553,14 +577,7 @@ class Preprocessor {
       }
       HideSet hide = std::make_shared<const HideNode>(HideNode{t.Text, t.Hide});
       std::vector<Token> replacement = Substitute(m, args);
-      if (replacement.size() > ExpansionBudget) {
-        ExpansionBudget = 0;
-        if (!Stopped) Result.Messages += "error: macro expansion too large\n";
-        Result.Ok = false;
-        Stopped = true;
-        return true;
-      }
-      ExpansionBudget -= replacement.size();
+      if (Stopped || !Spend(replacement.size())) return true;
       for (size_t i = replacement.size(); i-- > 0;) {
         Token r = replacement[i];
         r.Hide = hide;
@@ -569,6 +586,18 @@ class Preprocessor {
       }
     }
     return true;
+  }
+
+  // Takes `tokens` from the expansion budget; false (with the error) when it is spent.
+  bool Spend(size_t tokens) {
+    if (tokens <= ExpansionBudget) {
+      ExpansionBudget -= tokens;
+      return true;
+    }
+    ExpansionBudget = 0;
+    if (!Stopped) Error(CurrentFile, CurrentLine, "macro expansion too large");
+    Stopped = true;
+    return false;
   }
 
   // Pops "( a, b )" from the pending stack into args. False when the closing ")" is missing.
@@ -639,6 +668,8 @@ class Preprocessor {
         bool pastedNext = i + 1 < body.size() && body[i + 1].Text == "##";
         std::vector<Token> value = raw(p);
         if (!pastedNext) {
+          // Arguments are expanded (and copied) once per level of nesting: that work counts against the budget.
+          if (!Spend(value.size())) return {};
           std::vector<Token> expanded;
           Expand(value, expanded);
           value = std::move(expanded);

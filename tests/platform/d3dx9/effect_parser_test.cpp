@@ -208,7 +208,7 @@ TEST(EffectParserTest, RewritesWhatTheCompilerGetsWrong) {
 
 TEST(EffectParserTest, SyntaxErrorsNameTheirLine) {
   struct Case {
-    const char* Source;
+    std::string Source;
     const char* Message;
   } cases[] = {
       {"float a;\nfloat4 b = ;\n", "t.fx(2): error: syntax error"},
@@ -220,6 +220,13 @@ TEST(EffectParserTest, SyntaxErrorsNameTheirLine) {
       {"sampler s = { Texture = <t>; };\n", "expected sampler_state"},
       {"float a[0];\n", "invalid array size"},
       {"SamplerState s;\n", "Direct3D 10"},
+      {"float deep = " + std::string(50000, '(') + "1" + std::string(50000, ')') + ";\n", "nested too deeply"},
+      {"float chain = " + [] {
+         std::string s;
+         for (int i = 0; i < 50000; ++i) s += "1 ? ";
+         return s;
+       }() + "1;\n",
+       "nested too deeply"},
   };
   for (const Case& c : cases) {
     Parsed p = Parse(c.Source);

@@ -114,7 +114,29 @@ TEST(EffectPreprocessorTest, ExponentialMacroStopsWithAnError) {
   source += "X40\n";
   PreprocessedSource out = PreprocessSource(source, "bomb.fx", {});
   EXPECT_FALSE(out.Ok);
-  EXPECT_NE(out.Messages.find("too large"), std::string::npos) << out.Messages;
+  EXPECT_NE(out.Messages.find("bomb.fx(42): error: macro expansion too large"), std::string::npos) << out.Messages;
+}
+
+TEST(EffectPreprocessorTest, DeepNestingStopsWithAnError) {
+  auto nestedCalls = [](int depth) {
+    std::string text = "#define F(x) x\n";
+    for (int i = 0; i < depth; ++i) text += "F(";
+    return text + "1" + std::string(static_cast<size_t>(depth), ')') + "\n";
+  };
+  std::string condition = "#if ";
+  for (int i = 0; i < 100000; ++i) condition += "1 ? 1 : ";
+  condition += "1\n#endif\n";
+  struct Case {
+    std::string Source;
+    const char* Message;
+  } cases[] = {{nestedCalls(1000), "deep.fx(2): error: macro calls nested too deeply"},
+               {nestedCalls(100000), "deep.fx(2): error: macro expansion too large"},
+               {condition, "deep.fx(1): error: #if expression nested too deeply"}};
+  for (const Case& c : cases) {
+    PreprocessedSource out = PreprocessSource(c.Source, "deep.fx", {});
+    EXPECT_FALSE(out.Ok);
+    EXPECT_NE(out.Messages.find(c.Message), std::string::npos) << out.Messages.substr(0, 300);
+  }
 }
 
 } // namespace

@@ -147,6 +147,7 @@ class Translator {
 
   bool Run() {
     if (!IsSupportedProfile(Request.Profile)) return Fail("unsupported shader profile '" + Request.Profile + "'");
+    if (!NestingFits()) return false;
     std::vector<uint32_t> spirv;
     if (!CompileToSpirv(spirv)) return false;
     try {
@@ -174,6 +175,22 @@ class Translator {
   std::string ConstantsBlock; // declarations that replace the plain uniform struct
   std::string LoadConstants;  // statements of dx9_load_constants()
   std::vector<std::string> GlobalNames; // HLSL names of the globals' members
+
+  // glslang parses brackets recursively and would overflow the stack on absurd nesting; real shaders stay far
+  // below the limit.
+  bool NestingFits() {
+    constexpr int kMaxNesting = 256;
+    int depth = 0, line = 1;
+    for (char c : Request.Source) {
+      if (c == '\n') ++line;
+      if (c == '(' || c == '[' || c == '{') {
+        if (++depth > kMaxNesting) return Fail("brackets nested too deeply", line);
+      } else if (c == ')' || c == ']' || c == '}') {
+        --depth;
+      }
+    }
+    return true;
+  }
 
   bool Fail(const std::string& message, int line = 0) {
     Diagnostics.push_back({line, "error: " + message});

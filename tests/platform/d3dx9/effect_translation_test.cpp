@@ -151,7 +151,7 @@ TEST_F(EffectTranslationTest, EffectPassesMeetTheFixedFunctionStagesBySemantic) 
 
 TEST_F(EffectTranslationTest, CompileFailuresNameFileAndLine) {
   struct Case {
-    const char* Source;
+    std::string Source;
     const char* Entry;
     const char* Profile;
     const char* Message;
@@ -160,6 +160,8 @@ TEST_F(EffectTranslationTest, CompileFailuresNameFileAndLine) {
       {"float4 main() : COLOR { return 1; }\n", "missing", "ps_2_0", "shader function 'missing' not found"},
       {"float4 main() : COLOR { return 1; }\n", "main", "ps_4_0", "profile 'ps_4_0' is not supported"},
       {"float4 main() : COLOR { return 1; \n", "main", "ps_2_0", "bad.hlsl(1): error:"},
+      {"float4 main() : COLOR\n{\n  return " + std::string(20000, '(') + "1" + std::string(20000, ')') + ";\n}\n", "main",
+       "ps_2_0", "bad.hlsl(3): error: brackets nested too deeply"},
   };
   for (const Case& c : cases) {
     std::string messages;

@@ -1,7 +1,6 @@
 #pragma once
 // What an effect file declares: parameters with their types, values and annotations, techniques, passes and
 // their state assignments. Built by the effect parser, used by ID3DXEffect.
-#include <memory>
 #include <string>
 #include <vector>
 

@@ -1,6 +1,7 @@
 #include "render/renderer.h"
 
 #include "core/log.h"
+#include "render/release.h"
 #include "render/resource_pool.h"
 #include "render/shader_constants.h"
 
@@ -12,12 +13,6 @@ D3DMATRIX IdentityMatrix() {
   D3DMATRIX m{};
   m._11 = m._22 = m._33 = m._44 = 1.0f;
   return m;
-}
-
-template <typename T>
-void ReleaseAndClear(T*& object) {
-  if (object) object->Release();
-  object = nullptr;
 }
 
 } // namespace

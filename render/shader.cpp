@@ -8,17 +8,8 @@
 #include "platform/d3dx9/d3dx9tex.h"
 #include "platform/system/current_directory.h"
 #include "render/renderer.h"
+#include "render/release.h"
 #include "render/shader_constants.h"
-
-namespace {
-
-template <typename T>
-void ReleaseAndClear(T*& object) {
-  if (object) object->Release();
-  object = nullptr;
-}
-
-} // namespace
 
 bool CShader::Load(const char* file) {
   StateBlock = nullptr;

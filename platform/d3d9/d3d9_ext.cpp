@@ -12,3 +12,16 @@ bool D3D9ShadersLink(IDirect3DDevice9* device, IDirect3DVertexShader9* vertexSha
                      IDirect3DPixelShader9* pixelShader) {
   return static_cast<Device*>(device)->ShadersLink(vertexShader, pixelShader);
 }
+
+D3DPRESENT_PARAMETERS D3D9HeadlessParameters(UINT width, UINT height, D3DFORMAT format) {
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferWidth = width;
+  pp.BackBufferHeight = height;
+  pp.BackBufferFormat = format;
+  pp.BackBufferCount = 1;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.Windowed = TRUE;
+  pp.EnableAutoDepthStencil = TRUE;
+  pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+  return pp;
+}

@@ -15,3 +15,7 @@ uint64_t D3D9StageCompileCount(IDirect3DDevice9* device);
 // the current states), as effect techniques are validated. A failure is logged with the GL compiler's words.
 bool D3D9ShadersLink(IDirect3DDevice9* device, IDirect3DVertexShader9* vertexShader,
                      IDirect3DPixelShader9* pixelShader);
+
+// Present parameters of a headless device of this size: windowed, one back buffer, a D24S8 depth surface.
+// CreateDevice with them and no window renders offscreen (for tools, benchmarks and tests).
+D3DPRESENT_PARAMETERS D3D9HeadlessParameters(UINT width, UINT height, D3DFORMAT format = D3DFMT_X8R8G8B8);

@@ -4,20 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/d3d9/d3d9_ext.h"
 #include "platform/d3dx9/d3dx9effect.h"
 
 namespace {
 
 IDirect3DDevice9* CreateHeadlessDevice(IDirect3D9* d3d) {
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = 64;
-  pp.BackBufferHeight = 64;
-  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-  pp.BackBufferCount = 1;
-  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  pp.Windowed = TRUE;
-  pp.EnableAutoDepthStencil = TRUE;
-  pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+  D3DPRESENT_PARAMETERS pp = D3D9HeadlessParameters(64, 64);
   IDirect3DDevice9* device = nullptr;
   if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
                                &device)))

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "platform/d3d9/d3d9_ext.h"
 #include "platform/d3dx9/d3dx9effect.h"
 #include "platform/d3dx9/effect_parser.h"
 #include "platform/d3dx9/translation_cache.h"
@@ -22,13 +23,7 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 IDirect3DDevice9* CreateDevice(IDirect3D9* d3d) {
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = 64;
-  pp.BackBufferHeight = 64;
-  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-  pp.BackBufferCount = 1;
-  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  pp.Windowed = TRUE;
+  D3DPRESENT_PARAMETERS pp = D3D9HeadlessParameters(64, 64);
   IDirect3DDevice9* device = nullptr;
   d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device);
   return device;

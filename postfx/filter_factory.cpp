@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "platform/system/data_path.h"
 #include "postfx/filter.h"
+#include "postfx/filter_shader.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ struct TFilterClass {
 
 const TFilterClass kFilterClasses[] = {
     {"FilterBasic", [] { return new CFilter(); }},
+    {"FilterShader", []() -> CFilter* { return new CFilterShader(); }},
 };
 
 CFilter* NewFilter(const char* key) {

@@ -1,6 +1,6 @@
 -- The bundled show: 24 seconds that use every feature of the engine's first slice.
--- Layers: 0 background, 1 slides, 2 gliding logo, 4 colour tint stepping through the nine blend modes,
--- 9 (the overlay) the closing fade to black.
+-- Layers: 0 background, 1 slides, 2 gliding logo (pulsing with the music from 10 s), 4 colour tint stepping
+-- through the nine blend modes, 9 (the overlay) the closing fade to black.
 CInit(24, 0, 6, false)
 CLoadMusic("music.ogg") -- made by vexa-make-music
 
@@ -42,9 +42,9 @@ CAddEvent(ALPHA, 12, slides, 0.8, 0.3, 3)
 CAddEvent(SPEED, 17, slides, 1, 0, 0)
 CAddEvent(TIME, 17, slides, 0, 1, 2)
 
--- The logo changes filter. soft.xml is the plain filter, which has no variables: the ramp of its
--- "Intensity" finds nothing to set until a filter with that variable takes its place.
-CAddEvent(FILTER, 10, logo, "soft.xml")
+-- The logo changes filter: pulse.xml draws it through an effect whose opacity follows the music's lowest
+-- band, and the ramp of its "Intensity" blends the pulse in.
+CAddEvent(FILTER, 10, logo, "pulse.xml")
 CAddEvent(FILTERVAR, 10.5, logo, FLOAT, "Intensity", 0, 1, 2)
 
 -- Black fades in over everything from the overlay layer.

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "audio_fixtures.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -115,6 +117,21 @@ TEST_F(ShowTest, AnAlphaRampBlendsOverAColourLayer) {
   EXPECT_NE(log.find("Vexa v2 Engine v0.8.0.1\n"), std::string::npos) << log;
   EXPECT_NE(log.find("Event Duration 2.000000\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("ERR: "), std::string::npos) << log;
+}
+
+// The music is a second of silence, a second of a tone in the lowest band, then silence. The layer's opacity
+// is that band: 0 before the tone, 1 during it, then falling by 0.04 every second frame.
+TEST_F(ShowTest, ALayersOpacityFollowsASpectrumBandThroughItsShader) {
+  CopyShow(VEXA_SHOWS "/spectrum_pulse");
+  WriteSound((Show / "music.wav").string(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 4 * 44100,
+             [](int64_t frame, int) { return frame >= 44100 && frame < 2 * 44100 ? SineOnBin(10, frame) : 0.0f; });
+  ASSERT_EQ(Play(120), 0);
+  ExpectPixel(29, {0, 0, 0});        // t 0.97: silence
+  ExpectPixel(45, {255, 255, 255});  // t 1.5: the tone's band is clamped to 1
+  ExpectPixel(60, {255, 255, 255});
+  ExpectPixel(90, {102, 102, 102}, 3); // t 3.0: fifteen refreshes after the tone, 1 - 15 * 0.04
+  ExpectPixel(119, {0, 0, 0});
+  EXPECT_EQ(Log().find("ERR: "), std::string::npos) << Log();
 }
 
 TEST_F(ShowTest, ReplacingAnFXCrossFadesAndTheShowEndsAtItsEndTime) {

@@ -75,8 +75,7 @@ bool CFilterShader::Init(const TiXmlElement* filter) {
 }
 
 bool CFilterShader::Fail() {
-  Initialised = false;
-  End();
+  Initialised = false; // nothing is held yet: the shader is the first thing loaded
   return false;
 }
 
@@ -101,7 +100,8 @@ void CFilterShader::LoadTextures(const TiXmlElement* filter) {
 void CFilterShader::AddTechniqueVar() {
   TVar technique = NewVar(VAR_COMBO_BOX, 0, "Technique", 0);
   const CShader* shader = g_Pool->GetShader(ShaderId);
-  technique.NumOptions = shader->TechniqueCount < kMaxOptions ? shader->TechniqueCount : kMaxOptions;
+  static_assert(kMaxTechniques <= kMaxOptions, "every technique has an option");
+  technique.NumOptions = shader->TechniqueCount;
   for (int32_t i = 0; i < technique.NumOptions; ++i) CopyVarText(technique.Options[i], shader->TechniqueNames[i]);
   Vars.push_back(technique);
   Bindings.push_back(NewBinding(BINDING_INT, -1));

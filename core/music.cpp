@@ -67,9 +67,10 @@ void ApplySpectrum(const float raw[256], float spectrum[256], float bands[6]) {
 void RefreshSpectrum(DWORD music, double showTime, bool fixedClock, float spectrum[256], float bands[6]) {
   if (++FrameCounter < 2 || !music) return;
   FrameCounter = 0;
-  float raw[kBins] = {};
-  DWORD read = fixedClock ? BASS_ChannelGetDataAtSeconds(music, showTime, raw)
-                          : BASS_ChannelGetData(music, raw, kAnalysis);
-  if (read == static_cast<DWORD>(-1)) std::fill(raw, raw + kBins, 0.0f); // before the start or past the end
+  float raw[kBins] = {}; // stays silent when there is nothing to analyse (before the start, past the end)
+  if (fixedClock)
+    BASS_ChannelGetDataAtSeconds(music, showTime, raw);
+  else
+    BASS_ChannelGetData(music, raw, kAnalysis);
   ApplySpectrum(raw, spectrum, bands);
 }

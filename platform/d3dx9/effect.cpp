@@ -75,7 +75,7 @@ class Effect final : public ID3DXEffect {
     };
     for (EffectParameter& p : Model.Parameters) {
       for (const StateAssignment& s : p.States) {
-        const EffectStateInfo* info = FindEffectState(s.Name);
+        const EffectStateInfo* info = s.Info;
         if (!info || (info->Kind != EffectStateKind::Sampler && info->Kind != EffectStateKind::Texture))
           warnState(s, "sampler state '" + s.Name + "' is not a Direct3D 9 sampler state; ignored");
       }
@@ -88,7 +88,7 @@ class Effect final : public ID3DXEffect {
       for (EffectPass& pass : t.Passes) {
         CompiledShader* stages[2] = {nullptr, nullptr}; // vertex, pixel
         for (const StateAssignment& s : pass.States) {
-          const EffectStateInfo* info = FindEffectState(s.Name);
+          const EffectStateInfo* info = s.Info;
           if (s.Form == StateAssignment::Unsupported) {
             if (reason.empty()) reason = s.Reason;
           } else if (!info) {
@@ -170,7 +170,7 @@ class Effect final : public ID3DXEffect {
     pDesc->pVertexShaderFunction = nullptr;
     pDesc->pPixelShaderFunction = nullptr;
     for (const StateAssignment& s : p->States) {
-      const EffectStateInfo* info = FindEffectState(s.Name);
+      const EffectStateInfo* info = s.Info;
       if (!info || (info->Kind != EffectStateKind::VertexShader && info->Kind != EffectStateKind::PixelShader)) continue;
       const CompiledShader* shader = ShaderOf(s);
       const DWORD* function = shader && shader->Ok ? shader->Stream.data() : nullptr;
@@ -658,7 +658,7 @@ class Effect final : public ID3DXEffect {
 
   void ApplySampler(const EffectParameter& sampler, DWORD stage) {
     for (const StateAssignment& s : sampler.States) {
-      const EffectStateInfo* info = FindEffectState(s.Name);
+      const EffectStateInfo* info = s.Info;
       if (!info) continue;
       DWORD value;
       if (info->Kind == EffectStateKind::Texture) {
@@ -670,7 +670,7 @@ class Effect final : public ID3DXEffect {
   }
 
   void ApplyState(const StateAssignment& s) {
-    const EffectStateInfo* info = FindEffectState(s.Name);
+    const EffectStateInfo* info = s.Info;
     if (!info) return;
     DWORD index = s.Index >= 0 ? static_cast<DWORD>(s.Index) : 0;
     DWORD value;
@@ -769,13 +769,13 @@ class Effect final : public ID3DXEffect {
     std::set<SavedState> keys;
     auto addSampler = [&](const EffectParameter& sampler, DWORD stage) {
       for (const StateAssignment& s : sampler.States)
-        if (const EffectStateInfo* info = FindEffectState(s.Name))
+        if (const EffectStateInfo* info = s.Info)
           if (info->Kind == EffectStateKind::Texture || info->Kind == EffectStateKind::Sampler)
             keys.insert({info->Kind, stage, info->Type});
     };
     for (const EffectPass& pass : Current->Passes)
       for (const StateAssignment& s : pass.States) {
-        const EffectStateInfo* info = FindEffectState(s.Name);
+        const EffectStateInfo* info = s.Info;
         if (!info) continue;
         DWORD index = s.Index >= 0 ? static_cast<DWORD>(s.Index) : 0;
         switch (info->Kind) {

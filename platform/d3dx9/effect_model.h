@@ -8,6 +8,7 @@
 #include "platform/d3dx9/effect_expression.h"
 
 struct EffectParameter;
+struct EffectStateInfo;
 
 struct EffectType {
   D3DXPARAMETER_CLASS Class = D3DXPC_SCALAR;
@@ -35,6 +36,7 @@ struct EffectType {
 // One `Name[Index] = Value` of a pass or a sampler_state block.
 struct StateAssignment {
   std::string Name;
+  const EffectStateInfo* Info = nullptr; // what Name sets on the device, resolved once; null for an unknown state
   int Index = -1; // the bracketed index, -1 when there is none
   int Line = 0;   // line in the preprocessed text
   enum Kind { Value, Compile, Null, Unsupported } Form = Value;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/d3dx9/effect_lexer.h"
+#include "platform/d3dx9/effect_states.h"
 
 namespace {
 
@@ -669,6 +670,7 @@ class Parser {
     s.Line = Peek().Line;
     s.Name = Identifier("a state name");
     if (!Ok) return s;
+    s.Info = FindEffectState(s.Name);
     if (Is("(")) { // Direct3D 10: SetVertexShader(CompileShader(...));
       s.Form = StateAssignment::Unsupported;
       s.Reason = "'" + s.Name + "(...)' is Direct3D 10 syntax";
@@ -710,6 +712,7 @@ class Parser {
   StateAssignment ShaderValue(const std::string& name) {
     StateAssignment s;
     s.Name = name;
+    s.Info = FindEffectState(name);
     s.Line = Peek().Line;
     if (Peek().Type == EffectToken::Ident && (Peek().Text == "NULL" || Peek().Text == "null")) {
       ++At;

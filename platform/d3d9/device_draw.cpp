@@ -181,6 +181,12 @@ AttributeFormat FormatOfDeclType(BYTE type) {
   }
 }
 
+// The most one draw pushes to the uniform ring: the shared and the fixed-function vertex blocks and the three
+// register files of each stage.
+constexpr GLsizeiptr kDrawUniformBytes =
+    sizeof(FixedConstants) + sizeof(FFVertexConstants) + 2 * sizeof(ShaderConstants);
+constexpr int kDrawUniformPushes = 2 + 2 * 3;
+
 bool SameSemantic(const D3DVERTEXELEMENT9& element, const ProgramInput& input) {
   if (element.UsageIndex != input.UsageIndex) return false;
   if (element.Usage == input.Usage) return true;
@@ -455,6 +461,12 @@ bool Device::PrepareDraw(D3DPRIMITIVETYPE type) {
   if (dirty_ & kDirtyBlend) ApplyBlend();
   if (dirty_ & kDirtyDepthStencil) ApplyDepthStencil();
   if (dirty_ & kDirtyRasterizer) ApplyRasterizer();
+  // Reserved up front so the ring never wraps between two pushes of one draw.
+  if (uniforms_->Reserve(kDrawUniformBytes, kDrawUniformPushes)) {
+    // A fresh buffer: every block bound to the old one reads undefined data until pushed again.
+    dirty_ |= kDirtyFixedConstants | kDirtyFixedVertexConstants;
+    vertexConstantsDirty_ = pixelConstantsDirty_ = true;
+  }
   if (dirty_ & kDirtyFixedConstants) UpdateFixedConstants();
   // Only the fixed-function vertex stage reads these; they wait while a vertex shader is bound.
   if ((dirty_ & kDirtyFixedVertexConstants) && !state_.VertexShaderObject) UpdateFixedVertexConstants();

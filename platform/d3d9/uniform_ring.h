@@ -11,7 +11,11 @@ class UniformRing {
   UniformRing(const UniformRing&) = delete;
   UniformRing& operator=(const UniformRing&) = delete;
 
-  // Copies `size` bytes to fresh space and binds them at uniform block binding `binding`.
+  // Makes room for up to `pushes` pushes of `size` bytes in all. True when that orphaned the buffer: every
+  // block still bound to it then reads undefined data and must be pushed again.
+  bool Reserve(GLsizeiptr size, int pushes);
+  // Copies `size` bytes to fresh space and binds them at uniform block binding `binding`. The space must
+  // have been reserved.
   void Push(GLuint binding, const void* data, GLsizeiptr size);
 
  private:

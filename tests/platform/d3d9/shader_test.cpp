@@ -160,6 +160,25 @@ TEST_F(Shaders, VertexShaderConstantsMoveGeometry) {
   EXPECT_NE(pixels[7 * 8], 0u);
 }
 
+TEST_F(Shaders, ConstantsSetOnceSurviveTheUniformRingWrapping) {
+  SetBasics();
+  device_->SetVertexShader(Vertex(VertexCode()));
+  device_->SetPixelShader(Pixel(PixelCode()));
+  const float tint[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+  device_->SetPixelShaderConstantF(0, tint, 1);
+  DrawTopHalf();
+  // Each draw uploads the vertex registers again, well over the ring's 4 MiB in all; the pixel registers and
+  // the device's own block (the position fix-up) are uploaded only before the first draw.
+  const float scale[4] = {1, 1, 0, 0};
+  for (int i = 0; i < 2000; ++i) {
+    device_->SetVertexShaderConstantF(0, scale, 1);
+    DrawTopHalf();
+  }
+  std::vector<DWORD> pixels = ReadAll(target_);
+  EXPECT_TRUE(ColorNear(pixels[0], 0xFF804000, 1, true)) << "0x80 tinted by c0 of the pixel shader";
+  EXPECT_EQ(pixels[7 * 8], 0u) << "bottom half untouched";
+}
+
 TEST_F(Shaders, PixelShaderWithFixedFunctionVertexStage) {
   SetBasics();
   device_->SetPixelShader(Pixel(PixelCode()));

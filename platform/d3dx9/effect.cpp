@@ -15,6 +15,19 @@
 
 namespace {
 
+// A shader constant range fed from a numeric parameter: Count registers from Register.
+struct ConstantBinding {
+  const EffectParameter* Parameter;
+  UINT Register;
+  UINT Count;
+};
+
+// A device sampler stage set up from a sampler parameter.
+struct SamplerBinding {
+  const EffectParameter* Sampler;
+  DWORD Stage;
+};
+
 struct CompiledShader {
   bool Ok = false;
   bool Vertex = false;
@@ -22,6 +35,9 @@ struct CompiledShader {
   std::vector<DWORD> Stream;
   IDirect3DVertexShader9* VertexShader = nullptr;
   IDirect3DPixelShader9* PixelShader = nullptr;
+  // The translation's constants and samplers with their parameters found once, for every CommitChanges.
+  std::vector<ConstantBinding> Constants;
+  std::vector<SamplerBinding> Samplers;
 };
 
 // A device state a technique may change, saved by Begin and restored by End.
@@ -390,20 +406,17 @@ class Effect final : public ID3DXEffect {
     if (!ActivePass) return D3DERR_INVALIDCALL;
     for (const CompiledShader* shader : {PassVertexShader, PassPixelShader}) {
       if (!shader) continue;
-      for (const ShaderConstantRange& c : shader->Translation.Constants) {
-        const EffectParameter* p = Model.FindParameter(c.Name);
-        if (!p || !p->Type.IsNumeric()) continue;
-        std::vector<float> registers(4 * p->Type.Registers());
-        p->Type.ToRegisters(p->Data.data(), registers.data());
-        UINT count = std::min<UINT>(c.Count, p->Type.Registers());
+      for (const ConstantBinding& c : shader->Constants) {
+        const EffectParameter& p = *c.Parameter;
+        Registers.resize(4 * p.Type.Registers());
+        p.Type.ToRegisters(p.Data.data(), Registers.data());
         if (shader->Vertex) {
-          Device->SetVertexShaderConstantF(c.Register, registers.data(), count);
+          Device->SetVertexShaderConstantF(c.Register, Registers.data(), c.Count);
         } else {
-          Device->SetPixelShaderConstantF(c.Register, registers.data(), count);
+          Device->SetPixelShaderConstantF(c.Register, Registers.data(), c.Count);
         }
       }
-      for (const ShaderSamplerBinding& b : shader->Translation.Samplers)
-        if (const EffectParameter* sampler = Model.FindParameter(b.Name)) ApplySampler(*sampler, b.Stage);
+      for (const SamplerBinding& b : shader->Samplers) ApplySampler(*b.Sampler, b.Stage);
     }
     return D3D_OK;
   }
@@ -449,6 +462,7 @@ class Effect final : public ID3DXEffect {
   const EffectPass* ActivePass = nullptr;
   const CompiledShader* PassVertexShader = nullptr;
   const CompiledShader* PassPixelShader = nullptr;
+  std::vector<float> Registers; // CommitChanges' register image of one parameter, kept to reuse its memory
   std::vector<SavedState> Saved;
   IDirect3DVertexShader9* SavedVertexShader = nullptr;
   IDirect3DPixelShader9* SavedPixelShader = nullptr;
@@ -611,6 +625,13 @@ class Effect final : public ID3DXEffect {
       messages += Source.Where(s.Line) + ": error: the device rejects shader '" + s.Entry + "'\n";
       return false;
     }
+    for (const ShaderConstantRange& c : shader.Translation.Constants) {
+      const EffectParameter* p = Model.FindParameter(c.Name);
+      if (p && p->Type.IsNumeric())
+        shader.Constants.push_back({p, c.Register, std::min<UINT>(c.Count, p->Type.Registers())});
+    }
+    for (const ShaderSamplerBinding& b : shader.Translation.Samplers)
+      if (const EffectParameter* sampler = Model.FindParameter(b.Name)) shader.Samplers.push_back({sampler, b.Stage});
     shader.Ok = true;
     return true;
   }
@@ -795,8 +816,7 @@ class Effect final : public ID3DXEffect {
             for (const StateAssignment* code : ShaderCandidates(s)) {
               auto it = Shaders.find(code);
               if (it == Shaders.end() || (flags & D3DXFX_DONOTSAVESAMPLERSTATE)) continue;
-              for (const ShaderSamplerBinding& b : it->second.Translation.Samplers)
-                if (const EffectParameter* sampler = Model.FindParameter(b.Name)) addSampler(*sampler, b.Stage);
+              for (const SamplerBinding& b : it->second.Samplers) addSampler(*b.Sampler, b.Stage);
             }
             break;
           case EffectStateKind::LightEnable:

@@ -96,8 +96,9 @@ float CLayerManager::Clock() const {
   return static_cast<float>(Seconds() - ClockStart);
 }
 
-int32_t CLayerManager::LoadFX(const char* file) {
-  CFX* fx = LoadFXDefinition(file);
+int32_t CLayerManager::LoadFX(const char* file) { return AddFX(LoadFXDefinition(file), file); }
+
+int32_t CLayerManager::AddFX(CFX* fx, const char* file) {
   if (!fx) {
     LogPrint("ERR: Can't load FX %s\n", file ? file : "");
     return -1;

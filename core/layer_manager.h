@@ -42,6 +42,8 @@ class CLayerManager {
 
   // Every operation on a loaded FX goes by its id; an id that names no FX does nothing.
   int32_t LoadFX(const char* file);
+  // Takes fx (built from file) into the manager; a null fx is logged as file's failure. The FX's id, or -1.
+  int32_t AddFX(CFX* fx, const char* file);
   TFXEntry* FindFX(int32_t id);
   void ShowFX(int32_t id, int32_t layer);
   void HideFX(int32_t id);

@@ -5,10 +5,10 @@
 #include <iterator>
 #include <string>
 
-#include "core/directory_stack.h"
 #include "core/layer_manager.h"
 #include "core/text.h"
 #include "core/xml_read.h"
+#include "fx/fx_factory.h"
 #include "platform/system/data_path.h"
 #include "plugin-api/var.h"
 
@@ -96,15 +96,13 @@ int32_t LayoutBlend(const char* name) {
 
 int32_t LoadLayout(CLayerManager& layers, const char* name) {
   if (!name) return -1;
-  const int32_t id = layers.LoadFX((std::string("Layouts\\") + name).c_str());
-  if (id < 0) return -1;
-
+  // One parse serves both the FX and the settings saved with it.
+  const std::string file = std::string("Layouts\\") + name;
   TiXmlDocument doc;
-  PushDir("Layouts");
-  const bool loaded = doc.LoadFile(ResolveDataPath(name).c_str());
-  PopDir();
-  const TiXmlElement* layer = loaded ? doc.FirstChildElement("layer") : nullptr;
-  if (!layer) return id;
+  const TiXmlElement* layer = doc.LoadFile(ResolveDataPath(file.c_str()).c_str()) ? doc.FirstChildElement("layer")
+                                                                                    : nullptr;
+  const int32_t id = layers.AddFX(BuildFX(layer, file.c_str()), file.c_str());
+  if (id < 0) return -1;
 
   const TiXmlElement* effect = layer->FirstChildElement("effect");
   const TiXmlElement* vars = effect ? effect->FirstChildElement("vars") : nullptr;

@@ -40,7 +40,10 @@ CFX* CreateFX(const char* key) {
 CFX* LoadFXDefinition(const char* file) {
   TiXmlDocument doc;
   if (!file || !doc.LoadFile(ResolveDataPath(file).c_str())) return nullptr;
-  const TiXmlElement* layer = doc.FirstChildElement("layer");
+  return BuildFX(doc.FirstChildElement("layer"), file);
+}
+
+CFX* BuildFX(const TiXmlElement* layer, const char* file) {
   if (!layer) return nullptr;
   const TiXmlElement* effect = layer->FirstChildElement("effect");
   const char* fxClass = effect ? effect->Attribute("fxclass") : nullptr;

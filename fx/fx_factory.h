@@ -1,6 +1,7 @@
 #pragma once
 // Effects are made by class key, and built from FX definition files.
 class CFX;
+class TiXmlElement;
 
 // A new FX of the class named by key (ignoring case), not yet initialised; null for an unknown key.
 CFX* CreateFX(const char* key);
@@ -9,3 +10,5 @@ CFX* CreateFX(const char* key);
 // "effects" (and the file's "fxdir" below that). A file that does not load is not logged here: the caller
 // reports it.
 CFX* LoadFXDefinition(const char* file);
+// The same from the definition's already parsed "layer" element (may be null); file names it in messages.
+CFX* BuildFX(const TiXmlElement* layer, const char* file);

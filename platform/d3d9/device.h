@@ -181,7 +181,10 @@ class Device final : public IDirect3DDevice9 {
   void UpdateFixedConstants();
   void UpdateFixedVertexConstants();
   void UploadShaderConstants();
-  bool SelectProgram();
+  void SelectProgram();
+  // The program of a pair of stages (null: the fixed-function stage for the current states, made for points
+  // and flat shading as asked).
+  const LinkedProgram& LinkProgram(VertexShader* vertexShader, PixelShader* pixelShader, bool points, bool flat);
   void ApplyVertexInput();
   // Vertex data bound to stream `stream` for this draw: buffer name, offset and stride (buffer 0 if none).
   bool StreamBinding(UINT stream, GLuint& buffer, UINT& offset, UINT& stride) const;

@@ -383,26 +383,16 @@ void Device::UploadShaderConstants() {
   }
 }
 
-bool Device::SelectProgram() {
+void Device::SelectProgram() {
   dirty_ &= ~kDirtyProgram;
   PixelShader* pixelShader = state_.PixelShaderObject.Get();
-  const CompiledStage& pixel = pixelShader ? programs_->UserPixelStage(*pixelShader)
-                                           : programs_->FixedPixelStage(MakeFFPixelKey(state_, drawingPoints_));
-  VertexShader* vertexShader = state_.VertexShaderObject.Get();
   bool flat = !pixelShader && state_.RenderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
-  const CompiledStage& vertex =
-      vertexShader ? programs_->UserVertexStage(*vertexShader, pixel)
-                   : programs_->FixedVertexStage(
-                         MakeFFVertexKey(state_, state_.Declaration->Layout(), SlotSignature(pixel.Varyings), flat),
-                         pixel);
-  const LinkedProgram& linked = programs_->Link(vertex, pixel);
+  const LinkedProgram& linked = LinkProgram(state_.VertexShaderObject.Get(), pixelShader, drawingPoints_, flat);
   if (&linked != program_) {
     program_ = &linked;
     dirty_ |= kDirtyVertexInput;
   }
-  if (!linked.Name) return false;
-  gl_.UseProgram(linked.Name);
-  return true;
+  if (linked.Name) gl_.UseProgram(linked.Name);
 }
 
 bool Device::StreamBinding(UINT stream, GLuint& buffer, UINT& offset, UINT& stride) const {

@@ -23,19 +23,21 @@ bool RangeFits(const T (&)[N], UINT start, UINT count) {
 
 } // namespace
 
-bool Device::ShadersLink(IDirect3DVertexShader9* pVertexShader, IDirect3DPixelShader9* pPixelShader) {
-  PixelShader* pixelShader = static_cast<PixelShader*>(pPixelShader);
-  VertexShader* vertexShader = static_cast<VertexShader*>(pVertexShader);
+const LinkedProgram& Device::LinkProgram(VertexShader* vertexShader, PixelShader* pixelShader, bool points,
+                                         bool flat) {
   const CompiledStage& pixel = pixelShader ? programs_->UserPixelStage(*pixelShader)
-                                           : programs_->FixedPixelStage(MakeFFPixelKey(state_, false));
+                                           : programs_->FixedPixelStage(MakeFFPixelKey(state_, points));
+  if (vertexShader) return programs_->Link(programs_->UserVertexStage(*vertexShader, pixel), pixel);
   VertexLayout layout = state_.Declaration ? state_.Declaration->Layout() : VertexLayout{};
-  const CompiledStage& vertex =
-      vertexShader ? programs_->UserVertexStage(*vertexShader, pixel)
-                   : programs_->FixedVertexStage(MakeFFVertexKey(state_, layout, SlotSignature(pixel.Varyings), false),
-                                                 pixel);
-  bool linked = programs_->Link(vertex, pixel).Name != 0;
+  const CompiledStage& vertex = programs_->FixedVertexStage(MakeFFVertexKey(state_, layout, pixel.Slots, flat), pixel);
+  return programs_->Link(vertex, pixel);
+}
+
+bool Device::ShadersLink(IDirect3DVertexShader9* pVertexShader, IDirect3DPixelShader9* pPixelShader) {
+  const LinkedProgram& linked =
+      LinkProgram(static_cast<VertexShader*>(pVertexShader), static_cast<PixelShader*>(pPixelShader), false, false);
   dirty_ |= kDirtyProgram; // linking made its program current
-  return linked;
+  return linked.Name != 0;
 }
 
 void Device::ForgetShader(uint64_t shaderId) {

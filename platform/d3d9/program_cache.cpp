@@ -44,6 +44,13 @@ std::vector<StageVarying> CodeVaryings(const ShaderCode& code, const std::vector
   return varyings;
 }
 
+// A pixel stage's inputs, and the forms vertex stages are chosen by, worked out once.
+void SetInputs(CompiledStage& stage, std::vector<StageVarying> inputs) {
+  stage.Slots = SlotSignature(inputs);
+  stage.Signature = SignatureText(inputs);
+  stage.Varyings = std::move(inputs);
+}
+
 void AddCodeBindings(const ShaderCode& code, CompiledStage& stage) {
   GLuint first = code.Pixel ? kPixelFloatBinding : kVertexFloatBinding;
   if (!code.FloatBlock.empty()) stage.Blocks.push_back({code.FloatBlock, first});
@@ -94,7 +101,7 @@ const CompiledStage& ProgramCache::FixedPixelStage(const FFPixelKey& key) {
   auto found = fixedPixel_.find(key);
   if (found != fixedPixel_.end()) return found->second;
   CompiledStage stage = Compile(GL_FRAGMENT_SHADER, GenerateFFPixelShader(key), "fixed-function pixel stage");
-  stage.Varyings = SlotVaryings(FFPixelInputs(key));
+  SetInputs(stage, SlotVaryings(FFPixelInputs(key)));
   for (int i = 0; i < kMaxTextureStages; ++i) {
     if (key.Stages[i].Texture) stage.Samplers.push_back({"d3d_Sampler" + std::to_string(i), i});
   }
@@ -108,26 +115,25 @@ const CompiledStage& ProgramCache::UserPixelStage(const PixelShader& shader) {
   const ShaderCode& code = shader.Code();
   CompiledStage stage = Compile(GL_FRAGMENT_SHADER, code.Glsl, "pixel shader");
   stage.Owner = shader.Id();
-  stage.Varyings = CodeVaryings(code, code.Inputs);
+  SetInputs(stage, CodeVaryings(code, code.Inputs));
   AddCodeBindings(code, stage);
   return userPixel_.emplace(shader.Id(), std::move(stage)).first->second;
 }
 
 const CompiledStage& ProgramCache::FixedVertexStage(const FFVertexKey& key, const CompiledStage& pixel) {
   std::map<std::string, CompiledStage>& variants = fixedVertex_[key];
-  std::string signature = SignatureText(pixel.Varyings);
-  auto found = variants.find(signature);
+  auto found = variants.find(pixel.Signature);
   if (found != variants.end()) return found->second;
   std::string source =
       LinkVertexSource(GenerateFFVertexShader(key), SlotVaryings(key.Outputs), pixel.Varyings, false);
   CompiledStage stage = Compile(GL_VERTEX_SHADER, source, "fixed-function vertex stage");
   stage.Blocks.push_back({"d3d_Fixed", kFixedBlockBinding});
   stage.Blocks.push_back({"d3d_FixedVertex", kFixedVertexBlockBinding});
-  return variants.emplace(signature, std::move(stage)).first->second;
+  return variants.emplace(pixel.Signature, std::move(stage)).first->second;
 }
 
 const CompiledStage& ProgramCache::UserVertexStage(const VertexShader& shader, const CompiledStage& pixel) {
-  auto cacheKey = std::make_pair(shader.Id(), SignatureText(pixel.Varyings));
+  auto cacheKey = std::make_pair(shader.Id(), pixel.Signature);
   auto found = userVertex_.find(cacheKey);
   if (found != userVertex_.end()) return found->second;
   const ShaderCode& code = shader.Code();

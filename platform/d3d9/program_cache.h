@@ -34,6 +34,8 @@ struct CompiledStage {
   GLuint Shader = 0; // 0: failed to compile
   uint64_t Owner = 0; // the application shader it was made from (0 for fixed-function stages)
   std::vector<StageVarying> Varyings;          // pixel stage: its inputs
+  VaryingSignature Slots;                      // pixel stage: the fixed-function slots among its inputs
+  std::string Signature;                       // pixel stage: its inputs as text, for cache keys
   std::vector<std::pair<std::string, int>> Samplers; // sampler uniform -> texture unit
   std::vector<std::pair<std::string, GLuint>> Blocks; // uniform block -> binding
 };

@@ -248,7 +248,7 @@ class Effect final : public ID3DXEffect {
     EffectParameter* p = Parameter(hParameter);
     if (!p || !pData) return D3DERR_INVALIDCALL;
     if (p->Type.Class == D3DXPC_OBJECT) {
-      if (!IsTextureType(p->Type.Type) || (Bytes != D3DX_DEFAULT && Bytes < sizeof(void*))) return D3DERR_INVALIDCALL;
+      if (!p->Type.IsTexture() || (Bytes != D3DX_DEFAULT && Bytes < sizeof(void*))) return D3DERR_INVALIDCALL;
       IDirect3DBaseTexture9* texture;
       std::memcpy(&texture, pData, sizeof texture);
       return SetTexture(hParameter, texture);
@@ -261,7 +261,7 @@ class Effect final : public ID3DXEffect {
     EffectParameter* p = Parameter(hParameter);
     if (!p || !pData) return D3DERR_INVALIDCALL;
     if (p->Type.Class == D3DXPC_OBJECT) {
-      if (!IsTextureType(p->Type.Type) || Bytes < sizeof(void*)) return D3DERR_INVALIDCALL;
+      if (!p->Type.IsTexture() || Bytes < sizeof(void*)) return D3DERR_INVALIDCALL;
       IDirect3DBaseTexture9* texture = nullptr;
       GetTexture(hParameter, &texture);
       std::memcpy(pData, &texture, sizeof texture);
@@ -339,7 +339,7 @@ class Effect final : public ID3DXEffect {
   }
   HRESULT SetTexture(D3DXHANDLE h, IDirect3DBaseTexture9* pTexture) override {
     const EffectParameter* p = Parameter(h);
-    if (!p || p->Type.Class != D3DXPC_OBJECT || !IsTextureType(p->Type.Type)) return D3DERR_INVALIDCALL;
+    if (!p || !p->Type.IsTexture()) return D3DERR_INVALIDCALL;
     IDirect3DBaseTexture9*& slot = Textures[p];
     if (pTexture) pTexture->AddRef();
     if (slot) slot->Release();
@@ -348,7 +348,7 @@ class Effect final : public ID3DXEffect {
   }
   HRESULT GetTexture(D3DXHANDLE h, IDirect3DBaseTexture9** ppTexture) override {
     const EffectParameter* p = Parameter(h);
-    if (!p || !ppTexture || p->Type.Class != D3DXPC_OBJECT || !IsTextureType(p->Type.Type)) return D3DERR_INVALIDCALL;
+    if (!p || !ppTexture || !p->Type.IsTexture()) return D3DERR_INVALIDCALL;
     auto it = Textures.find(p);
     *ppTexture = it == Textures.end() ? nullptr : it->second;
     if (*ppTexture) (*ppTexture)->AddRef();
@@ -468,7 +468,6 @@ class Effect final : public ID3DXEffect {
   IDirect3DPixelShader9* SavedPixelShader = nullptr;
   bool SavedShaders = false;
 
-  static bool IsTextureType(D3DXPARAMETER_TYPE t) { return t >= D3DXPT_TEXTURE && t <= D3DXPT_TEXTURECUBE; }
   static D3DXHANDLE Handle(const EffectParameter* p) { return reinterpret_cast<D3DXHANDLE>(p); }
 
   void Register(EffectParameter& p) {
@@ -510,38 +509,15 @@ class Effect final : public ID3DXEffect {
     EffectParameter* p = Parameter(h);
     if (!p || p->Type.Class == D3DXPC_OBJECT || p->Type.Class == D3DXPC_STRUCT) return D3DERR_INVALIDCALL;
     size_t n = std::min(values.size(), p->Data.size() / 4);
-    for (size_t i = 0; i < n; ++i) {
-      BYTE* at = p->Data.data() + 4 * i;
-      if (p->Type.Type == D3DXPT_FLOAT) {
-        float f = static_cast<float>(values[i]);
-        std::memcpy(at, &f, 4);
-      } else {
-        int32_t v = p->Type.Type == D3DXPT_BOOL ? (values[i] != 0 ? 1 : 0) : static_cast<int32_t>(values[i]);
-        std::memcpy(at, &v, 4);
-      }
-    }
+    for (size_t i = 0; i < n; ++i) StoreComponent(p->Type.Type, values[i], p->Data.data() + 4 * i);
     return D3D_OK;
   }
 
   bool ReadScalars(D3DXHANDLE h, double* out, UINT count) {
     EffectParameter* p = Parameter(h);
     if (!p || p->Type.Class == D3DXPC_OBJECT || p->Type.Class == D3DXPC_STRUCT) return false;
-    for (UINT i = 0; i < count; ++i) {
-      if (4 * (i + 1) > p->Data.size()) {
-        out[i] = 0;
-        continue;
-      }
-      const BYTE* at = p->Data.data() + 4 * i;
-      if (p->Type.Type == D3DXPT_FLOAT) {
-        float f;
-        std::memcpy(&f, at, 4);
-        out[i] = f;
-      } else {
-        int32_t v;
-        std::memcpy(&v, at, 4);
-        out[i] = v;
-      }
-    }
+    for (UINT i = 0; i < count; ++i)
+      out[i] = 4 * (i + 1) > p->Data.size() ? 0 : LoadComponent(p->Type.Type, p->Data.data() + 4 * i);
     return true;
   }
 

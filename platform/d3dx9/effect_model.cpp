@@ -48,15 +48,8 @@ void EffectType::ToRegisters(const BYTE* data, float* registers) const {
       continue;
     }
     auto component = [&](UINT row, UINT column) {
-      const BYTE* at = data + 4 * (row * Columns + column);
-      if (Type == D3DXPT_FLOAT) {
-        float f;
-        std::memcpy(&f, at, 4);
-        return f;
-      }
-      int32_t n;
-      std::memcpy(&n, at, 4);
-      return Type == D3DXPT_BOOL ? (n ? 1.0f : 0.0f) : static_cast<float>(n);
+      double v = LoadComponent(Type, data + 4 * (row * Columns + column));
+      return Type == D3DXPT_BOOL ? (v != 0 ? 1.0f : 0.0f) : static_cast<float>(v);
     };
     UINT count = ElementRegisters();
     std::memset(registers, 0, sizeof(float) * 4 * count);
@@ -71,6 +64,27 @@ void EffectType::ToRegisters(const BYTE* data, float* registers) const {
     data += ElementBytes();
     registers += 4 * count;
   }
+}
+
+void StoreComponent(D3DXPARAMETER_TYPE type, double value, BYTE* at) {
+  if (type == D3DXPT_FLOAT) {
+    float f = static_cast<float>(value);
+    std::memcpy(at, &f, 4);
+  } else {
+    int32_t n = type == D3DXPT_BOOL ? (value != 0 ? 1 : 0) : static_cast<int32_t>(value);
+    std::memcpy(at, &n, 4);
+  }
+}
+
+double LoadComponent(D3DXPARAMETER_TYPE type, const BYTE* at) {
+  if (type == D3DXPT_FLOAT) {
+    float f;
+    std::memcpy(&f, at, 4);
+    return f;
+  }
+  int32_t n;
+  std::memcpy(&n, at, 4);
+  return n;
 }
 
 const EffectParameter* EffectModel::FindParameter(const std::string& name) const {

@@ -20,6 +20,7 @@ struct EffectType {
   std::vector<EffectParameter> Members; // structs: name, semantic and type of each member
 
   bool IsNumeric() const { return Class != D3DXPC_OBJECT; }
+  bool IsTexture() const { return Class == D3DXPC_OBJECT && Type >= D3DXPT_TEXTURE && Type <= D3DXPT_TEXTURECUBE; }
   // Bytes of one element in D3DX memory layout: 4 per component, struct members one after another.
   UINT ElementBytes() const;
   UINT Bytes() const { return ElementBytes() * (Elements ? Elements : 1); }
@@ -32,6 +33,11 @@ struct EffectType {
   // The same type without its array dimension.
   EffectType ElementType() const;
 };
+
+// One 4-byte component of a numeric value in D3DX memory: a float, or an int32 (a bool as 0 or 1).
+void StoreComponent(D3DXPARAMETER_TYPE type, double value, BYTE* at);
+// The component as stored: the float, or the int32 (a bool's too, not normalised).
+double LoadComponent(D3DXPARAMETER_TYPE type, const BYTE* at);
 
 // One `Name[Index] = Value` of a pass or a sampler_state block.
 struct StateAssignment {

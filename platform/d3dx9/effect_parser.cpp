@@ -29,7 +29,6 @@ const ObjectTypeName* FindObjectType(const std::string& name) {
 }
 
 bool IsSampler(D3DXPARAMETER_TYPE t) { return t >= D3DXPT_SAMPLER && t <= D3DXPT_SAMPLERCUBE; }
-bool IsTexture(D3DXPARAMETER_TYPE t) { return t >= D3DXPT_TEXTURE && t <= D3DXPT_TEXTURECUBE; }
 bool IsShader(D3DXPARAMETER_TYPE t) { return t == D3DXPT_VERTEXSHADER || t == D3DXPT_PIXELSHADER; }
 
 // Declaration qualifiers; the ones the shader compiler does not know are blanked.
@@ -456,7 +455,7 @@ class Parser {
       if (list) Expect("}");
       return;
     }
-    if (type.Class == D3DXPC_OBJECT && IsTexture(type.Type)) {
+    if (type.IsTexture()) {
       ExpressionNode ignored;
       std::string error;
       if (!ParseExpression(Tokens, At, ignored, error)) ErrorAt(d.Line, "syntax error in initialiser: " + error);
@@ -513,16 +512,8 @@ class Parser {
         }
         continue;
       }
-      for (UINT i = 0; i < type.Rows * type.Columns; ++i, out += 4) {
-        double d = at < values.size() ? values[at++] : 0.0;
-        float v = static_cast<float>(d);
-        if (type.Type == D3DXPT_FLOAT) {
-          std::memcpy(out, &v, 4);
-        } else {
-          int32_t n = type.Type == D3DXPT_BOOL ? (d != 0 ? 1 : 0) : static_cast<int32_t>(d);
-          std::memcpy(out, &n, 4);
-        }
-      }
+      for (UINT i = 0; i < type.Rows * type.Columns; ++i, out += 4)
+        StoreComponent(type.Type, at < values.size() ? values[at++] : 0.0, out);
     }
   }
 

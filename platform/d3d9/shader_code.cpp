@@ -1,18 +1,10 @@
 #include "platform/d3d9/shader_code.h"
 
-#include <cstring>
+#include "platform/d3d9/word_stream.h"
 
 namespace {
 
 constexpr DWORD kMagic = 0x58455653; // "SVEX"
-
-void PutString(std::vector<DWORD>& out, const std::string& s) {
-  out.push_back(static_cast<DWORD>(s.size()));
-  size_t words = (s.size() + 3) / 4;
-  size_t at = out.size();
-  out.resize(at + words, 0);
-  std::memcpy(out.data() + at, s.data(), s.size());
-}
 
 void PutVaryings(std::vector<DWORD>& out, const std::vector<ShaderVarying>& list) {
   out.push_back(static_cast<DWORD>(list.size()));
@@ -22,41 +14,15 @@ void PutVaryings(std::vector<DWORD>& out, const std::vector<ShaderVarying>& list
   }
 }
 
-// Reads words with bounds checks: a damaged stream makes the reader fail, never read past its end.
-struct Reader {
-  const DWORD* Words;
-  size_t Count;
-  size_t At = 0;
-  bool Ok = true;
-
-  DWORD Word() {
-    if (At >= Count) {
-      Ok = false;
-      return 0;
-    }
-    return Words[At++];
+std::vector<ShaderVarying> ReadVaryings(WordReader& r) {
+  DWORD n = r.Word();
+  std::vector<ShaderVarying> list;
+  for (DWORD i = 0; r.Ok && i < n && r.At < r.Count; ++i) {
+    DWORD semantic = r.Word();
+    list.push_back({static_cast<BYTE>(semantic & 0xff), static_cast<BYTE>((semantic >> 8) & 0xff), r.String()});
   }
-  std::string String() {
-    DWORD length = Word();
-    size_t words = (static_cast<size_t>(length) + 3) / 4;
-    if (!Ok || words > Count - At) {
-      Ok = false;
-      return {};
-    }
-    std::string s(reinterpret_cast<const char*>(Words + At), length);
-    At += words;
-    return s;
-  }
-  std::vector<ShaderVarying> Varyings() {
-    DWORD n = Word();
-    std::vector<ShaderVarying> list;
-    for (DWORD i = 0; Ok && i < n && At < Count; ++i) {
-      DWORD semantic = Word();
-      list.push_back({static_cast<BYTE>(semantic & 0xff), static_cast<BYTE>((semantic >> 8) & 0xff), String()});
-    }
-    return list;
-  }
-};
+  return list;
+}
 
 } // namespace
 
@@ -89,12 +55,12 @@ UINT ShaderCodeSize(const DWORD* function) {
 bool ParseShaderCode(const DWORD* function, ShaderCode& code) {
   UINT size = ShaderCodeSize(function);
   if (size < 3) return false;
-  Reader r{function, size, 2};
+  WordReader r{function, size, 2};
   code = ShaderCode{};
   code.Pixel = r.Word() != 0;
   code.Glsl = r.String();
-  code.Inputs = r.Varyings();
-  code.Outputs = r.Varyings();
+  code.Inputs = ReadVaryings(r);
+  code.Outputs = ReadVaryings(r);
   code.FloatBlock = r.String();
   code.FloatRegisters = r.Word();
   code.IntBlock = r.String();

@@ -2,11 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include <unistd.h>
+
+#include "platform/d3d9/word_stream.h"
 
 namespace {
 
@@ -29,37 +30,6 @@ std::string KeyText(const HlslTranslationRequest& r) {
   for (const auto& s : r.Samplers) key += "\ns " + s.first + " " + std::to_string(s.second);
   return key + "\n" + r.Source;
 }
-
-void PutString(std::vector<DWORD>& out, const std::string& s) {
-  out.push_back(static_cast<DWORD>(s.size()));
-  size_t at = out.size();
-  out.resize(at + (s.size() + 3) / 4, 0);
-  if (!s.empty()) std::memcpy(out.data() + at, s.data(), s.size());
-}
-
-struct Reader {
-  const std::vector<DWORD>& Words;
-  size_t At = 0;
-  bool Ok = true;
-  DWORD Word() {
-    if (At >= Words.size()) {
-      Ok = false;
-      return 0;
-    }
-    return Words[At++];
-  }
-  std::string String() {
-    DWORD n = Word();
-    size_t words = (static_cast<size_t>(n) + 3) / 4;
-    if (!Ok || words > Words.size() - At) {
-      Ok = false;
-      return {};
-    }
-    std::string s(reinterpret_cast<const char*>(Words.data() + At), n);
-    At += words;
-    return s;
-  }
-};
 
 uint64_t PayloadHash(const DWORD* words, size_t count) {
   return Fnv1a(std::string(reinterpret_cast<const char*>(words), count * sizeof(DWORD)), 14695981039346656037ull);
@@ -97,7 +67,7 @@ bool Deserialize(const std::vector<DWORD>& words, uint64_t check, HlslTranslatio
   uint64_t storedPayload = words[4] | (static_cast<uint64_t>(words[5]) << 32);
   if (storedCheck != check || storedPayload != PayloadHash(words.data() + kHeaderWords, words.size() - kHeaderWords))
     return false;
-  Reader r{words, kHeaderWords};
+  WordReader r{words.data(), words.size(), kHeaderWords};
   DWORD codeWords = r.Word();
   if (!r.Ok || codeWords > words.size() - r.At || ShaderCodeSize(words.data() + r.At) != codeWords ||
       !ParseShaderCode(words.data() + r.At, t.Code))
@@ -151,6 +121,14 @@ void WriteEntry(const std::string& path, const std::vector<DWORD>& words) {
   if (error) std::filesystem::remove(temporary, error);
 }
 
+std::string EntryPath(const std::string& key) {
+  std::string directory = TranslationCacheDirectory();
+  if (directory.empty()) return {};
+  char name[40];
+  std::snprintf(name, sizeof name, "%016llx.glsl-cache", static_cast<unsigned long long>(Fnv1a(key, 14695981039346656037ull)));
+  return directory + "/" + name;
+}
+
 } // namespace
 
 std::string TranslationCacheDirectory() {
@@ -162,18 +140,15 @@ std::string TranslationCacheDirectory() {
 }
 
 std::string TranslationCachePath(const HlslTranslationRequest& request) {
-  std::string directory = TranslationCacheDirectory();
-  if (directory.empty()) return {};
-  char name[40];
-  std::snprintf(name, sizeof name, "%016llx.glsl-cache", static_cast<unsigned long long>(Fnv1a(KeyText(request), 14695981039346656037ull)));
-  return directory + "/" + name;
+  return EntryPath(KeyText(request));
 }
 
 bool TranslateHlslCached(const HlslTranslationRequest& request, HlslTranslation& result,
                          std::vector<HlslDiagnostic>& diagnostics) {
-  std::string path = TranslationCachePath(request);
+  std::string key = KeyText(request);
+  std::string path = EntryPath(key);
   // A second hash with another seed guards against two keys sharing a file name; the payload hash against damage.
-  uint64_t check = Fnv1a(KeyText(request), 0x84222325cbf29ce4ull);
+  uint64_t check = Fnv1a(key, 0x84222325cbf29ce4ull);
   std::vector<DWORD> words;
   if (!path.empty() && ReadEntry(path, words)) {
     HlslTranslation cached;

@@ -125,6 +125,7 @@ class Effect final : public ID3DXEffect {
       if (!reason.empty())
         messages += Source.Where(t.Line) + ": warning: technique '" + t.Name + "' cannot run: " + reason + "\n";
       Valid[&t] = reason.empty();
+      ToSave[&t] = {StatesChangedBy(t, true), StatesChangedBy(t, false)};
       anyValid = anyValid || reason.empty();
     }
     for (EffectTechnique& t : Model.Techniques)
@@ -457,6 +458,13 @@ class Effect final : public ID3DXEffect {
   std::map<const EffectParameter*, IDirect3DBaseTexture9*> Textures;
   std::map<const StateAssignment*, CompiledShader> Shaders;
   std::map<const EffectTechnique*, bool> Valid;
+  // The device states Begin saves for a technique, in the order End restores them; with and without the sampler
+  // states its passes and shaders set (D3DXFX_DONOTSAVESAMPLERSTATE).
+  struct StatesToSave {
+    std::vector<SavedState> All;
+    std::vector<SavedState> WithoutSamplers;
+  };
+  std::map<const EffectTechnique*, StatesToSave> ToSave;
   EffectTechnique* Current = nullptr;
   bool Active = false;
   const EffectPass* ActivePass = nullptr;
@@ -761,8 +769,8 @@ class Effect final : public ID3DXEffect {
     return true;
   }
 
-  // Records the current value of every device state the technique's passes may change.
-  void SaveState(DWORD flags) {
+  // Every device state the technique's passes may change, sorted; `samplers`: sampler states included.
+  std::vector<SavedState> StatesChangedBy(const EffectTechnique& technique, bool samplers) {
     std::set<SavedState> keys;
     auto addSampler = [&](const EffectParameter& sampler, DWORD stage) {
       for (const StateAssignment& s : sampler.States)
@@ -770,7 +778,7 @@ class Effect final : public ID3DXEffect {
           if (info->Kind == EffectStateKind::Texture || info->Kind == EffectStateKind::Sampler)
             keys.insert({info->Kind, stage, info->Type});
     };
-    for (const EffectPass& pass : Current->Passes)
+    for (const EffectPass& pass : technique.Passes)
       for (const StateAssignment& s : pass.States) {
         const EffectStateInfo* info = s.Info;
         if (!info) continue;
@@ -782,7 +790,7 @@ class Effect final : public ID3DXEffect {
             keys.insert({info->Kind, index, info->Type});
             break;
           case EffectStateKind::Sampler:
-            if (!(flags & D3DXFX_DONOTSAVESAMPLERSTATE)) keys.insert({info->Kind, index, info->Type});
+            if (samplers) keys.insert({info->Kind, index, info->Type});
             break;
           case EffectStateKind::SamplerObject:
             if (const EffectParameter* sampler = Referenced(s)) addSampler(*sampler, index);
@@ -791,7 +799,7 @@ class Effect final : public ID3DXEffect {
           case EffectStateKind::PixelShader:
             for (const StateAssignment* code : ShaderCandidates(s)) {
               auto it = Shaders.find(code);
-              if (it == Shaders.end() || (flags & D3DXFX_DONOTSAVESAMPLERSTATE)) continue;
+              if (it == Shaders.end() || !samplers) continue;
               for (const SamplerBinding& b : it->second.Samplers) addSampler(*b.Sampler, b.Stage);
             }
             break;
@@ -809,7 +817,13 @@ class Effect final : public ID3DXEffect {
             break;
         }
       }
-    for (SavedState state : keys) {
+    return {keys.begin(), keys.end()};
+  }
+
+  // Records the current value of every device state the technique's passes may change.
+  void SaveState(DWORD flags) {
+    const StatesToSave& lists = ToSave.at(Current);
+    for (SavedState state : (flags & D3DXFX_DONOTSAVESAMPLERSTATE) ? lists.WithoutSamplers : lists.All) {
       switch (state.Kind) {
         case EffectStateKind::Render:
           Device->GetRenderState(static_cast<D3DRENDERSTATETYPE>(state.Type), &state.Value);

@@ -307,15 +307,10 @@ std::string GenerateFFPixelShader(const FFPixelKey& key) {
       out += "  float fog = clamp(d3d_FOG0, 0.0, 1.0);\n";
       break;
     case kFogTableExp:
-      out += "  float fog = exp(-d3d_FogParams.z * d3d_FOG0);\n";
-      break;
     case kFogTableExp2:
-      out += "  float fog = exp(-pow(d3d_FogParams.z * d3d_FOG0, 2.0));\n";
-      break;
     case kFogTableLinear:
-      // Equal start and end fog everything fully.
-      out += "  float fog = d3d_FogParams.y == d3d_FogParams.x ? 0.0 : clamp((d3d_FogParams.y - d3d_FOG0) / "
-             "(d3d_FogParams.y - d3d_FogParams.x), 0.0, 1.0);\n";
+      out += "  float fog = " + FogFormula(static_cast<D3DFOGMODE>(D3DFOG_EXP + (key.Fog - kFogTableExp)), "d3d_FOG0") +
+             ";\n";
       break;
     default:
       break;

@@ -87,19 +87,6 @@ FFVertexKey MakeFFVertexKey(const DeviceState& state, const VertexLayout& layout
 
 namespace {
 
-std::string VertexFogFormula(BYTE fog) {
-  switch (fog) {
-    case kVertexFogExp:
-      return "exp(-d3d_FogParams.z * distance)";
-    case kVertexFogExp2:
-      return "exp(-pow(d3d_FogParams.z * distance, 2.0))";
-    default:
-      // Equal start and end fog everything fully.
-      return "d3d_FogParams.y == d3d_FogParams.x ? 0.0 : clamp((d3d_FogParams.y - distance) / "
-             "(d3d_FogParams.y - d3d_FogParams.x), 0.0, 1.0)";
-  }
-}
-
 // One light's share, accumulated in camera space. `type` is a literal at every call, so each call compiles to
 // the code of its light type.
 const char* const kLightGlsl = R"(
@@ -283,7 +270,8 @@ std::string GenerateFFVertexShader(const FFVertexKey& key) {
     case kVertexFogExp2:
     case kVertexFogLinear:
       out += key.RangeFog ? "  float distance = length(eye.xyz);\n" : "  float distance = abs(eye.z);\n";
-      out += "  d3d_FOG0 = " + VertexFogFormula(key.Fog) + ";\n";
+      out += "  d3d_FOG0 = " + FogFormula(static_cast<D3DFOGMODE>(D3DFOG_EXP + (key.Fog - kVertexFogExp)), "distance") +
+             ";\n";
       break;
     case kVertexFogTableZ:
       out += layout.PositionT ? "  d3d_FOG0 = p.z;\n" : "  d3d_FOG0 = clip.z / clip.w;\n";

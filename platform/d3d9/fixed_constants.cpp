@@ -33,3 +33,16 @@ vec4 d3d_PositionFixup(vec4 p) {
   return p;
 }
 )";
+
+std::string FogFormula(D3DFOGMODE mode, const std::string& distance) {
+  switch (mode) {
+    case D3DFOG_EXP:
+      return "exp(-d3d_FogParams.z * " + distance + ")";
+    case D3DFOG_EXP2:
+      return "exp(-pow(d3d_FogParams.z * " + distance + ", 2.0))";
+    default:
+      // Equal start and end fog everything fully.
+      return "d3d_FogParams.y == d3d_FogParams.x ? 0.0 : clamp((d3d_FogParams.y - " + distance +
+             ") / (d3d_FogParams.y - d3d_FogParams.x), 0.0, 1.0)";
+  }
+}

@@ -2,6 +2,8 @@
 // The uniform block every program the device builds shares: the fixed-function pipeline's inputs and the values
 // the position fix-up needs. The C++ struct is the block's std140 memory, updated when the states it mirrors
 // change and bound at kFixedBlockBinding.
+#include <string>
+
 #include "platform/d3d9/d3d9types.h"
 
 constexpr unsigned kFixedBlockBinding = 0;
@@ -25,3 +27,5 @@ struct FixedConstants {
 extern const char* const kFixedBlockGlsl;
 // GLSL function `vec4 d3d_PositionFixup(vec4 p)`: Direct3D clip space to GL's, for the device's flipped targets.
 extern const char* const kPositionFixupGlsl;
+// GLSL expression of the fog factor of an exponential or linear fog `mode` (d3d_FogParams) at `distance`.
+std::string FogFormula(D3DFOGMODE mode, const std::string& distance);

@@ -74,7 +74,9 @@ ProgramCache::~ProgramCache() {
     for (auto& variant : entry.second) drop(variant.second);
   }
   for (auto& entry : userPixel_) drop(entry.second);
-  for (auto& entry : userVertex_) drop(entry.second);
+  for (auto& entry : userVertex_) {
+    for (auto& variant : entry.second.Variants) drop(variant.second);
+  }
 }
 
 CompiledStage ProgramCache::Compile(GLenum type, const std::string& source, const char* what) {
@@ -114,7 +116,6 @@ const CompiledStage& ProgramCache::UserPixelStage(const PixelShader& shader) {
   if (found != userPixel_.end()) return found->second;
   const ShaderCode& code = shader.Code();
   CompiledStage stage = Compile(GL_FRAGMENT_SHADER, code.Glsl, "pixel shader");
-  stage.Owner = shader.Id();
   SetInputs(stage, CodeVaryings(code, code.Inputs));
   AddCodeBindings(code, stage);
   return userPixel_.emplace(shader.Id(), std::move(stage)).first->second;
@@ -133,16 +134,21 @@ const CompiledStage& ProgramCache::FixedVertexStage(const FFVertexKey& key, cons
 }
 
 const CompiledStage& ProgramCache::UserVertexStage(const VertexShader& shader, const CompiledStage& pixel) {
-  auto cacheKey = std::make_pair(shader.Id(), pixel.Signature);
-  auto found = userVertex_.find(cacheKey);
-  if (found != userVertex_.end()) return found->second;
   const ShaderCode& code = shader.Code();
-  std::string source = LinkVertexSource(code.Glsl, CodeVaryings(code, code.Outputs), pixel.Varyings, true);
+  auto entry = userVertex_.try_emplace(shader.Id());
+  UserVertexStages& stages = entry.first->second;
+  if (entry.second) stages.Outputs = CodeVaryings(code, code.Outputs);
+  // The wrapped source differs only in what the wrapper adds, so every pixel stage the shader already feeds in
+  // full shares one compile.
+  std::vector<StageVarying> added = UnwrittenInputs(stages.Outputs, pixel.Varyings);
+  std::string variant = SignatureText(added);
+  auto found = stages.Variants.find(variant);
+  if (found != stages.Variants.end()) return found->second;
+  std::string source = LinkVertexSource(code.Glsl, stages.Outputs, added, true);
   CompiledStage stage = Compile(GL_VERTEX_SHADER, source, "vertex shader");
-  stage.Owner = shader.Id();
   stage.Blocks.push_back({"d3d_Fixed", kFixedBlockBinding});
   AddCodeBindings(code, stage);
-  return userVertex_.emplace(cacheKey, std::move(stage)).first->second;
+  return stages.Variants.emplace(variant, std::move(stage)).first->second;
 }
 
 const LinkedProgram& ProgramCache::Link(const CompiledStage& vertex, const CompiledStage& pixel) {
@@ -194,18 +200,16 @@ const LinkedProgram& ProgramCache::Link(const CompiledStage& vertex, const Compi
 
 void ProgramCache::Forget(uint64_t shaderId) {
   std::vector<GLuint> gone;
-  auto collect = [&](auto& map) {
-    for (auto it = map.begin(); it != map.end();) {
-      if (it->second.Owner == shaderId) {
-        gone.push_back(it->second.Shader);
-        it = map.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  };
-  collect(userPixel_);
-  collect(userVertex_);
+  auto pixel = userPixel_.find(shaderId);
+  if (pixel != userPixel_.end()) {
+    gone.push_back(pixel->second.Shader);
+    userPixel_.erase(pixel);
+  }
+  auto vertex = userVertex_.find(shaderId);
+  if (vertex != userVertex_.end()) {
+    for (auto& variant : vertex->second.Variants) gone.push_back(variant.second.Shader);
+    userVertex_.erase(vertex);
+  }
   for (GLuint shader : gone) {
     for (auto it = programs_.begin(); it != programs_.end();) {
       if (it->first.first == shader || it->first.second == shader) {

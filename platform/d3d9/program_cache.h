@@ -32,7 +32,6 @@ struct LinkedProgram {
 // A compiled stage and what the device needs to know to link it.
 struct CompiledStage {
   GLuint Shader = 0; // 0: failed to compile
-  uint64_t Owner = 0; // the application shader it was made from (0 for fixed-function stages)
   std::vector<StageVarying> Varyings;          // pixel stage: its inputs
   VaryingSignature Slots;                      // pixel stage: the fixed-function slots among its inputs
   std::string Signature;                       // pixel stage: its inputs as text, for cache keys
@@ -72,13 +71,19 @@ class ProgramCache {
   void Forget(uint64_t shaderId);
 
  private:
+  // An application vertex shader's outputs and its stages, one per set of pixel inputs its wrapper adds.
+  struct UserVertexStages {
+    std::vector<StageVarying> Outputs;
+    std::map<std::string, CompiledStage> Variants;
+  };
+
   CompiledStage Compile(GLenum type, const std::string& source, const char* what);
 
   GLStateCache& gl_;
   std::unordered_map<FFPixelKey, CompiledStage, FFPixelKeyHash> fixedPixel_;
   std::unordered_map<FFVertexKey, std::map<std::string, CompiledStage>, FFVertexKeyHash> fixedVertex_;
   std::map<uint64_t, CompiledStage> userPixel_;
-  std::map<std::pair<uint64_t, std::string>, CompiledStage> userVertex_;
+  std::map<uint64_t, UserVertexStages> userVertex_;
   std::map<std::pair<GLuint, GLuint>, LinkedProgram> programs_;
   uint64_t compilations_ = 0;
 };

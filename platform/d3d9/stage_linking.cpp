@@ -31,12 +31,22 @@ std::string InsertAfterVersion(const std::string& source, const std::string& tex
 
 } // namespace
 
-std::string LinkVertexSource(const std::string& source, const std::vector<StageVarying>& outputs,
-                             const std::vector<StageVarying>& pixelInputs, bool appendFixup) {
-  std::string renames, declarations, assignments;
+std::vector<StageVarying> UnwrittenInputs(const std::vector<StageVarying>& outputs,
+                                          const std::vector<StageVarying>& pixelInputs) {
+  std::vector<StageVarying> unwritten;
   for (const StageVarying& input : pixelInputs) {
     const StageVarying* output = Find(outputs, input.Name);
-    if (output && output->Components == input.Components) continue;
+    if (!output || output->Components != input.Components) unwritten.push_back(input);
+  }
+  return unwritten;
+}
+
+std::string LinkVertexSource(const std::string& source, const std::vector<StageVarying>& outputs,
+                             const std::vector<StageVarying>& pixelInputs, bool appendFixup) {
+  std::vector<StageVarying> added = UnwrittenInputs(outputs, pixelInputs);
+  std::string renames, declarations, assignments;
+  for (const StageVarying& input : added) {
+    const StageVarying* output = Find(outputs, input.Name);
     std::string type = GlslVectorType(input.Components);
     declarations += "out " + type + " " + input.Name + ";\n";
     if (output) {
@@ -51,7 +61,7 @@ std::string LinkVertexSource(const std::string& source, const std::vector<StageV
   if (declarations.empty() && !appendFixup) return source;
   std::string out = InsertAfterVersion(source, "#define main d3d_stage_main\n" + renames);
   out += "\n#undef main\n";
-  for (const StageVarying& input : pixelInputs) {
+  for (const StageVarying& input : added) {
     if (renames.find(" " + input.Name + " ") != std::string::npos) out += "#undef " + input.Name + "\n";
   }
   if (appendFixup) {

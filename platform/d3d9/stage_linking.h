@@ -15,6 +15,11 @@ struct StageVarying {
 // Components of the vector or scalar `name` is declared with in `glsl` (0 when not declared as one).
 int DeclaredComponents(const std::string& glsl, const std::string& name);
 
+// The pixel inputs a vertex stage writing `outputs` does not write at the size they are read with: what its
+// wrapper has to add.
+std::vector<StageVarying> UnwrittenInputs(const std::vector<StageVarying>& outputs,
+                                          const std::vector<StageVarying>& pixelInputs);
+
 // The GLSL of a vertex stage that feeds `pixelInputs`. `outputs` is what `source` writes. With
 // `appendFixup` the device's position fix-up runs after the stage's own main (user vertex shaders).
 std::string LinkVertexSource(const std::string& source, const std::vector<StageVarying>& outputs,

@@ -218,6 +218,26 @@ void main() { color = vec4(d3d_TEXCOORD5, 1.0) + vec4(0.0, 0.0, 0.5, 0.0) * d3d_
   EXPECT_TRUE(ColorNear(ReadAll(target_)[0], 0xFF000080, 1, true));
 }
 
+TEST_F(Shaders, AVertexShaderWritingEveryPixelInputIsCompiledOnlyAtCreation) {
+  ShaderCode code;
+  code.Pixel = true;
+  code.Glsl = R"(#version 330 core
+in vec4 d3d_COLOR0;
+layout(location = 0) out vec4 color;
+void main() { color = d3d_COLOR0; }
+)";
+  code.Inputs = {{D3DDECLUSAGE_COLOR, 0, "d3d_COLOR0"}};
+  SetBasics();
+  IDirect3DVertexShader9* vertex = Vertex(VertexCode());
+  IDirect3DPixelShader9* pixel = Pixel(code);
+  uint64_t compiled = D3D9StageCompileCount(device_);
+  device_->SetVertexShader(vertex);
+  device_->SetPixelShader(pixel);
+  DrawTopHalf();
+  EXPECT_EQ(D3D9StageCompileCount(device_), compiled) << "the draw links the stages compiled by the Create calls";
+  EXPECT_EQ(ReadAll(target_)[0], 0xFFFFFFFFu);
+}
+
 TEST_F(Shaders, SwitchingBackToFixedFunctionWorks) {
   SetBasics();
   device_->SetVertexShader(Vertex(VertexCode()));

@@ -192,11 +192,17 @@ class Device final : public IDirect3DDevice9 {
   HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT firstVertex, UINT vertexCount, GLuint indexBuffer,
                GLenum indexType, UINT startIndex, INT baseVertex);
   bool VertexRangeFits(UINT firstVertex, UINT vertexCount) const;
+  // A draw with stream 0 read from `vertexBytes` of application memory, with the indices already uploaded to
+  // userIndexBuffer_ unless `indexType` is 0. As in Direct3D, stream 0 is left unset.
+  HRESULT DrawUserVertices(const void* vertices, GLsizeiptr vertexBytes, UINT stride, D3DPRIMITIVETYPE type,
+                           UINT primitiveCount, UINT firstVertex, UINT vertexCount, GLenum indexType);
 
   // Surface operations.
   void BindScratchFramebuffer(GLenum target, GLuint framebuffer, const Surface& surface);
   // The render target's size, for clipping.
   RECT TargetRect() const;
+  // Whether a depth surface with a stencil part is bound.
+  bool DepthHasStencil() const;
 
   ULONG refs_ = 1;
   IDirect3D9* const direct3D_;

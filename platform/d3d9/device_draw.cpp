@@ -4,6 +4,7 @@
 
 #include "platform/d3d9/d3d_values.h"
 #include "platform/d3d9/device.h"
+#include "platform/d3d9/rect.h"
 
 namespace {
 
@@ -204,11 +205,8 @@ void Device::ApplyViewportAndScissor() {
   // An empty depth range still maps everything to MinZ, a little above it as Direct3D does.
   gl_.SetDepthRange(vp.MinZ, vp.MaxZ > vp.MinZ ? vp.MaxZ : vp.MinZ + 0.001);
   if (state_.RenderStates[D3DRS_SCISSORTESTENABLE]) {
-    const RECT& s = state_.ScissorRect;
-    RECT target = TargetRect();
-    LONG left = std::max(s.left, target.left), top = std::max(s.top, target.top);
-    LONG right = std::min(s.right, target.right), bottom = std::min(s.bottom, target.bottom);
-    gl_.SetScissor(true, left, top, std::max<LONG>(0, right - left), std::max<LONG>(0, bottom - top));
+    RECT r = Intersect(state_.ScissorRect, TargetRect());
+    gl_.SetScissor(true, r.left, r.top, std::max<LONG>(0, r.right - r.left), std::max<LONG>(0, r.bottom - r.top));
   } else {
     gl_.SetScissor(false, 0, 0, 0, 0);
   }
@@ -238,7 +236,7 @@ void Device::ApplyDepthStencil() {
   const DWORD* rs = state_.RenderStates;
   bool depth = rs[D3DRS_ZENABLE] != D3DZB_FALSE && depthStencil_;
   gl_.SetDepth(depth, CompareFunction(rs[D3DRS_ZFUNC]), depth && rs[D3DRS_ZWRITEENABLE]);
-  bool stencil = rs[D3DRS_STENCILENABLE] && depthStencil_ && depthStencil_->Desc().Format == D3DFMT_D24S8;
+  bool stencil = rs[D3DRS_STENCILENABLE] && DepthHasStencil();
   GLStencilFace front;
   front.Func = CompareFunction(rs[D3DRS_STENCILFUNC]);
   front.Ref = static_cast<GLint>(rs[D3DRS_STENCILREF] & 0xFF);
@@ -521,6 +519,22 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVer
               indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, startIndex, BaseVertexIndex);
 }
 
+HRESULT Device::DrawUserVertices(const void* vertices, GLsizeiptr vertexBytes, UINT stride, D3DPRIMITIVETYPE type,
+                                 UINT primitiveCount, UINT firstVertex, UINT vertexCount, GLenum indexType) {
+  gl_.BindArrayBuffer(userVertexBuffer_);
+  glBufferData(GL_ARRAY_BUFFER, vertexBytes, vertices, GL_STREAM_DRAW);
+  gl_.Count();
+  drawingUserPointer_ = true;
+  userPointerStride_ = stride;
+  dirty_ |= kDirtyVertexInput;
+  HRESULT hr = Draw(type, primitiveCount, firstVertex, vertexCount, indexType ? userIndexBuffer_ : 0, indexType, 0, 0);
+  drawingUserPointer_ = false;
+  // As in Direct3D, the call leaves stream 0 unset.
+  state_.Streams[0] = StreamSource{};
+  dirty_ |= kDirtyVertexInput;
+  return hr;
+}
+
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
                                 const void* pVertexStreamZeroData, UINT VertexStreamZeroStride) {
   if (!pVertexStreamZeroData || VertexStreamZeroStride == 0 || PrimitiveType < D3DPT_POINTLIST ||
@@ -528,19 +542,8 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCo
     return D3DERR_INVALIDCALL;
   }
   UINT vertices = VertexCount(PrimitiveType, PrimitiveCount);
-  gl_.BindArrayBuffer(userVertexBuffer_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices) * VertexStreamZeroStride, pVertexStreamZeroData,
-               GL_STREAM_DRAW);
-  gl_.Count();
-  drawingUserPointer_ = true;
-  userPointerStride_ = VertexStreamZeroStride;
-  dirty_ |= kDirtyVertexInput;
-  HRESULT hr = Draw(PrimitiveType, PrimitiveCount, 0, vertices, 0, 0, 0, 0);
-  drawingUserPointer_ = false;
-  // As in Direct3D, the call leaves stream 0 unset.
-  state_.Streams[0] = StreamSource{};
-  dirty_ |= kDirtyVertexInput;
-  return hr;
+  return DrawUserVertices(pVertexStreamZeroData, static_cast<GLsizeiptr>(vertices) * VertexStreamZeroStride,
+                          VertexStreamZeroStride, PrimitiveType, PrimitiveCount, 0, vertices, 0);
 }
 
 HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinVertexIndex, UINT NumVertices,
@@ -553,22 +556,13 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinV
   }
   UINT indexSize = IndexDataFormat == D3DFMT_INDEX16 ? 2 : 4;
   UINT indices = VertexCount(PrimitiveType, PrimitiveCount);
-  UINT vertices = MinVertexIndex + NumVertices;
-  gl_.BindArrayBuffer(userVertexBuffer_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices) * VertexStreamZeroStride, pVertexStreamZeroData,
-               GL_STREAM_DRAW);
   gl_.BindElementBuffer(userIndexBuffer_);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices) * indexSize, pIndexData, GL_STREAM_DRAW);
-  gl_.Count();
-  drawingUserPointer_ = true;
-  userPointerStride_ = VertexStreamZeroStride;
-  dirty_ |= kDirtyVertexInput;
-  HRESULT hr = Draw(PrimitiveType, PrimitiveCount, MinVertexIndex, NumVertices, userIndexBuffer_,
-                    indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, 0, 0);
-  drawingUserPointer_ = false;
-  // As in Direct3D, the call leaves stream 0 and the index buffer unset.
-  state_.Streams[0] = StreamSource{};
+  GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(MinVertexIndex + NumVertices) * VertexStreamZeroStride;
+  HRESULT hr = DrawUserVertices(pVertexStreamZeroData, vertexBytes, VertexStreamZeroStride, PrimitiveType,
+                                PrimitiveCount, MinVertexIndex, NumVertices,
+                                indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT);
+  // As in Direct3D, the call also leaves the index buffer unset.
   state_.Indices = Binding<IndexBuffer>();
-  dirty_ |= kDirtyVertexInput;
   return hr;
 }

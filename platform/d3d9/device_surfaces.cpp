@@ -3,6 +3,7 @@
 
 #include "platform/d3d9/d3d_values.h"
 #include "platform/d3d9/device.h"
+#include "platform/d3d9/rect.h"
 
 namespace {
 
@@ -15,18 +16,13 @@ RECT Whole(const D3DSURFACE_DESC& desc) {
   return RECT{0, 0, static_cast<LONG>(desc.Width), static_cast<LONG>(desc.Height)};
 }
 
-RECT Intersect(const RECT& a, const RECT& b) {
-  return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-              std::min(a.bottom, b.bottom)};
-}
-
 bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-bool HasStencil(D3DFORMAT format) { return format == D3DFMT_D24S8; }
 
 } // namespace
 
 RECT Device::TargetRect() const { return Whole(renderTarget_->Desc()); }
+
+bool Device::DepthHasStencil() const { return depthStencil_ && depthStencil_->Desc().Format == D3DFMT_D24S8; }
 
 void Device::BindScratchFramebuffer(GLenum target, GLuint framebuffer, const Surface& surface) {
   if (target == GL_READ_FRAMEBUFFER) {
@@ -88,8 +84,7 @@ void Device::ApplyFramebuffer() {
   if (!(dirty_ & kDirtyFramebuffer)) return;
   renderTarget_->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
   if (depthStencil_) {
-    depthStencil_->Attach(GL_DRAW_FRAMEBUFFER, HasStencil(depthStencil_->Desc().Format) ? GL_DEPTH_STENCIL_ATTACHMENT
-                                                                                         : GL_DEPTH_ATTACHMENT);
+    depthStencil_->Attach(GL_DRAW_FRAMEBUFFER, DepthHasStencil() ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT);
   } else {
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
   }
@@ -100,7 +95,7 @@ void Device::ApplyFramebuffer() {
 HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD Stencil) {
   if (Flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) return D3DERR_INVALIDCALL;
   if ((Flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencil_) return D3DERR_INVALIDCALL;
-  if ((Flags & D3DCLEAR_STENCIL) && !HasStencil(depthStencil_->Desc().Format)) return D3DERR_INVALIDCALL;
+  if ((Flags & D3DCLEAR_STENCIL) && !DepthHasStencil()) return D3DERR_INVALIDCALL;
   if (Count > 0 && !pRects) Count = 0; // a null list clears the whole viewport
   if (Count == 0 && pRects) return D3D_OK; // an empty list clears nothing
   ApplyFramebuffer();

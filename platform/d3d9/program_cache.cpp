@@ -56,11 +56,10 @@ void AddCodeBindings(const ShaderCode& code, CompiledStage& stage) {
   if (!code.FloatBlock.empty()) stage.Blocks.push_back({code.FloatBlock, first});
   if (!code.IntBlock.empty()) stage.Blocks.push_back({code.IntBlock, first + 1});
   if (!code.BoolBlock.empty()) stage.Blocks.push_back({code.BoolBlock, first + 2});
+  // Texture units are numbered as the device's sampler arrays.
   for (const ShaderSampler& sampler : code.Samplers) {
-    // Vertex texture samplers D3DVERTEXTEXTURESAMPLER0..3 use the units after the 16 pixel samplers.
-    int unit = sampler.Stage >= D3DVERTEXTEXTURESAMPLER0 ? static_cast<int>(16 + sampler.Stage - D3DVERTEXTEXTURESAMPLER0)
-                                                         : static_cast<int>(sampler.Stage);
-    stage.Samplers.push_back({sampler.Name, unit});
+    int unit = SamplerIndex(sampler.Stage);
+    if (unit >= 0) stage.Samplers.push_back({sampler.Name, unit});
   }
 }
 

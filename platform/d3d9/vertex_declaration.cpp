@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "platform/d3d9/device_state.h"
+
 namespace {
 
 struct TypeInfo {
@@ -28,8 +30,6 @@ constexpr TypeInfo kTypes[] = {
     {2, 4},  // FLOAT16_2
     {4, 8},  // FLOAT16_4
 };
-
-constexpr UINT kMaxStreams = 16;
 
 } // namespace
 

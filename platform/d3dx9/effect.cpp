@@ -94,6 +94,7 @@ class Effect final : public ID3DXEffect {
         const EffectStateInfo* info = s.Info;
         if (!info || (info->Kind != EffectStateKind::Sampler && info->Kind != EffectStateKind::Texture))
           warnState(s, "sampler state '" + s.Name + "' is not a Direct3D 9 sampler state; ignored");
+        SettleConstant(s);
       }
       for (const StateAssignment& s : p.Shaders)
         if (s.Form == StateAssignment::Compile) Compile(s, messages);
@@ -105,6 +106,7 @@ class Effect final : public ID3DXEffect {
         CompiledShader* stages[2] = {nullptr, nullptr}; // vertex, pixel
         for (const StateAssignment& s : pass.States) {
           const EffectStateInfo* info = s.Info;
+          SettleConstant(s);
           if (s.Form == StateAssignment::Unsupported) {
             if (reason.empty()) reason = s.Reason;
           } else if (!info) {
@@ -112,7 +114,9 @@ class Effect final : public ID3DXEffect {
           } else if (info->Kind == EffectStateKind::Ignored) {
             warnState(s, "state '" + s.Name + "' is not applied by this implementation");
           } else if (info->Kind == EffectStateKind::VertexShader || info->Kind == EffectStateKind::PixelShader) {
-            for (const StateAssignment* code : ShaderCandidates(s))
+            std::vector<const StateAssignment*>& candidates = Candidates[&s];
+            candidates = ShaderCandidates(s);
+            for (const StateAssignment* code : candidates)
               if (!Compile(*code, messages) && reason.empty())
                 reason = "shader '" + code->Entry + "' does not compile";
             stages[info->Kind == EffectStateKind::PixelShader] = ShaderOf(s);
@@ -457,6 +461,11 @@ class Effect final : public ID3DXEffect {
   std::unordered_set<const EffectPass*> Passes;
   std::map<const EffectParameter*, IDirect3DBaseTexture9*> Textures;
   std::map<const StateAssignment*, CompiledShader> Shaders;
+  // The compile statements each shader assignment of a pass may run (see ShaderCandidates), found at Load.
+  std::map<const StateAssignment*, std::vector<const StateAssignment*>> Candidates;
+  // The values of state assignments that name no parameter: the same at every BeginPass, evaluated at Load.
+  std::map<const StateAssignment*, std::vector<double>> ConstantValues;
+  std::vector<double> Values; // the value of an assignment that names a parameter, kept to reuse its memory
   std::map<const EffectTechnique*, bool> Valid;
   // The device states Begin saves for a technique, in the order End restores them; with and without the sampler
   // states its passes and shaders set (D3DXFX_DONOTSAVESAMPLERSTATE).
@@ -545,9 +554,9 @@ class Effect final : public ID3DXEffect {
   // element of a shader array that the current value of the index picks.
   CompiledShader* ShaderOf(const StateAssignment& s) {
     if (s.Form == StateAssignment::Value && s.Expression.Type == ExpressionNode::Index) return Pick(s);
-    std::vector<const StateAssignment*> candidates = ShaderCandidates(s);
-    if (candidates.empty()) return nullptr;
-    auto it = Shaders.find(candidates[0]);
+    auto candidates = Candidates.find(&s);
+    if (candidates == Candidates.end() || candidates->second.empty()) return nullptr;
+    auto it = Shaders.find(candidates->second[0]);
     return it == Shaders.end() ? nullptr : &it->second;
   }
 
@@ -625,12 +634,7 @@ class Effect final : public ID3DXEffect {
   // Names in state values: the state's enum names first, then parameters by their current value.
   ExpressionLookup Lookup(const EffectStateInfo* state) {
     return [this, state](const std::string& name, std::vector<double>& values, unsigned& elements) {
-      DWORD e;
-      if (state && FindEffectEnum(*state, name, e)) {
-        values.assign(1, static_cast<double>(e));
-        elements = 0;
-        return true;
-      }
+      if (EnumValue(state, name, values, elements)) return true;
       const EffectParameter* p = Model.FindParameter(name);
       if (!p || !p->Type.IsNumeric() || p->Type.Class == D3DXPC_STRUCT) return false;
       values.resize(p->Data.size() / 4);
@@ -638,6 +642,37 @@ class Effect final : public ID3DXEffect {
       elements = p->Type.Elements;
       return true;
     };
+  }
+
+  // An enum name of the state, as a one-component value.
+  static bool EnumValue(const EffectStateInfo* state, const std::string& name, std::vector<double>& values,
+                        unsigned& elements) {
+    DWORD e;
+    if (!state || !FindEffectEnum(*state, name, e)) return false;
+    values.assign(1, static_cast<double>(e));
+    elements = 0;
+    return true;
+  }
+
+  // Keeps the value of an assignment that evaluates with enum names alone: no parameter can change it.
+  void SettleConstant(const StateAssignment& s) {
+    if (s.Form != StateAssignment::Value || !s.Info) return;
+    const EffectStateInfo* state = s.Info;
+    auto enums = [state](const std::string& name, std::vector<double>& values, unsigned& elements) {
+      return EnumValue(state, name, values, elements);
+    };
+    std::vector<double> values;
+    std::string error;
+    if (EvaluateExpression(s.Expression, enums, values, error) && !values.empty()) ConstantValues[&s] = std::move(values);
+  }
+
+  // The value of an assignment: settled at Load, or else evaluated now. Null when it cannot be evaluated.
+  const std::vector<double>* ValueOf(const StateAssignment& s, const EffectStateInfo& info) {
+    auto constant = ConstantValues.find(&s);
+    if (constant != ConstantValues.end()) return &constant->second;
+    std::string error;
+    if (!EvaluateExpression(s.Expression, Lookup(&info), Values, error) || Values.empty()) return nullptr;
+    return &Values;
   }
 
   // The parameter an object reference names: <Tex>, (Tex), Tex.
@@ -654,10 +689,9 @@ class Effect final : public ID3DXEffect {
   }
 
   bool Evaluate(const StateAssignment& s, const EffectStateInfo& info, DWORD& value) {
-    std::vector<double> values;
-    std::string error;
-    if (!EvaluateExpression(s.Expression, Lookup(&info), values, error) || values.empty()) return false;
-    value = EffectStateValue(info, values.data(), values.size());
+    const std::vector<double>* values = ValueOf(s, info);
+    if (!values) return false;
+    value = EffectStateValue(info, values->data(), values->size());
     return true;
   }
 
@@ -755,9 +789,9 @@ class Effect final : public ID3DXEffect {
 
   // Writes the value as floats (1, 3, 4 or 16 of them, by the state's kind) to `out`.
   bool WriteFloats(const StateAssignment& s, const EffectStateInfo& info, BYTE* out) {
-    std::vector<double> values;
-    std::string error;
-    if (!EvaluateExpression(s.Expression, Lookup(&info), values, error) || values.empty()) return false;
+    const std::vector<double>* found = ValueOf(s, info);
+    if (!found) return false;
+    const std::vector<double>& values = *found;
     size_t count = info.Value == EffectValueKind::Matrix    ? 16
                    : info.Value == EffectValueKind::Vector4 ? 4
                    : info.Value == EffectValueKind::Vector3 ? 3

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
-#include <cmath>
-#include <filesystem>
-#include <vector>
+#include <algorithm>
 
+#include "audio_fixtures.h"
 #include "core/music.h"
-#include "platform/audio/bass.h"
 
 namespace {
 
@@ -67,19 +64,11 @@ TEST(Spectrum, LastValueHasNoBinAndOnlyDecays) {
 }
 
 TEST(Music, FixedClockAnalysesTheDecodedMusicEverySecondFrame) {
-  const std::filesystem::path wav = std::filesystem::temp_directory_path() / "vexa_music_test.wav";
-  SF_INFO info{};
-  info.samplerate = 44100;
-  info.channels = 1;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* out = sf_open(wav.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(out, nullptr);
+  TempDir dir;
+  const std::string wav = dir.File("music.wav");
   // Silence for a second, then a tone on FFT bin 20 (20 * 44100 / 512 Hz).
-  std::vector<float> samples(2 * 44100, 0.0f);
-  for (size_t i = 44100; i < samples.size(); ++i)
-    samples[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 20.0 * static_cast<double>(i) / 512.0));
-  sf_write_float(out, samples.data(), static_cast<sf_count_t>(samples.size()));
-  sf_close(out);
+  ASSERT_NO_FATAL_FAILURE(WriteSound(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 2 * 44100,
+                                     [](int64_t n, int) { return n < 44100 ? 0.0f : SineOnBin(20, n, 0.5f); }));
 
   ASSERT_TRUE(BASS_Init(0, 44100, 0, nullptr, nullptr) || BASS_ErrorGetCode() == BASS_ERROR_ALREADY);
   EXPECT_EQ(LoadMusic("no/such/music.ogg"), 0u);
@@ -97,5 +86,4 @@ TEST(Music, FixedClockAnalysesTheDecodedMusicEverySecondFrame) {
 
   FreeMusic(music);
   BASS_Free();
-  std::filesystem::remove(wav);
 }

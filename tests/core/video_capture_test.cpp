@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "audio_fixtures.h"
 #include "core/video_capture.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -36,26 +33,19 @@ TEST(VideoCapture, RecognisesVideoNames) {
 TEST(VideoCapture, FramesAndMusicBecomeAVideoOfTheFramesLength) {
   std::string error;
   if (!CVideoCapture::EncoderAvailable(error)) GTEST_SKIP() << error;
-  if (Output("command -v ffprobe").empty()) GTEST_SKIP() << "ffprobe is not installed";
+  if (!HaveProgram("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";
 
-  const fs::path dir = fs::temp_directory_path() / ("vexa_video_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const fs::path wav = dir / "music.wav";
-  SF_INFO info{};
-  info.samplerate = 44100;
-  info.channels = 2;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* out = sf_open(wav.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(out, nullptr);
-  std::vector<float> samples(2 * 44100 / 2); // half a second: shorter than the video, padded with silence
-  for (size_t i = 0; i < samples.size(); ++i) samples[i] = 0.3f * std::sin(static_cast<float>(i) * 0.05f);
-  sf_write_float(out, samples.data(), static_cast<sf_count_t>(samples.size()));
-  sf_close(out);
+  TempDir dir;
+  const std::string wav = dir.File("music.wav");
+  // Half a second: shorter than the video, padded with silence.
+  ASSERT_NO_FATAL_FAILURE(WriteSound(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 44100 / 2, [](int64_t n, int c) {
+    return 0.3f * std::sin(static_cast<float>(2 * n + c) * 0.05f);
+  }));
 
   for (const char* name : {"show.mp4", "show.webm"}) {
-    const fs::path video = dir / name;
+    const std::string video = dir.File(name);
     CVideoCapture capture;
-    ASSERT_TRUE(capture.Open(video.string(), 63, 48, 30, wav.string(), error)) << error;
+    ASSERT_TRUE(capture.Open(video, 63, 48, 30, wav, error)) << error;
     std::vector<uint8_t> frame(63 * 48 * 3);
     for (int i = 0; i < 45; ++i) {
       std::fill(frame.begin(), frame.end(), static_cast<uint8_t>(i * 5));
@@ -64,11 +54,10 @@ TEST(VideoCapture, FramesAndMusicBecomeAVideoOfTheFramesLength) {
     ASSERT_TRUE(capture.Close()) << name;
     const std::string probe =
         "ffprobe -v error -count_frames -show_entries stream=codec_type,width,nb_read_frames -of csv=p=0 ";
-    std::string streams = Output(probe + video.string());
+    std::string streams = Output(probe + video);
     EXPECT_NE(streams.find("video,64,45"), std::string::npos) << name << ": " << streams;
     EXPECT_NE(streams.find("audio"), std::string::npos) << name << ": " << streams;
-    double duration = std::atof(Output("ffprobe -v error -show_entries format=duration -of csv=p=0 " + video.string()).c_str());
+    double duration = std::atof(Output("ffprobe -v error -show_entries format=duration -of csv=p=0 " + video).c_str());
     EXPECT_NEAR(duration, 1.5, 0.1) << name;
   }
-  fs::remove_all(dir);
 }

@@ -203,7 +203,7 @@ TEST_F(ShowTest, TheBundledExamplePlaysToItsEndWithoutErrors) {
 }
 
 TEST_F(ShowTest, AVideoCaptureHasTheFramesLengthAndTheMusic) {
-  if (std::system("command -v ffprobe > /dev/null 2>&1") != 0) GTEST_SKIP() << "ffprobe is not installed";
+  if (!HaveProgram("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";
   CopyShow(VEXA_EXAMPLE);
   const std::string command = "cd '" + Root.string() + "' && SDL_AUDIODRIVER=dummy timeout 300 '" VEXA_PATH "' '" +
                               Show.string() + "' --headless --mode 160x120 --capture show.mp4 --fps 30 --start 4 " +

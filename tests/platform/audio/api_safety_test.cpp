@@ -10,9 +10,7 @@
 
 namespace {
 
-constexpr DWORD kFailedDword = 0xFFFFFFFF;
 constexpr QWORD kFailedQword = ~QWORD{0};
-constexpr DWORD kEngineFftRequest = BASS_DATA_FFT512 | BASS_DATA_FFT_NOWINDOW;
 
 struct Call {
   const char* name;

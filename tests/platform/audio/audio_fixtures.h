@@ -9,6 +9,11 @@
 
 #include "platform/audio/bass.h"
 
+// What the engine asks BASS_ChannelGetData for every frame: 256 magnitudes, unwindowed.
+constexpr DWORD kEngineFftRequest = BASS_DATA_FFT512 | BASS_DATA_FFT_NOWINDOW; // 0x80000020
+// The DWORD result of a call that failed.
+constexpr DWORD kFailedDword = 0xFFFFFFFF;
+
 // A folder under /tmp, removed with its contents when the test ends.
 class TempDir {
 public:

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr DWORD kEngineFftRequest = BASS_DATA_FFT512 | BASS_DATA_FFT_NOWINDOW;
-constexpr DWORD kFailed = 0xFFFFFFFF;
-
 HSTREAM OpenSine(const TempDir& dir, int rate, int64_t frames) {
   const std::string path = dir.File("sine.wav");
   WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, 2, frames,
@@ -50,7 +47,7 @@ TEST(Playback, AStreamThatIsNotPlayingReadsAsSilenceAndFails) {
   float magnitudes[256];
 
   Poison(magnitudes);
-  EXPECT_EQ(BASS_ChannelGetData(stream, magnitudes, kEngineFftRequest), kFailed) << "before play";
+  EXPECT_EQ(BASS_ChannelGetData(stream, magnitudes, kEngineFftRequest), kFailedDword) << "before play";
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOPLAY);
   ExpectSilence(magnitudes);
 
@@ -60,7 +57,7 @@ TEST(Playback, AStreamThatIsNotPlayingReadsAsSilenceAndFails) {
 
   ASSERT_TRUE(EventuallyTrue([&] { return BASS_ChannelIsActive(stream) == BASS_ACTIVE_STOPPED; }));
   Poison(magnitudes);
-  EXPECT_EQ(BASS_ChannelGetData(stream, magnitudes, kEngineFftRequest), kFailed) << "after the end";
+  EXPECT_EQ(BASS_ChannelGetData(stream, magnitudes, kEngineFftRequest), kFailedDword) << "after the end";
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOPLAY);
   ExpectSilence(magnitudes);
 }

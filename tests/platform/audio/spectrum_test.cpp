@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr DWORD kEngineFftRequest = BASS_DATA_FFT512 | BASS_DATA_FFT_NOWINDOW; // 0x80000020
 constexpr float kSilentBin = 1e-4f;
 
 struct SpectrumCase {

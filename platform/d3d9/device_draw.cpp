@@ -188,6 +188,14 @@ constexpr GLsizeiptr kDrawUniformBytes =
     sizeof(FixedConstants) + sizeof(FFVertexConstants) + 2 * sizeof(ShaderConstants);
 constexpr int kDrawUniformPushes = 2 + 2 * 3;
 
+// Pushes the first `registers` of `bank` to the block `block` of a shader, which holds exactly those; nothing
+// when the shader declares no such block.
+template <class T, size_t N>
+void PushBank(UniformRing& ring, GLuint binding, const std::string& block, const T (&bank)[N], UINT registers) {
+  if (block.empty() || registers == 0) return;
+  ring.Push(binding, bank, static_cast<GLsizeiptr>(std::min<size_t>(registers, N) * sizeof(bank[0])));
+}
+
 bool SameSemantic(const D3DVERTEXELEMENT9& element, const ProgramInput& input) {
   if (element.UsageIndex != input.UsageIndex) return false;
   if (element.Usage == input.Usage) return true;
@@ -366,16 +374,20 @@ void Device::UploadShaderConstants() {
     bool& Dirty;
     GLuint FirstBinding;
     const ShaderConstants& Values;
-    bool InUse;
+    const ShaderCode* Code; // null: no shader bound for the stage
   };
+  VertexShader* vertex = state_.VertexShaderObject.Get();
+  PixelShader* pixel = state_.PixelShaderObject.Get();
   Upload uploads[2] = {
-      {vertexConstantsDirty_, kVertexFloatBinding, state_.VertexConstants, state_.VertexShaderObject.Get() != nullptr},
-      {pixelConstantsDirty_, kPixelFloatBinding, state_.PixelConstants, state_.PixelShaderObject.Get() != nullptr}};
+      {vertexConstantsDirty_, kVertexFloatBinding, state_.VertexConstants, vertex ? &vertex->Code() : nullptr},
+      {pixelConstantsDirty_, kPixelFloatBinding, state_.PixelConstants, pixel ? &pixel->Code() : nullptr}};
   for (Upload& upload : uploads) {
-    if (!upload.Dirty || !upload.InUse) continue;
-    uniforms_->Push(upload.FirstBinding, upload.Values.Float, sizeof(upload.Values.Float));
-    uniforms_->Push(upload.FirstBinding + 1, upload.Values.Int, sizeof(upload.Values.Int));
-    uniforms_->Push(upload.FirstBinding + 2, upload.Values.Bool, sizeof(upload.Values.Bool));
+    if (!upload.Dirty || !upload.Code) continue;
+    // Switching shaders marks the stage dirty, so banks skipped here are pushed before a shader reads them.
+    const ShaderCode& code = *upload.Code;
+    PushBank(*uniforms_, upload.FirstBinding, code.FloatBlock, upload.Values.Float, code.FloatRegisters);
+    PushBank(*uniforms_, upload.FirstBinding + 1, code.IntBlock, upload.Values.Int, code.IntRegisters);
+    PushBank(*uniforms_, upload.FirstBinding + 2, code.BoolBlock, upload.Values.Bool, code.BoolRegisters);
     gl_.Count();
     upload.Dirty = false;
   }

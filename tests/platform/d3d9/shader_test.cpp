@@ -179,6 +179,27 @@ TEST_F(Shaders, ConstantsSetOnceSurviveTheUniformRingWrapping) {
   EXPECT_EQ(pixels[7 * 8], 0u) << "bottom half untouched";
 }
 
+TEST_F(Shaders, AShortRegisterBlockReadsItsLastRegister) {
+  ShaderCode code;
+  code.Pixel = true;
+  code.Glsl = R"(#version 330 core
+layout(std140) uniform Short { vec4 c[3]; } ps;
+in vec4 d3d_COLOR0;
+layout(location = 0) out vec4 color;
+void main() { color = ps.c[2] * d3d_COLOR0; }
+)";
+  code.Inputs = {{D3DDECLUSAGE_COLOR, 0, "d3d_COLOR0"}};
+  code.FloatBlock = "Short";
+  code.FloatRegisters = 3;
+  SetBasics();
+  device_->SetVertexShader(Vertex(VertexCode()));
+  device_->SetPixelShader(Pixel(code));
+  const float last[4] = {0.0f, 1.0f, 0.5f, 1.0f};
+  device_->SetPixelShaderConstantF(2, last, 1);
+  DrawTopHalf();
+  EXPECT_TRUE(ColorNear(ReadAll(target_)[0], 0xFF00FF80, 1, true));
+}
+
 TEST_F(Shaders, PixelShaderWithFixedFunctionVertexStage) {
   SetBasics();
   device_->SetPixelShader(Pixel(PixelCode()));

@@ -135,17 +135,16 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, DWORD offset, DWORD le
   spec.length = length;
   const bool prescan = (flags & BASS_STREAM_PRESCAN) != 0;
   int error = BASS_OK;
-  std::unique_ptr<Decoder> playbackDecoder = OpenDecoder(spec, prescan, &error);
-  std::unique_ptr<Decoder> reader = playbackDecoder ? OpenDecoder(spec, prescan, &error) : nullptr;
-  if (!reader) {
+  DecoderPair decoders = OpenDecoderPair(spec, prescan, &error);
+  if (!decoders.reader) {
     return Fail(error, HSTREAM{0});
   }
   auto stream = std::make_unique<Stream>();
   const DWORD bytesPerSample = (flags & BASS_SAMPLE_FLOAT) ? 4 : 2;
-  stream->bytesPerFrame = bytesPerSample * static_cast<DWORD>(reader->Channels());
-  stream->reader = std::move(reader);
+  stream->bytesPerFrame = bytesPerSample * static_cast<DWORD>(decoders.reader->Channels());
+  stream->reader = std::move(decoders.reader);
   stream->playback =
-      MusicPlayback::Create(std::move(playbackDecoder), bass.output->Rate(), bass.output->BufferFrames());
+      MusicPlayback::Create(std::move(decoders.playback), bass.output->Rate(), bass.output->BufferFrames());
   if (!stream->playback) {
     return Fail(BASS_ERROR_FORMAT, HSTREAM{0});
   }

@@ -6,34 +6,62 @@
 #include "platform/audio/mpg123_decoder.h"
 #include "platform/audio/sndfile_decoder.h"
 
-std::unique_ptr<Decoder> OpenDecoder(const SourceSpec& spec, bool prescan, int* error) {
+namespace {
+
+// Opens the source with the decoder its recognised format needs: libmpg123 for MPEG, libsndfile otherwise.
+std::unique_ptr<Decoder> OpenAs(bool mpeg, const SourceSpec& spec, bool prescan, int* error) {
   std::unique_ptr<ByteSource> bytes = ByteSource::Open(spec);
   if (!bytes) {
     *error = BASS_ERROR_FILEOPEN;
     return nullptr;
   }
+  std::unique_ptr<Decoder> decoder;
+  if (mpeg) {
+    decoder = Mpg123Decoder::Open(std::move(bytes), prescan);
+  } else {
+    decoder = SndfileDecoder::Open(std::move(bytes));
+  }
+  if (!decoder) {
+    *error = BASS_ERROR_FILEFORM;
+  }
+  return decoder;
+}
+
+} // namespace
+
+DecoderPair OpenDecoderPair(const SourceSpec& spec, bool prescan, int* error) {
+  std::unique_ptr<ByteSource> bytes = ByteSource::Open(spec);
+  if (!bytes) {
+    *error = BASS_ERROR_FILEOPEN;
+    return {};
+  }
   std::unique_ptr<SndfileDecoder> recognised = SndfileDecoder::Open(std::move(bytes));
   if (!recognised) {
     *error = BASS_ERROR_FILEFORM;
-    return nullptr;
+    return {};
   }
-  std::unique_ptr<Decoder> decoder;
-  if (recognised->IsMpeg()) {
+  const bool mpeg = recognised->IsMpeg();
+  DecoderPair pair;
+  if (mpeg) {
     recognised.reset();
-    decoder = Mpg123Decoder::Open(ByteSource::Open(spec), prescan);
-    if (!decoder) {
-      *error = BASS_ERROR_FILEFORM;
-      return nullptr;
+    pair.playback = OpenAs(true, spec, prescan, error);
+    if (!pair.playback) {
+      return {};
     }
   } else {
-    decoder = std::move(recognised);
+    pair.playback = std::move(recognised);
   }
-  if (decoder->Channels() < 1 || decoder->Channels() > kMaxChannels || decoder->Rate() < 1 ||
-      decoder->Rate() > kMaxSampleRate) {
+  const Decoder& decoder = *pair.playback;
+  if (decoder.Channels() < 1 || decoder.Channels() > kMaxChannels || decoder.Rate() < 1 ||
+      decoder.Rate() > kMaxSampleRate) {
     *error = BASS_ERROR_FORMAT;
-    return nullptr;
+    return {};
   }
-  return decoder;
+  pair.reader = OpenAs(mpeg, spec, prescan, error);
+  if (!pair.reader) {
+    return {};
+  }
+  return pair;
 }
 
 void ReadFramesAt(Decoder& decoder, int64_t frame, float* interleaved, int64_t count) {

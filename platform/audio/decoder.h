@@ -30,9 +30,16 @@ protected:
   int64_t frames_ = 0;
 };
 
-// Returns null and sets error to a BASS_ERROR_* code when the source is missing, is not a sound file, or has
-// a format that cannot be played. prescan: scan MPEG files so that their length is exact.
-std::unique_ptr<Decoder> OpenDecoder(const SourceSpec& spec, bool prescan, int* error);
+// Two independent decoders of one source: one that plays it through, one read at random positions.
+struct DecoderPair {
+  std::unique_ptr<Decoder> playback;
+  std::unique_ptr<Decoder> reader;
+};
+
+// Recognises the format once and opens both decoders with it. Returns an empty pair and sets error to a
+// BASS_ERROR_* code when the source is missing, is not a sound file, or has a format that cannot be played.
+// prescan: scan MPEG files so that their length is exact.
+DecoderPair OpenDecoderPair(const SourceSpec& spec, bool prescan, int* error);
 
 // Reads count frames from frame on; what lies past the end of the data reads as silence.
 void ReadFramesAt(Decoder& decoder, int64_t frame, float* interleaved, int64_t count);

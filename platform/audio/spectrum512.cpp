@@ -2,7 +2,11 @@
 
 #include <cmath>
 
-Spectrum512::Spectrum512() : config_(kiss_fftr_alloc(kFftFrames, 0, nullptr, nullptr)) {}
+Spectrum512::Spectrum512() : config_(kiss_fftr_alloc(kFftFrames, 0, nullptr, nullptr)) {
+  for (int n = 0; n < kFftFrames; ++n) {
+    hann_[n] = 0.5f * (1.0f - std::cos(2.0f * static_cast<float>(M_PI) * n / (kFftFrames - 1)));
+  }
+}
 
 Spectrum512::~Spectrum512() { kiss_fftr_free(config_); }
 
@@ -14,7 +18,7 @@ void Spectrum512::Compute(const float* interleaved, int channels, bool hannWindo
     }
     mono_[n] = sum / static_cast<float>(channels);
     if (hannWindow) {
-      mono_[n] *= 0.5f * (1.0f - std::cos(2.0f * static_cast<float>(M_PI) * n / (kFftFrames - 1)));
+      mono_[n] *= hann_[n];
     }
   }
   kiss_fftr(config_, mono_, bins_);

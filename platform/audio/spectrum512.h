@@ -21,6 +21,7 @@ public:
 
 private:
   kiss_fftr_cfg config_;
+  float hann_[kFftFrames]; // the window, computed once
   float mono_[kFftFrames];
   kiss_fft_cpx bins_[kFftBins + 1];
 };

@@ -1,6 +1,5 @@
 // Draw calls, and bringing GL up to date with the dirty device state before each.
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/d3d9/d3d_values.h"
 #include "platform/d3d9/device.h"

@@ -1,17 +1,11 @@
 #include "platform/d3d9/ff_vertex_program.h"
 
-#include <cstring>
-
+#include "platform/d3d9/byte_hash.h"
 #include "platform/d3d9/fixed_constants.h"
 
-bool FFVertexKey::operator==(const FFVertexKey& o) const { return std::memcmp(this, &o, sizeof(*this)) == 0; }
+bool FFVertexKey::operator==(const FFVertexKey& o) const { return SameBytes(*this, o); }
 
-size_t FFVertexKeyHash::operator()(const FFVertexKey& key) const {
-  const BYTE* bytes = reinterpret_cast<const BYTE*>(&key);
-  size_t hash = 14695981039346656037ull;
-  for (size_t i = 0; i < sizeof(key); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-  return hash;
-}
+size_t FFVertexKeyHash::operator()(const FFVertexKey& key) const { return Fnv1a(&key, sizeof key); }
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "platform/d3d9/byte_hash.h"
 #include "platform/d3d9/word_stream.h"
 
 namespace {
@@ -15,15 +16,6 @@ constexpr DWORD kMagic = 0x43545856; // "VXTC"
 constexpr DWORD kFormat = 1;
 constexpr size_t kMaxEntryBytes = 64u << 20;
 
-uint64_t Fnv1a(const std::string& text, uint64_t seed) {
-  uint64_t h = seed;
-  for (unsigned char c : text) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-
 std::string KeyText(const HlslTranslationRequest& r) {
   std::string key = HlslTranslatorVersion() + "\n" + r.Profile + "\n" + r.Entry + "\n" + (r.PackRowMajor ? "R" : "C");
   for (const auto& reg : r.Registers) key += "\nc " + reg.first + " " + std::to_string(reg.second);
@@ -31,9 +23,7 @@ std::string KeyText(const HlslTranslationRequest& r) {
   return key + "\n" + r.Source;
 }
 
-uint64_t PayloadHash(const DWORD* words, size_t count) {
-  return Fnv1a(std::string(reinterpret_cast<const char*>(words), count * sizeof(DWORD)), 14695981039346656037ull);
-}
+uint64_t PayloadHash(const DWORD* words, size_t count) { return Fnv1a(words, count * sizeof(DWORD)); }
 
 // Header: magic, format, key check (2 words), payload hash (2 words); then the payload.
 constexpr size_t kHeaderWords = 6;
@@ -125,7 +115,8 @@ std::string EntryPath(const std::string& key) {
   std::string directory = TranslationCacheDirectory();
   if (directory.empty()) return {};
   char name[40];
-  std::snprintf(name, sizeof name, "%016llx.glsl-cache", static_cast<unsigned long long>(Fnv1a(key, 14695981039346656037ull)));
+  unsigned long long hash = Fnv1a(key.data(), key.size());
+  std::snprintf(name, sizeof name, "%016llx.glsl-cache", hash);
   return directory + "/" + name;
 }
 
@@ -148,7 +139,7 @@ bool TranslateHlslCached(const HlslTranslationRequest& request, HlslTranslation&
   std::string key = KeyText(request);
   std::string path = EntryPath(key);
   // A second hash with another seed guards against two keys sharing a file name; the payload hash against damage.
-  uint64_t check = Fnv1a(key, 0x84222325cbf29ce4ull);
+  uint64_t check = Fnv1a(key.data(), key.size(), 0x84222325cbf29ce4ull);
   std::vector<DWORD> words;
   if (!path.empty() && ReadEntry(path, words)) {
     HlslTranslation cached;

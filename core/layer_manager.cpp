@@ -20,8 +20,6 @@
 
 namespace {
 
-// Shader constant indices written per frame and per layer.
-constexpr int kAlpha = 2, kTime = 3, kSinTime = 4, kWave = 5, kRand1 = 21;
 // A cross-fade takes 0.4 seconds.
 constexpr float kFadeRate = 2.5f;
 
@@ -208,7 +206,7 @@ void CLayerManager::RunEntry(TFXEntry* entry, float dt) {
 }
 
 void CLayerManager::Update(float t) {
-  for (int k = 0; k < 6; ++k) SetShaderConstant(kWave + k, &Bands[k]);
+  for (int k = 0; k < 6; ++k) SetShaderConstant(SC_WAVE + k, &Bands[k]);
   const float dt = t - LastTime;
   for (TLayer& layer : Layers) {
     if (TFXEntry* current = layer.Current) {
@@ -234,12 +232,12 @@ void CLayerManager::SetLayerConstants(const TFXEntry* entry, bool clampAlpha) {
   if (clampAlpha) alpha = std::fmin(1.0f, std::fmax(0.0f, alpha));
   const float time = entry->FX->Time;
   const float sinTime = std::sin(time);
-  SetShaderConstant(kAlpha, &alpha);
-  SetShaderConstant(kTime, &time);
-  SetShaderConstant(kSinTime, &sinTime);
+  SetShaderConstant(SC_ALPHA, &alpha);
+  SetShaderConstant(SC_TIME, &time);
+  SetShaderConstant(SC_SINTIME, &sinTime);
   for (int k = 0; k < 3; ++k) {
     const float random = Random255();
-    SetShaderConstant(kRand1 + k, &random);
+    SetShaderConstant(SC_RAND1 + k, &random);
   }
 }
 

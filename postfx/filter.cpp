@@ -11,8 +11,6 @@ namespace {
 
 const TVar kNoVars[] = {{VAR_END, 0, "", 0, {}, 0, {}}};
 
-constexpr int kAlphaConstant = 2;
-
 // Render states and stage-0 colour set-up of one blend mode.
 struct TBlendMode {
   DWORD BlendOp, SrcBlend, DestBlend;
@@ -75,7 +73,7 @@ const TVar* CFilter::GetVars() { return kNoVars; }
 void CFilter::SetupBlend(CRenderer* renderer, const TFXTargetInfo* info, float layerAlpha) {
   IDirect3DDevice9* device = renderer->Device;
   const float a = layerAlpha * info->Alpha;
-  SetShaderConstant(kAlphaConstant, &a);
+  SetShaderConstant(SC_ALPHA, &a);
   const uint32_t alpha = AlphaByte(a);
   TextureFactor = (TextureFactor & 0x00FFFFFF) | alpha << 24;
 

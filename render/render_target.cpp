@@ -25,8 +25,8 @@ void CRenderer::SetRenderTarget(int32_t texId) {
   const float inverseWidth = 1.0f / static_cast<float>(TargetWidth);
   const float inverseHeight = 1.0f / static_cast<float>(TargetHeight);
   if (ShaderConstantBlock) {
-    SetShaderConstant(0, &inverseWidth);
-    SetShaderConstant(1, &inverseHeight);
+    SetShaderConstant(SC_INVSCREENW, &inverseWidth);
+    SetShaderConstant(SC_INVSCREENH, &inverseHeight);
   }
   if (sceneWasOpen) BeginScene();
 }

@@ -52,7 +52,8 @@ void InitShaderConstants() {
     std::snprintf(name, sizeof name, "VAR%d", i);
     add(name, 1);
   }
-  static_assert(sizeof(kEntries) / sizeof(kEntries[0]) + kFreeVariables == kShaderConstantCount);
+  static_assert(sizeof(kEntries) / sizeof(kEntries[0]) == SC_VAR1, "one index per named entry");
+  static_assert(SC_VAR1 + kFreeVariables == kShaderConstantCount);
   assert(offset == kUsedFloats);
   delete[] ShaderConstantBlock;
   ShaderConstantBlock = new float[kShaderConstantBlockFloats]();

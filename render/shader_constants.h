@@ -10,6 +10,16 @@ struct TShaderConstant {
 };
 
 constexpr int kShaderConstantCount = 41;
+
+// Indices of the table's entries, in table order.
+enum ShaderConstantIndex {
+  SC_INVSCREENW, SC_INVSCREENH, SC_ALPHA, SC_TIME, SC_SINTIME,
+  SC_WAVE, SC_WAVEFREQ1, SC_WAVEFREQ2, SC_WAVEFREQ3, SC_WAVEFREQ4, SC_WAVEFREQ5,
+  SC_FOV, SC_CAMERAPOSITION, SC_DIRECTION, SC_LIGHTINTENS, SC_DUMMY2,
+  SC_VIEW, SC_PROJECTION, SC_VIEWPROJECTION, SC_WORLD, SC_WORLDVIEWPROJECTION,
+  SC_RAND1, SC_RAND2, SC_RAND3, SC_RAND4,
+  SC_VAR1, // VAR1 to VAR16 follow
+};
 constexpr int kShaderConstantBlockFloats = 480;
 
 extern TShaderConstant ShaderConstants[kShaderConstantCount];

@@ -8,6 +8,7 @@
 
 #include "core/log.h"
 #include "core/text.h"
+#include "core/xml_read.h"
 #include "platform/d3dx9/d3dx9shader.h"
 #include "platform/system/data_path.h"
 #include "render/renderer.h"
@@ -56,14 +57,6 @@ const Keyword kArgument[] = {{"CONSTANT", D3DTA_CONSTANT}, {"CURRENT", D3DTA_CUR
                              {"SELECTMASK", D3DTA_SELECTMASK}, {"SPECULAR", D3DTA_SPECULAR}, {"TEMP", D3DTA_TEMP},
                              {"TEXTURE", D3DTA_TEXTURE}, {"TFACTOR", D3DTA_TFACTOR}};
 
-// The element's text, or null when it is absent or has none ("not given").
-const char* Given(const TiXmlElement* parent, const char* name) {
-  const TiXmlElement* e = parent->FirstChildElement(name);
-  if (!e) return nullptr;
-  const TiXmlNode* text = e->FirstChild();
-  return text ? text->Value() : nullptr;
-}
-
 DWORD Hex(const char* text) { return static_cast<DWORD>(std::strtoul(text, nullptr, 16)); }
 
 DWORD FloatBits(const char* text) {
@@ -86,11 +79,9 @@ DWORD Argument(const char* text) {
 
 void RecordRenderStates(IDirect3DDevice9* device, const TiXmlElement* shader) {
   auto set = [device](D3DRENDERSTATETYPE state, DWORD value) { device->SetRenderState(state, value); };
-  auto given = [shader](const char* name) { return Given(shader, name); };
-  auto orDefault = [shader](const char* name, const char* fallback) {
-    const char* text = Given(shader, name);
-    return text ? text : fallback;
-  };
+  // Null when the element is absent or empty ("not given").
+  auto given = [shader](const char* name) { return XmlGetText(shader, name, nullptr); };
+  auto orDefault = [shader](const char* name, const char* fallback) { return XmlGetText(shader, name, fallback); };
   if (const char* t = given("ZENABLE"))
     set(D3DRS_ZENABLE, StrEqualNoCase(t, "FALSE") == 0  ? D3DZB_FALSE
                        : StrEqualNoCase(t, "USEW") == 0 ? D3DZB_USEW
@@ -125,10 +116,8 @@ void RecordRenderStates(IDirect3DDevice9* device, const TiXmlElement* shader) {
 }
 
 void RecordStage(IDirect3DDevice9* device, DWORD stage, const TiXmlElement* element) {
-  auto orDefault = [element](const char* name, const char* fallback) {
-    const char* text = Given(element, name);
-    return text ? text : fallback;
-  };
+  auto given = [element](const char* name) { return XmlGetText(element, name, nullptr); };
+  auto orDefault = [element](const char* name, const char* fallback) { return XmlGetText(element, name, fallback); };
   auto sampler = [device, stage](D3DSAMPLERSTATETYPE state, DWORD value) {
     device->SetSamplerState(stage, state, value);
   };
@@ -140,7 +129,7 @@ void RecordStage(IDirect3DDevice9* device, DWORD stage, const TiXmlElement* elem
   sampler(D3DSAMP_ADDRESSU, Lookup(orDefault("ADDRESSU", "WRAP"), kAddress, D3DTADDRESS_WRAP));
   sampler(D3DSAMP_ADDRESSV, Lookup(orDefault("ADDRESSV", "WRAP"), kAddress, D3DTADDRESS_WRAP));
   sampler(D3DSAMP_ADDRESSW, Lookup(orDefault("ADDRESSW", "WRAP"), kAddress, D3DTADDRESS_WRAP));
-  if (const char* t = Given(element, "BORDERCOLOR")) sampler(D3DSAMP_BORDERCOLOR, Hex(t));
+  if (const char* t = given("BORDERCOLOR")) sampler(D3DSAMP_BORDERCOLOR, Hex(t));
   texture(D3DTSS_COLOROP, Lookup(orDefault("COLOROP", "SELECTARG1"), kOperation, D3DTOP_SELECTARG1));
   texture(D3DTSS_COLORARG1, Argument(orDefault("COLORARG1", "TEXTURE")));
   texture(D3DTSS_COLORARG2, Argument(orDefault("COLORARG2", "TEXTURE")));
@@ -156,7 +145,7 @@ void RecordStage(IDirect3DDevice9* device, DWORD stage, const TiXmlElement* elem
               {"BUMPENVMAT10", D3DTSS_BUMPENVMAT10}, {"BUMPENVMAT11", D3DTSS_BUMPENVMAT11},
               {"BUMPENVLSCALE", D3DTSS_BUMPENVLSCALE}, {"BUMPENVLOFFSET", D3DTSS_BUMPENVLOFFSET}};
   for (const auto& b : bump)
-    if (const char* t = Given(element, b.Name)) texture(b.State, FloatBits(t));
+    if (const char* t = given(b.Name)) texture(b.State, FloatBits(t));
   texture(D3DTSS_TEXCOORDINDEX, static_cast<DWORD>(std::atoi(orDefault("TEXCOORDINDEX", "0"))));
 }
 
@@ -178,6 +167,17 @@ ID3DXBuffer* CompileShaderElement(const TiXmlElement* element) {
     return nullptr;
   }
   return code;
+}
+
+// Compiles a "vertexshader" or "pixelshader" element (element may be null: nothing asked for) and hands the
+// code to create; a failure is logged with kind and the element's file.
+template <typename Create>
+void CreateShader(const TiXmlElement* element, const char* kind, Create create) {
+  if (!element) return;
+  ID3DXBuffer* code = CompileShaderElement(element);
+  if (!code || FAILED(create(static_cast<const DWORD*>(code->GetBufferPointer()))))
+    LogPrint("ERR: Can't load %s from %s\n", kind, XmlGetAttr(element, "file", ""));
+  if (code) code->Release();
 }
 
 } // namespace
@@ -209,17 +209,9 @@ bool CShader::LoadStateFile(const char* path) {
   }
   device->EndStateBlock(&StateBlock);
 
-  if (const TiXmlElement* element = shader->FirstChildElement("vertexshader")) {
-    ID3DXBuffer* code = CompileShaderElement(element);
-    if (!code || FAILED(device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), &VertexShader)))
-      LogPrint("ERR: Can't load VertexShader from %s\n", element->Attribute("file") ? element->Attribute("file") : "");
-    if (code) code->Release();
-  }
-  if (const TiXmlElement* element = shader->FirstChildElement("pixelshader")) {
-    ID3DXBuffer* code = CompileShaderElement(element);
-    if (!code || FAILED(device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), &PixelShader)))
-      LogPrint("ERR: Can't load PixelShader from %s\n", element->Attribute("file") ? element->Attribute("file") : "");
-    if (code) code->Release();
-  }
+  CreateShader(shader->FirstChildElement("vertexshader"), "VertexShader",
+               [&](const DWORD* code) { return device->CreateVertexShader(code, &VertexShader); });
+  CreateShader(shader->FirstChildElement("pixelshader"), "PixelShader",
+               [&](const DWORD* code) { return device->CreatePixelShader(code, &PixelShader); });
   return true;
 }

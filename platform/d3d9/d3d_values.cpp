@@ -15,6 +15,12 @@ float FloatFromBits(DWORD bits) {
   return value;
 }
 
+DWORD FloatBits(float value) {
+  DWORD bits;
+  std::memcpy(&bits, &value, sizeof(bits));
+  return bits;
+}
+
 D3DMATRIX MultiplyMatrices(const D3DMATRIX& a, const D3DMATRIX& b) {
   D3DMATRIX r;
   for (int i = 0; i < 4; ++i) {

@@ -6,5 +6,6 @@
 void ColorToFloats(D3DCOLOR color, float out[4]);
 // A float render or stage state: the DWORD holds the float's bits.
 float FloatFromBits(DWORD bits);
+DWORD FloatBits(float value);
 // a * b in Direct3D's row-vector convention (apply a, then b).
 D3DMATRIX MultiplyMatrices(const D3DMATRIX& a, const D3DMATRIX& b);

@@ -9,12 +9,7 @@
 
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/d3d9_ext.h"
-
-inline DWORD FloatBits(float value) {
-  DWORD bits;
-  std::memcpy(&bits, &value, sizeof(bits));
-  return bits;
-}
+#include "platform/d3d9/d3d_values.h"
 
 // Vertex of a pre-transformed quad: D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2.
 struct ScreenVertex {

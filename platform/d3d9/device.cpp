@@ -40,6 +40,24 @@ GLuint CreateDepthRenderbuffer(const FormatInfo& format, UINT width, UINT height
   return renderbuffer;
 }
 
+// The back buffer and the automatic depth stencil have the device as container; created ones have none.
+Surface* NewRenderTarget(Device* device, IUnknown* container, const FormatInfo& format, UINT width, UINT height,
+                         bool lockable) {
+  Surface::GLStorage storage;
+  storage.Texture = CreateColorTexture(device->GL(), format, width, height);
+  D3DSURFACE_DESC desc{format.Format, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, D3DMULTISAMPLE_NONE, 0,
+                       width, height};
+  return new Surface(device, container, nullptr, desc, format, storage, lockable);
+}
+
+Surface* NewDepthStencil(Device* device, IUnknown* container, const FormatInfo& format, UINT width, UINT height) {
+  Surface::GLStorage storage;
+  storage.Renderbuffer = CreateDepthRenderbuffer(format, width, height);
+  D3DSURFACE_DESC desc{format.Format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, D3DMULTISAMPLE_NONE, 0,
+                       width, height};
+  return new Surface(device, container, nullptr, desc, format, storage, false);
+}
+
 } // namespace
 
 HRESULT Device::Create(IDirect3D9* direct3D, HWND window, const D3DPRESENT_PARAMETERS& parameters,
@@ -81,20 +99,10 @@ Device::Device(IDirect3D9* direct3D, HWND window, std::unique_ptr<GLContext> con
   programs_ = std::make_unique<ProgramCache>(gl_);
   CreateGLObjects();
   UINT width = parameters_.BackBufferWidth, height = parameters_.BackBufferHeight;
-  const FormatInfo& color = *FindFormat(parameters_.BackBufferFormat);
-  Surface::GLStorage colorStorage;
-  colorStorage.Texture = CreateColorTexture(gl_, color, width, height);
   bool lockable = (parameters_.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0;
-  D3DSURFACE_DESC desc{parameters_.BackBufferFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
-                       D3DMULTISAMPLE_NONE, 0, width, height};
-  backBuffer_ = new Surface(this, this, nullptr, desc, color, colorStorage, lockable);
+  backBuffer_ = NewRenderTarget(this, this, *FindFormat(parameters_.BackBufferFormat), width, height, lockable);
   if (parameters_.EnableAutoDepthStencil) {
-    const FormatInfo& depth = *FindFormat(parameters_.AutoDepthStencilFormat);
-    Surface::GLStorage depthStorage;
-    depthStorage.Renderbuffer = CreateDepthRenderbuffer(depth, width, height);
-    D3DSURFACE_DESC depthDesc{parameters_.AutoDepthStencilFormat, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL,
-                              D3DPOOL_DEFAULT, D3DMULTISAMPLE_NONE, 0, width, height};
-    autoDepthStencil_ = new Surface(this, this, nullptr, depthDesc, depth, depthStorage, false);
+    autoDepthStencil_ = NewDepthStencil(this, this, *FindFormat(parameters_.AutoDepthStencilFormat), width, height);
   }
   ResetState();
   ProbeFillConvention();
@@ -301,11 +309,7 @@ HRESULT Device::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format, D3
     return D3DERR_INVALIDCALL;
   }
   if (MultiSample != D3DMULTISAMPLE_NONE) return D3DERR_NOTAVAILABLE;
-  Surface::GLStorage storage;
-  storage.Texture = CreateColorTexture(gl_, *format, Width, Height);
-  D3DSURFACE_DESC desc{Format, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, D3DMULTISAMPLE_NONE, 0,
-                       Width, Height};
-  *ppSurface = new Surface(this, nullptr, nullptr, desc, *format, storage, Lockable != FALSE);
+  *ppSurface = NewRenderTarget(this, nullptr, *format, Width, Height, Lockable != FALSE);
   return D3D_OK;
 }
 
@@ -317,11 +321,7 @@ HRESULT Device::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT For
     return D3DERR_INVALIDCALL;
   }
   if (MultiSample != D3DMULTISAMPLE_NONE) return D3DERR_NOTAVAILABLE;
-  Surface::GLStorage storage;
-  storage.Renderbuffer = CreateDepthRenderbuffer(*format, Width, Height);
-  D3DSURFACE_DESC desc{Format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, D3DMULTISAMPLE_NONE, 0,
-                       Width, Height};
-  *ppSurface = new Surface(this, nullptr, nullptr, desc, *format, storage, false);
+  *ppSurface = NewDepthStencil(this, nullptr, *format, Width, Height);
   return D3D_OK;
 }
 

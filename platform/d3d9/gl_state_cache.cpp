@@ -2,17 +2,6 @@
 
 #include <cstring>
 
-bool GLBlendState::operator==(const GLBlendState& o) const {
-  return Enable == o.Enable && SrcRgb == o.SrcRgb && DstRgb == o.DstRgb && SrcAlpha == o.SrcAlpha &&
-         DstAlpha == o.DstAlpha && EquationRgb == o.EquationRgb && EquationAlpha == o.EquationAlpha &&
-         std::memcmp(Color, o.Color, sizeof(Color)) == 0;
-}
-
-bool GLStencilFace::operator==(const GLStencilFace& o) const {
-  return Func == o.Func && Ref == o.Ref && ReadMask == o.ReadMask && WriteMask == o.WriteMask && Fail == o.Fail &&
-         DepthFail == o.DepthFail && Pass == o.Pass;
-}
-
 bool GLStateCache::Attribute::operator==(const Attribute& o) const {
   if (Enabled != o.Enabled) return false;
   if (!Enabled) return true;
@@ -105,11 +94,6 @@ void GLStateCache::ForgetBuffer(GLuint buffer) {
   for (Attribute& attribute : attributes_) {
     if (attribute.Buffer == buffer) attribute = Attribute{};
   }
-}
-
-void GLStateCache::ForgetFramebuffer(GLuint framebuffer) {
-  if (drawFramebuffer_ == framebuffer) drawFramebuffer_ = 0;
-  if (readFramebuffer_ == framebuffer) readFramebuffer_ = 0;
 }
 
 void GLStateCache::ForgetProgram(GLuint program) {

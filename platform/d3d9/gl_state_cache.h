@@ -10,7 +10,6 @@ struct GLBlendState {
   GLenum SrcRgb = GL_ONE, DstRgb = GL_ZERO, SrcAlpha = GL_ONE, DstAlpha = GL_ZERO;
   GLenum EquationRgb = GL_FUNC_ADD, EquationAlpha = GL_FUNC_ADD;
   float Color[4] = {0, 0, 0, 0};
-  bool operator==(const GLBlendState& o) const;
 };
 
 struct GLStencilFace {
@@ -18,7 +17,6 @@ struct GLStencilFace {
   GLint Ref = 0;
   GLuint ReadMask = ~0u, WriteMask = ~0u;
   GLenum Fail = GL_KEEP, DepthFail = GL_KEEP, Pass = GL_KEEP;
-  bool operator==(const GLStencilFace& o) const;
 };
 
 class GLStateCache {
@@ -41,7 +39,6 @@ class GLStateCache {
   // The object is being deleted: forget every binding of it.
   void ForgetTexture(GLuint texture);
   void ForgetBuffer(GLuint buffer);
-  void ForgetFramebuffer(GLuint framebuffer);
   void ForgetProgram(GLuint program);
 
   void SetBlend(const GLBlendState& blend);

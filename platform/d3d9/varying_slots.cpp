@@ -1,19 +1,10 @@
 #include "platform/d3d9/varying_slots.h"
 
-#include "platform/d3d9/d3d9types.h"
-
 bool VaryingSignature::operator==(const VaryingSignature& o) const {
   for (int i = 0; i < kSlotCount; ++i) {
     if (Components[i] != o.Components[i]) return false;
   }
   return true;
-}
-
-int SlotOfSemantic(BYTE usage, BYTE usageIndex) {
-  if (usage == D3DDECLUSAGE_COLOR && usageIndex < 2) return kSlotColor0 + usageIndex;
-  if (usage == D3DDECLUSAGE_TEXCOORD && usageIndex < 8) return kSlotTexCoord0 + usageIndex;
-  if (usage == D3DDECLUSAGE_FOG && usageIndex == 0) return kSlotFog;
-  return -1;
 }
 
 std::string SlotName(int slot) {

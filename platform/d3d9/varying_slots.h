@@ -12,9 +12,6 @@ struct VaryingSignature {
   BYTE Components[kSlotCount] = {};
   bool operator==(const VaryingSignature& o) const;
 };
-
-// Slot of a Direct3D semantic; -1 when it has none.
-int SlotOfSemantic(BYTE usage, BYTE usageIndex);
 // "d3d_COLOR0", "d3d_TEXCOORD3", "d3d_FOG0".
 std::string SlotName(int slot);
 // GLSL type of a varying of `components` components: float, vec2, vec3, vec4.

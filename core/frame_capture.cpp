@@ -25,6 +25,7 @@ namespace {
 bool FailureLogged = false;
 CVideoCapture Video;
 std::string MusicTrack; // the music from the show's start, written for the encoder
+std::vector<uint8_t> FrameRGB; // reused from frame to frame: a capture writes thousands of equal-sized frames
 
 bool Fail(const char* what, const char* path) {
   if (!FailureLogged) LogPrint("ERR: Can't capture frame %s: %s\n", path, what);
@@ -33,8 +34,8 @@ bool Fail(const char* what, const char* path) {
 }
 
 // The surface's A8R8G8B8 or X8R8G8B8 pixels (B, G, R, A in memory) as tightly packed RGB rows.
-std::vector<uint8_t> ToRGB(const D3DLOCKED_RECT& locked, int width, int height) {
-  std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+void ToRGB(const D3DLOCKED_RECT& locked, int width, int height, std::vector<uint8_t>& rgb) {
+  rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
   for (int y = 0; y < height; ++y) {
     const uint8_t* row = static_cast<const uint8_t*>(locked.pBits) + static_cast<ptrdiff_t>(y) * locked.Pitch;
     uint8_t* out = rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3;
@@ -44,7 +45,6 @@ std::vector<uint8_t> ToRGB(const D3DLOCKED_RECT& locked, int width, int height) 
       out[3 * x + 2] = row[4 * x + 0];
     }
   }
-  return rgb;
 }
 
 // The back buffer as packed RGB rows; false when it cannot be read.
@@ -63,7 +63,7 @@ bool ReadBackBuffer(CRenderer& renderer, std::vector<uint8_t>& rgb, int& width, 
       SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
     width = static_cast<int>(desc.Width);
     height = static_cast<int>(desc.Height);
-    rgb = ToRGB(locked, width, height);
+    ToRGB(locked, width, height, rgb);
     copy->UnlockRect();
     read = true;
   }
@@ -85,7 +85,7 @@ bool OpenVideo(const char* path, int width, int height) {
 } // namespace
 
 bool CaptureFrame(CRenderer& renderer, const char* dir, int64_t index) {
-  std::vector<uint8_t> rgb;
+  std::vector<uint8_t>& rgb = FrameRGB;
   int width = 0, height = 0;
   if (CVideoCapture::IsVideoName(dir)) {
     if (FailureLogged) return false;
@@ -107,4 +107,5 @@ void FinishCapture() {
     LogPrint("ERR: Can't capture frame %s: the encoder failed\n", g_Run.Capture.c_str());
   if (!MusicTrack.empty()) std::remove(MusicTrack.c_str());
   MusicTrack.clear();
+  FrameRGB = {};
 }

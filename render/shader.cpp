@@ -12,13 +12,8 @@
 #include "render/shader_constants.h"
 
 bool CShader::Load(const char* file) {
-  StateBlock = nullptr;
-  VertexShader = nullptr;
-  PixelShader = nullptr;
-  Effect = nullptr;
-  Params = nullptr;
+  ReleaseGpuObjects();
   RefCount = 0;
-  ParamCount = 0;
   delete[] FileName;
   FileName = nullptr;
   if (!file) return Loaded = false;

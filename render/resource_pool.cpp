@@ -24,16 +24,43 @@ void CResourcePool::Clear() {
   Ready = false;
 }
 
+namespace {
+
+// Gives a new object the next id of its kind and the pool's one reference.
+template <typename T>
+int32_t Register(std::vector<T*>& list, T* object, int32_t& nextId) {
+  object->Id = nextId++;
+  object->RefCount = 1;
+  list.push_back(object);
+  return object->Id;
+}
+
+template <typename T>
+T* FindById(const std::vector<T*>& list, int32_t id) {
+  if (id < 0) return nullptr;
+  for (T* object : list)
+    if (object->Id == id) return object;
+  return nullptr;
+}
+
+// Drops one reference; the object dies when none is left.
+template <typename T>
+void ReleaseById(std::vector<T*>& list, int32_t id) {
+  T* object = FindById(list, id);
+  if (!object || --object->RefCount > 0) return;
+  list.erase(std::find(list.begin(), list.end(), object));
+  delete object;
+}
+
+} // namespace
+
 int32_t CResourcePool::Adopt(CTexture* texture) {
   texture->Valid = texture->Texture != nullptr;
   if (!texture->Valid) {
     delete texture;
     return -1;
   }
-  texture->Id = NextTextureId++;
-  texture->RefCount = 1;
-  Textures.push_back(texture);
-  return texture->Id;
+  return Register(Textures, texture, NextTextureId);
 }
 
 int32_t CResourcePool::LoadTexture(const char* file, int flags) {
@@ -65,27 +92,6 @@ int32_t CResourcePool::CreateTexture(int width, int height, D3DFORMAT format, bo
   return Adopt(texture);
 }
 
-namespace {
-
-template <typename T>
-T* FindById(const std::vector<T*>& list, int32_t id) {
-  if (id < 0) return nullptr;
-  for (T* object : list)
-    if (object->Id == id) return object;
-  return nullptr;
-}
-
-// Drops one reference; the object dies when none is left.
-template <typename T>
-void ReleaseById(std::vector<T*>& list, int32_t id) {
-  T* object = FindById(list, id);
-  if (!object || --object->RefCount > 0) return;
-  list.erase(std::find(list.begin(), list.end(), object));
-  delete object;
-}
-
-} // namespace
-
 void CResourcePool::ReleaseTexture(int32_t id) { ReleaseById(Textures, id); }
 
 CTexture* CResourcePool::GetTexture(int32_t id) const { return FindById(Textures, id); }
@@ -96,10 +102,7 @@ int32_t CResourcePool::LoadShader(const char* file) {
     delete shader;
     return -1;
   }
-  shader->Id = NextShaderId++;
-  shader->RefCount = 1;
-  Shaders.push_back(shader);
-  return shader->Id;
+  return Register(Shaders, shader, NextShaderId);
 }
 
 void CResourcePool::ReleaseShader(int32_t id) { ReleaseById(Shaders, id); }

@@ -1,10 +1,26 @@
 #include "platform/d3d9/shader_code.h"
 
+#include <cstring>
+
+#include "platform/d3d9/d3d9types.h"
 #include "platform/d3d9/word_stream.h"
 
 namespace {
 
 constexpr DWORD kMagic = 0x58455653; // "SVEX"
+
+struct UsageName {
+  const char* Name;
+  BYTE Usage;
+};
+
+// POSITIONT comes before POSITION, which begins it.
+constexpr UsageName kUsageNames[] = {
+    {"POSITIONT", D3DDECLUSAGE_POSITIONT}, {"POSITION", D3DDECLUSAGE_POSITION}, {"BLENDWEIGHT", D3DDECLUSAGE_BLENDWEIGHT},
+    {"BLENDINDICES", D3DDECLUSAGE_BLENDINDICES}, {"NORMAL", D3DDECLUSAGE_NORMAL}, {"PSIZE", D3DDECLUSAGE_PSIZE},
+    {"TEXCOORD", D3DDECLUSAGE_TEXCOORD}, {"TANGENT", D3DDECLUSAGE_TANGENT}, {"BINORMAL", D3DDECLUSAGE_BINORMAL},
+    {"TESSFACTOR", D3DDECLUSAGE_TESSFACTOR}, {"COLOR", D3DDECLUSAGE_COLOR}, {"FOG", D3DDECLUSAGE_FOG},
+    {"DEPTH", D3DDECLUSAGE_DEPTH}, {"SAMPLE", D3DDECLUSAGE_SAMPLE}};
 
 void PutVaryings(std::vector<DWORD>& out, const std::vector<ShaderVarying>& list) {
   out.push_back(static_cast<DWORD>(list.size()));
@@ -76,4 +92,14 @@ bool ParseShaderCode(const DWORD* function, ShaderCode& code) {
     code.Samplers.push_back(s);
   }
   return r.Ok;
+}
+
+const char* ReadUsageName(const char* text, BYTE& usage) {
+  for (const UsageName& u : kUsageNames) {
+    size_t length = std::strlen(u.Name);
+    if (std::strncmp(text, u.Name, length) != 0) continue;
+    usage = u.Usage;
+    return text + length;
+  }
+  return nullptr;
 }

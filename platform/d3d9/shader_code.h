@@ -56,3 +56,7 @@ std::vector<DWORD> SerializeShaderCode(const ShaderCode& code);
 bool ParseShaderCode(const DWORD* function, ShaderCode& code);
 // Number of DWORDs of a serialized stream (0 when it is not one).
 UINT ShaderCodeSize(const DWORD* function);
+
+// The D3DDECLUSAGE_* whose semantic name ("POSITION", "TEXCOORD") begins `text`: returns the text after the
+// name, null when no usage name begins it.
+const char* ReadUsageName(const char* text, BYTE& usage);

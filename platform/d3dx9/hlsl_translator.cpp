@@ -28,18 +28,6 @@ const char kPrelude[] =
     "float4 dx9_tex1D(sampler2D s, float t) { return tex2D(s, float2(t, 0.5)); }\n"
     "#line 1\n";
 
-struct SemanticName {
-  const char* Name;
-  BYTE Usage;
-};
-
-const SemanticName kUsages[] = {
-    {"POSITIONT", D3DDECLUSAGE_POSITIONT}, {"POSITION", D3DDECLUSAGE_POSITION}, {"BLENDWEIGHT", D3DDECLUSAGE_BLENDWEIGHT},
-    {"BLENDINDICES", D3DDECLUSAGE_BLENDINDICES}, {"NORMAL", D3DDECLUSAGE_NORMAL}, {"PSIZE", D3DDECLUSAGE_PSIZE},
-    {"TEXCOORD", D3DDECLUSAGE_TEXCOORD}, {"TANGENT", D3DDECLUSAGE_TANGENT}, {"BINORMAL", D3DDECLUSAGE_BINORMAL},
-    {"TESSFACTOR", D3DDECLUSAGE_TESSFACTOR}, {"COLOR", D3DDECLUSAGE_COLOR}, {"FOG", D3DDECLUSAGE_FOG},
-    {"DEPTH", D3DDECLUSAGE_DEPTH}, {"SAMPLE", D3DDECLUSAGE_SAMPLE}};
-
 struct Semantic {
   std::string Base; // upper case without index: "TEXCOORD"
   int Index = 0;
@@ -57,12 +45,6 @@ Semantic ParseSemantic(const std::string& text) {
   if (s.Base == "SV_TARGET") s.Base = "COLOR";
   if (s.Base == "SV_DEPTH") s.Base = "DEPTH";
   return s;
-}
-
-const SemanticName* FindUsage(const std::string& base) {
-  for (const SemanticName& u : kUsages)
-    if (base == u.Name) return &u;
-  return nullptr;
 }
 
 void InitialiseGlslang() {
@@ -304,12 +286,13 @@ class Translator {
       } else if (!Vertex && input && s.Base == "VFACE") {
         io.Init = FromVec4("vec4(gl_FrontFacing ? 1.0 : -1.0)", type);
       } else {
-        const SemanticName* usage = FindUsage(s.Base);
-        if (!usage) return Fail("unknown semantic '" + text + "'");
+        BYTE usage = 0;
+        const char* rest = ReadUsageName(s.Base.c_str(), usage);
+        if (!rest || *rest) return Fail("unknown semantic '" + text + "'");
         bool pixelOutput = !Vertex && !input;
         if (pixelOutput && s.Base != "COLOR") return Fail("a pixel shader cannot write '" + text + "'");
         io.External = pixelOutput ? "d3d_out_" + s.Name() : (Vertex && input ? "d3d_in_" : "d3d_") + s.Name();
-        ShaderVarying v{usage->Usage, static_cast<BYTE>(s.Index), io.External};
+        ShaderVarying v{usage, static_cast<BYTE>(s.Index), io.External};
         if (!pixelOutput) (input ? Result.Code.Inputs : Result.Code.Outputs).push_back(v);
         if (input) io.Init = FromVec4(io.External, type);
       }

@@ -4,42 +4,26 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "core/directory_stack.h"
 #include "core/file.h"
 #include "core/log.h"
 #include "core/text.h"
 #include "core/xml_read.h"
+#include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Runs each test in a scratch working directory.
-class InScratchDir : public ::testing::Test {
+// Runs each test in a scratch working directory; the log is closed before the folder goes.
+class InScratchDir : public ScratchDirTest {
  protected:
-  void SetUp() override {
-    Previous = fs::current_path();
-    Root = fs::temp_directory_path() / ("vexa_core_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Root);
-    fs::create_directories(Root);
-    fs::current_path(Root);
-  }
+  InScratchDir() : ScratchDirTest("vexa_core_") {}
   void TearDown() override {
     LogClose();
-    fs::current_path(Previous);
-    fs::remove_all(Root);
+    ScratchDirTest::TearDown();
   }
-  fs::path Previous, Root;
 };
 
 } // namespace
@@ -111,10 +95,10 @@ TEST_F(InScratchDir, LogFileKeepsMessagesExactlyAsFormatted) {
   std::string longName(3000, 'x');
   LogPrint("INF: %s\n", longName.c_str());
   const std::string expected = "ERR: Can't open file 100%_done.png\nINF: " + longName + "\n";
-  EXPECT_EQ(ReadAll("Log.txt"), expected) << "flushed after every message, before the log is closed";
+  EXPECT_EQ(ReadText("Log.txt"), expected) << "flushed after every message, before the log is closed";
   LogClose();
   LogPrint("dropped: the log is closed\n");
-  EXPECT_EQ(ReadAll("Log.txt"), expected);
+  EXPECT_EQ(ReadText("Log.txt"), expected);
 }
 
 TEST_F(InScratchDir, DebuggerLogIsFramedByBanners) {
@@ -173,5 +157,5 @@ TEST_F(InScratchDir, FileReadsSeeksAndReportsMissingFiles) {
   CFile missing;
   EXPECT_FALSE(missing.Open("nothing.dat"));
   EXPECT_EQ(missing.Read(buffer, 1, 1), 0);
-  EXPECT_EQ(ReadAll("Log.txt"), "ERR: Can't open file nothing.dat\n");
+  EXPECT_EQ(ReadText("Log.txt"), "ERR: Can't open file nothing.dat\n");
 }

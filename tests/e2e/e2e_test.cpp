@@ -7,16 +7,15 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "audio_fixtures.h"
+#include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -28,12 +27,7 @@ struct TPixel {
 
 class ShowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Root = fs::temp_directory_path() / ("vexa_e2e_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Root);
-    fs::create_directories(Root);
-  }
+  void SetUp() override { Root = ScratchFolder("vexa_e2e_"); }
   void TearDown() override {
     if (!HasFailure()) fs::remove_all(Root);
   }
@@ -58,12 +52,7 @@ class ShowTest : public ::testing::Test {
     return std::system(command.c_str());
   }
 
-  std::string Log() const {
-    std::ifstream in(Show / "Log.txt");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Log() const { return ReadText(Show / "Log.txt"); }
 
   fs::path Frame(int index) const {
     char name[32];
@@ -212,10 +201,7 @@ TEST_F(ShowTest, AVideoCaptureHasTheFramesLengthAndTheMusic) {
   const std::string probe = "ffprobe -v error -count_frames -show_entries stream=codec_type,nb_read_frames "
                             "-show_entries format=duration -of csv=p=0 '" + (Root / "show.mp4").string() + "' > probe.txt";
   ASSERT_EQ(std::system(("cd '" + Root.string() + "' && " + probe).c_str()), 0);
-  std::ifstream in(Root / "probe.txt");
-  std::stringstream s;
-  s << in.rdbuf();
-  const std::string streams = s.str();
+  const std::string streams = ReadText(Root / "probe.txt");
   EXPECT_NE(streams.find("video,60"), std::string::npos) << streams;
   EXPECT_NE(streams.find("audio,"), std::string::npos) << "the music is muxed in: " << streams;
   const size_t last = streams.find_last_of('\n', streams.size() - 2);

@@ -1,7 +1,6 @@
 #include "render_fixture.h"
 
 #include <fstream>
-#include <sstream>
 
 #include "core/log.h"
 #include "render/renderer.h"
@@ -9,12 +8,7 @@
 namespace fs = std::filesystem;
 
 void RenderTest::SetUp() {
-  Previous = fs::current_path();
-  Root = fs::temp_directory_path() / ("vexa_render_" + std::to_string(::getpid()) + "_" +
-                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::remove_all(Root);
-  fs::create_directories(Root);
-  fs::current_path(Root);
+  ScratchDirTest::SetUp();
   LogOpen(LOG_FILE, "Log.txt");
   Settings.Width = 640;
   Settings.Height = 480;
@@ -25,16 +19,10 @@ void RenderTest::SetUp() {
 void RenderTest::TearDown() {
   g_Renderer.Shutdown();
   LogClose();
-  fs::current_path(Previous);
-  fs::remove_all(Root);
+  ScratchDirTest::TearDown();
 }
 
-std::string RenderTest::Log() const {
-  std::ifstream in(Root / "Log.txt");
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string RenderTest::Log() const { return ReadText(Root / "Log.txt"); }
 
 void RenderTest::WriteFile(const std::string& name, const std::string& text) {
   fs::create_directories((Root / name).parent_path());

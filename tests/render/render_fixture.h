@@ -2,15 +2,16 @@
 // A headless renderer in a scratch folder with the log written to "Log.txt" there.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/display_settings.h"
 #include "platform/d3d9/d3d9.h"
+#include "tests/support/scratch.h"
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public ScratchDirTest {
  protected:
+  RenderTest() : ScratchDirTest("vexa_render_") {}
   void SetUp() override;
   void TearDown() override;
 
@@ -20,6 +21,5 @@ class RenderTest : public ::testing::Test {
   std::vector<D3DCOLOR> ReadPixels(IDirect3DSurface9* surface, int width, int height);
   void WriteFile(const std::string& name, const std::string& text);
 
-  std::filesystem::path Previous, Root;
   TDisplaySettings Settings;
 };

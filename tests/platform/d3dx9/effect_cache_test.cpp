@@ -4,10 +4,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "platform/d3dx9/translation_cache.h"
 #include "tests/platform/d3dx9/effect_test_support.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -17,11 +17,6 @@ HlslTranslationRequest Request(const std::string& body) {
   r.Entry = "main";
   r.Profile = "ps_2_0";
   return r;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -38,7 +33,7 @@ TEST(EffectCacheTest, SecondTranslationComesFromTheCache) {
   HlslTranslation first;
   std::vector<HlslDiagnostic> diagnostics;
   ASSERT_TRUE(TranslateHlslCached(request, first, diagnostics));
-  std::string entry = ReadFile(path);
+  std::string entry = ReadText(path);
   ASSERT_FALSE(entry.empty());
 
   // An entry that is used is not written again: an old time stamp survives the second translation.
@@ -62,7 +57,7 @@ TEST(EffectCacheTest, DamagedEntriesAreIgnoredAndRewritten) {
   HlslTranslation fresh;
   std::vector<HlslDiagnostic> diagnostics;
   ASSERT_TRUE(TranslateHlslCached(request, fresh, diagnostics));
-  const std::string good = ReadFile(path);
+  const std::string good = ReadText(path);
 
   std::string flipped = good;
   flipped[flipped.size() / 2] ^= 0x5A;
@@ -73,7 +68,7 @@ TEST(EffectCacheTest, DamagedEntriesAreIgnoredAndRewritten) {
     HlslTranslation result;
     ASSERT_TRUE(TranslateHlslCached(request, result, diagnostics));
     EXPECT_EQ(result.Code.Glsl, fresh.Code.Glsl);
-    EXPECT_EQ(ReadFile(path), good) << "entry written anew";
+    EXPECT_EQ(ReadText(path), good) << "entry written anew";
   }
 }
 

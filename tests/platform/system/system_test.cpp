@@ -11,28 +11,21 @@
 #include "platform/system/data_path.h"
 #include "platform/system/dynamic_library.h"
 #include "platform/system/gl_context.h"
+#include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A scratch folder that is the working directory for the test's lifetime.
-class ScratchDir : public ::testing::Test {
+// A scratch folder that is the working directory for the test's lifetime, holding one effect.
+class ScratchDir : public ScratchDirTest {
  protected:
+  ScratchDir() : ScratchDirTest("vexa_system_") {}
   void SetUp() override {
-    Previous = fs::current_path();
-    Root = fs::temp_directory_path() / ("vexa_system_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Root);
+    ScratchDirTest::SetUp();
     fs::create_directories(Root / "Effects" / "Glow");
     std::ofstream(Root / "Effects" / "Glow" / "Glow.XML") << "<fx/>";
-    fs::current_path(Root);
   }
-  void TearDown() override {
-    fs::current_path(Previous);
-    fs::remove_all(Root);
-  }
-  fs::path Previous, Root;
 };
 
 } // namespace

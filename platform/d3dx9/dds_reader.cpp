@@ -53,27 +53,6 @@ DdsHeader ParseHeader(const BYTE* header) {
   return h;
 }
 
-struct MaskedFormat {
-  D3DFORMAT format;
-  DWORD bitCount, red, green, blue, alpha;
-};
-
-// RGB and luminance layouts, by bit count and channel masks (a luminance mask goes in "red").
-const MaskedFormat kMaskedFormats[] = {
-    {D3DFMT_A8R8G8B8, 32, 0xff0000, 0xff00, 0xff, 0xff000000},
-    {D3DFMT_X8R8G8B8, 32, 0xff0000, 0xff00, 0xff, 0},
-    {D3DFMT_A8B8G8R8, 32, 0xff, 0xff00, 0xff0000, 0xff000000},
-    {D3DFMT_X8B8G8R8, 32, 0xff, 0xff00, 0xff0000, 0},
-    {D3DFMT_R8G8B8, 24, 0xff0000, 0xff00, 0xff, 0},
-    {D3DFMT_R5G6B5, 16, 0xf800, 0x7e0, 0x1f, 0},
-    {D3DFMT_A1R5G5B5, 16, 0x7c00, 0x3e0, 0x1f, 0x8000},
-    {D3DFMT_X1R5G5B5, 16, 0x7c00, 0x3e0, 0x1f, 0},
-    {D3DFMT_A4R4G4B4, 16, 0xf00, 0xf0, 0xf, 0xf000},
-    {D3DFMT_X4R4G4B4, 16, 0xf00, 0xf0, 0xf, 0},
-    {D3DFMT_L8, 8, 0xff, 0, 0, 0},
-    {D3DFMT_A8L8, 16, 0xff, 0, 0, 0xff00},
-};
-
 D3DFORMAT PixelFormatOf(const DdsHeader& h) {
   if (h.pixelFlags & DDPF_FOURCC) {
     const D3DFORMAT fourCC = (D3DFORMAT)h.fourCC;
@@ -81,15 +60,8 @@ D3DFORMAT PixelFormatOf(const DdsHeader& h) {
   }
   if (!(h.pixelFlags & (DDPF_RGB | DDPF_LUMINANCE))) return D3DFMT_UNKNOWN;
   const DWORD alphaMask = (h.pixelFlags & DDPF_ALPHAPIXELS) ? h.alphaMask : 0;
-  for (const MaskedFormat& masked : kMaskedFormats) {
-    const bool luminance = masked.green == 0;
-    if (luminance != ((h.pixelFlags & DDPF_LUMINANCE) != 0)) continue;
-    if (masked.bitCount == h.bitCount && masked.red == h.redMask && masked.alpha == alphaMask &&
-        (luminance || (masked.green == h.greenMask && masked.blue == h.blueMask))) {
-      return masked.format;
-    }
-  }
-  return D3DFMT_UNKNOWN;
+  return FormatOfMasks((h.pixelFlags & DDPF_LUMINANCE) != 0, h.bitCount, h.redMask, h.greenMask, h.blueMask,
+                       alphaMask);
 }
 
 struct DdsLayout {

@@ -42,6 +42,8 @@ const PackedFormat* FindPacked(D3DFORMAT format) {
   return nullptr;
 }
 
+DWORD Mask(Field field) { return ((1u << field.bits) - 1) << field.shift; }
+
 constexpr UINT kFloatTexelBytes = 16; // A32B32G32R32F: R, G, B, A floats in that order
 
 float ReadField(uint32_t texel, Field field) {
@@ -124,6 +126,15 @@ bool IsDxtFormat(D3DFORMAT format) {
 
 bool IsCodecFormat(D3DFORMAT format) {
   return FindPacked(format) || format == D3DFMT_A32B32G32R32F || IsDxtFormat(format);
+}
+
+D3DFORMAT FormatOfMasks(bool luminance, UINT bitCount, DWORD red, DWORD green, DWORD blue, DWORD alpha) {
+  for (const PackedFormat& packed : kPackedFormats) {
+    if (packed.luminance != luminance || packed.bytes * 8 != bitCount || Mask(packed.r) != red) continue;
+    if (!luminance && (Mask(packed.g) != green || Mask(packed.b) != blue)) continue;
+    if ((packed.alphaIgnored ? 0 : Mask(packed.a)) == alpha) return packed.format;
+  }
+  return D3DFMT_UNKNOWN;
 }
 
 UINT SurfaceRowBytes(D3DFORMAT format, UINT width) {

@@ -10,6 +10,9 @@
 // A32B32G32R32F, DXT1, DXT3, DXT5.
 bool IsCodecFormat(D3DFORMAT format);
 bool IsDxtFormat(D3DFORMAT format);
+// The RGB or luminance format of a texel layout that files give as bits per texel and channel masks (the
+// luminance mask in `red`, 0 for an absent or ignored alpha); D3DFMT_UNKNOWN when no codec format has it.
+D3DFORMAT FormatOfMasks(bool luminance, UINT bitCount, DWORD red, DWORD green, DWORD blue, DWORD alpha);
 
 // Bytes of one row of texels (of 4x4 blocks for DXT), rows (of blocks), and the whole surface; the last is
 // also the offset of row `height` when that is a multiple of kBandRows.

@@ -24,7 +24,5 @@ HRESULT CubeTexture::LockRect(D3DCUBEMAP_FACES FaceType, UINT Level, D3DLOCKED_R
 HRESULT CubeTexture::UnlockRect(D3DCUBEMAP_FACES FaceType, UINT Level) {
   Surface* level = storage_.Level(FaceType, Level);
   if (!level) return D3DERR_INVALIDCALL;
-  HRESULT hr = level->UnlockRect();
-  if (SUCCEEDED(hr) && Level == 0) storage_.MarkLevelZeroChanged();
-  return hr;
+  return level->UnlockRect();
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/d3d9/device.h"
+#include "platform/d3d9/texture_storage.h"
 
 Surface::Surface(Device* device, IUnknown* container, DeviceChild* containerChild, const D3DSURFACE_DESC& desc,
                  const FormatInfo& format, GLStorage storage, bool lockable)
@@ -105,4 +106,9 @@ void Surface::Upload(const RECT& rect, const BYTE* firstPixel, UINT pitch) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   }
   gl.Count();
+  // However level 0 is written (a lock of the texture or of this surface, a surface update), generated levels
+  // must follow.
+  if (IsTextureLevel() && storage_.Level == 0) {
+    StorageOf(static_cast<IDirect3DBaseTexture9*>(container_))->MarkLevelZeroChanged();
+  }
 }

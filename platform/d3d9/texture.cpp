@@ -23,7 +23,5 @@ HRESULT Texture::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* p
 HRESULT Texture::UnlockRect(UINT Level) {
   Surface* level = storage_.Level(0, Level);
   if (!level) return D3DERR_INVALIDCALL;
-  HRESULT hr = level->UnlockRect();
-  if (SUCCEEDED(hr) && Level == 0) storage_.MarkLevelZeroChanged();
-  return hr;
+  return level->UnlockRect();
 }

@@ -95,7 +95,10 @@ Surface* TextureStorage::Level(UINT face, UINT level) const {
 void TextureStorage::GenerateMipmaps() {
   if (!name_ || levels_ < 2 || FindFormat(surfaces_[0]->Desc().Format)->Compressed) return;
   device_->GL().BindTextureForUpload(Target(), name_);
+  // GL generates from the base level, which D3DSAMP_MAXMIPLEVEL may have moved off level 0.
+  if (baseLevel_ != 0) glTexParameteri(Target(), GL_TEXTURE_BASE_LEVEL, 0);
   glGenerateMipmap(Target());
+  if (baseLevel_ != 0) glTexParameteri(Target(), GL_TEXTURE_BASE_LEVEL, baseLevel_);
   device_->GL().Count();
   mipsStale_ = false;
 }

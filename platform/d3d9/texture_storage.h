@@ -38,7 +38,7 @@ class TextureStorage {
   // Before sampling: regenerates generated levels that are out of date and applies D3DSAMP_MAXMIPLEVEL.
   void PrepareForSampling(DWORD maxMipLevel);
   void GenerateMipmaps();
-  // Level 0 changed on the GPU or through a lock: generated levels must follow.
+  // Level 0 was written: generated levels must follow.
   void MarkLevelZeroChanged() { mipsStale_ = (usage_ & D3DUSAGE_AUTOGENMIPMAP) != 0; }
 
  private:

@@ -2,13 +2,9 @@
 
 #include <cstring>
 
-namespace {
+#include "platform/d3d9/d3d_values.h"
 
-DWORD FloatBits(float value) {
-  DWORD bits;
-  std::memcpy(&bits, &value, sizeof(bits));
-  return bits;
-}
+namespace {
 
 // Render states kept by D3DSBT_PIXELSTATE; the rest of the pixel group is stage, sampler and pixel shader state.
 constexpr D3DRENDERSTATETYPE kPixelRenderStates[] = {

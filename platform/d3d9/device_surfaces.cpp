@@ -7,15 +7,6 @@
 
 namespace {
 
-bool Inside(const RECT& rect, const D3DSURFACE_DESC& desc) {
-  return rect.left >= 0 && rect.top >= 0 && rect.left < rect.right && rect.top < rect.bottom &&
-         rect.right <= static_cast<LONG>(desc.Width) && rect.bottom <= static_cast<LONG>(desc.Height);
-}
-
-RECT Whole(const D3DSURFACE_DESC& desc) {
-  return RECT{0, 0, static_cast<LONG>(desc.Width), static_cast<LONG>(desc.Height)};
-}
-
 bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 } // namespace

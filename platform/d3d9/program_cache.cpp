@@ -1,10 +1,12 @@
 #include "platform/d3d9/program_cache.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/d3d9/fixed_constants.h"
 #include "platform/d3d9/gl_state_cache.h"
+#include "platform/d3d9/shader_code.h"
 
 static_assert(kFixedVertexBlockBinding >= kBlockBindingCount, "block bindings overlap");
 
@@ -12,27 +14,12 @@ namespace {
 
 // Vertex attributes are named d3d_in_<USAGE><index>; the semantic is read back from the name.
 bool ParseAttributeName(const char* name, BYTE& usage, BYTE& usageIndex) {
-  static const char* const kUsages[] = {"POSITIONT", "POSITION", "BLENDWEIGHT", "BLENDINDICES", "NORMAL",
-                                        "PSIZE",     "TEXCOORD", "TANGENT",     "BINORMAL",     "TESSFACTOR",
-                                        "COLOR",     "FOG",      "DEPTH",       "SAMPLE"};
-  static const BYTE kValues[] = {D3DDECLUSAGE_POSITIONT, D3DDECLUSAGE_POSITION,   D3DDECLUSAGE_BLENDWEIGHT,
-                                 D3DDECLUSAGE_BLENDINDICES, D3DDECLUSAGE_NORMAL,  D3DDECLUSAGE_PSIZE,
-                                 D3DDECLUSAGE_TEXCOORD,  D3DDECLUSAGE_TANGENT,    D3DDECLUSAGE_BINORMAL,
-                                 D3DDECLUSAGE_TESSFACTOR, D3DDECLUSAGE_COLOR,     D3DDECLUSAGE_FOG,
-                                 D3DDECLUSAGE_DEPTH,     D3DDECLUSAGE_SAMPLE};
   const char* prefix = "d3d_in_";
   if (std::strncmp(name, prefix, std::strlen(prefix)) != 0) return false;
-  name += std::strlen(prefix);
-  for (size_t i = 0; i < sizeof(kValues); ++i) {
-    size_t length = std::strlen(kUsages[i]);
-    if (std::strncmp(name, kUsages[i], length) != 0) continue;
-    const char* digits = name + length;
-    if (*digits < '0' || *digits > '9') continue;
-    usage = kValues[i];
-    usageIndex = static_cast<BYTE>(std::atoi(digits));
-    return true;
-  }
-  return false;
+  const char* digits = ReadUsageName(name + std::strlen(prefix), usage);
+  if (!digits || *digits < '0' || *digits > '9') return false;
+  usageIndex = static_cast<BYTE>(std::atoi(digits));
+  return true;
 }
 
 std::vector<StageVarying> CodeVaryings(const ShaderCode& code, const std::vector<ShaderVarying>& list) {

@@ -2,7 +2,19 @@
 // Rectangle arithmetic of the draw and surface paths.
 #include <algorithm>
 
+#include "platform/d3d9/d3d9types.h"
 #include "platform/system/win_types.h"
+
+// The whole of a surface.
+inline RECT Whole(const D3DSURFACE_DESC& desc) {
+  return RECT{0, 0, static_cast<LONG>(desc.Width), static_cast<LONG>(desc.Height)};
+}
+
+// True when `rect` is non-empty and lies within the surface.
+inline bool Inside(const RECT& rect, const D3DSURFACE_DESC& desc) {
+  return rect.left >= 0 && rect.top >= 0 && rect.left < rect.right && rect.top < rect.bottom &&
+         rect.right <= static_cast<LONG>(desc.Width) && rect.bottom <= static_cast<LONG>(desc.Height);
+}
 
 // The overlap of `a` and `b`; empty (right <= left or bottom <= top) when there is none.
 inline RECT Intersect(const RECT& a, const RECT& b) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/d3d9/device.h"
+#include "platform/d3d9/rect.h"
 #include "platform/d3d9/texture_storage.h"
 
 Surface::Surface(Device* device, IUnknown* container, DeviceChild* containerChild, const D3DSURFACE_DESC& desc,
@@ -48,11 +49,8 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* pDesc) {
 
 HRESULT Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) {
   if (!pLockedRect || locked_ || !lockable_) return D3DERR_INVALIDCALL;
-  RECT rect = pRect ? *pRect : RECT{0, 0, static_cast<LONG>(desc_.Width), static_cast<LONG>(desc_.Height)};
-  if (rect.left < 0 || rect.top < 0 || rect.left >= rect.right || rect.top >= rect.bottom ||
-      rect.right > static_cast<LONG>(desc_.Width) || rect.bottom > static_cast<LONG>(desc_.Height)) {
-    return D3DERR_INVALIDCALL;
-  }
+  RECT rect = pRect ? *pRect : Whole(desc_);
+  if (!Inside(rect, desc_)) return D3DERR_INVALIDCALL;
   if (format_.Compressed && ((rect.left | rect.top) & 3)) return D3DERR_INVALIDCALL;
   if (memory_.empty()) memory_.assign(static_cast<size_t>(Pitch()) * FormatRows(format_, desc_.Height), 0);
   // Render targets and plain video-memory surfaces change on the GPU; the lock reads their pixels back.

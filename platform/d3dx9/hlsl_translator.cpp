@@ -7,7 +7,6 @@
 #include <spirv_glsl.hpp>
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 #include <set>
 #include <sstream>

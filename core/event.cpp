@@ -1,8 +1,8 @@
 #include "core/event.h"
 
-#include "core/log.h"
+#include "base/log.h"
 #include "core/script_host.h"
-#include "core/text.h"
+#include "base/text.h"
 #include "fx/fx.h"
 #include "fx/var.h"
 

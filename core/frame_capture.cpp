@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/demo.h"
-#include "core/log.h"
+#include "base/log.h"
 #include "core/run_options.h"
 #include "core/video_capture.h"
 #include "platform/audio/bass.h"

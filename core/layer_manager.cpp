@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/directory_stack.h"
+#include "base/directory_stack.h"
 #include "core/frame_capture.h"
-#include "core/log.h"
+#include "base/log.h"
 #include "core/run_options.h"
 #include "core/window.h"
 #include "fx/fx.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/display_settings.h"
+#include "base/display_settings.h"
 #include "platform/system/win_types.h"
 
 class CFX;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/layer_manager.h"
-#include "core/text.h"
-#include "core/xml_read.h"
+#include "base/text.h"
+#include "base/xml_read.h"
 #include "fx/fx_factory.h"
 #include "platform/system/data_path.h"
 #include "plugin-api/var.h"

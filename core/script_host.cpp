@@ -8,7 +8,7 @@
 #include "core/event.h"
 #include "core/layer_manager.h"
 #include "core/layout.h"
-#include "core/log.h"
+#include "base/log.h"
 #include "core/music.h"
 #include "core/window.h"
 #include "platform/system/current_directory.h"

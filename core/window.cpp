@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "core/log.h"
+#include "base/log.h"
 #include "core/music.h"
 #include "core/run_options.h"
-#include "core/text.h"
+#include "base/text.h"
 #include "platform/system/window.h"
 #include "render/renderer.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The output-window shell: opens the log, the window, the renderer and the sound system, and turns window
 // input into the engine's few reactions (Escape quits, a left-button drag moves the window).
-#include "core/display_settings.h"
+#include "base/display_settings.h"
 #include "platform/system/win_types.h"
 
 struct SysEvent;

@@ -2,7 +2,7 @@
 
 #include <tinyxml.h>
 
-#include "core/xml_read.h"
+#include "base/xml_read.h"
 
 std::vector<TCommand> ReadCommands(const TiXmlElement* effect) {
   std::vector<TCommand> commands;

@@ -1,6 +1,6 @@
 #include "fx/fx.h"
 
-#include "core/text.h"
+#include "base/text.h"
 #include "render/renderer.h"
 #include "render/resource_pool.h"
 

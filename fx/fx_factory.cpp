@@ -2,10 +2,10 @@
 
 #include <tinyxml.h>
 
-#include "core/directory_stack.h"
-#include "core/log.h"
-#include "core/text.h"
-#include "core/xml_read.h"
+#include "base/directory_stack.h"
+#include "base/log.h"
+#include "base/text.h"
+#include "base/xml_read.h"
 #include "fx/fx_color.h"
 #include "fx/fx_image.h"
 #include "platform/system/data_path.h"

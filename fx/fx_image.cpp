@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/file.h"
-#include "core/log.h"
-#include "core/text.h"
-#include "core/xml_read.h"
+#include "base/file.h"
+#include "base/log.h"
+#include "base/text.h"
+#include "base/xml_read.h"
 #include "render/renderer.h"
 #include "render/resource_pool.h"
 #include "render/texture.h"

@@ -1,6 +1,6 @@
 #include "fx/var.h"
 
-#include "core/text.h"
+#include "base/text.h"
 
 int32_t FindVar(const TVar* vars, const char* name) {
   if (!vars || !name) return -1;

@@ -2,8 +2,8 @@
 
 #include <tinyxml.h>
 
-#include "core/log.h"
-#include "core/text.h"
+#include "base/log.h"
+#include "base/text.h"
 #include "platform/system/data_path.h"
 #include "postfx/filter.h"
 #include "postfx/filter_shader.h"

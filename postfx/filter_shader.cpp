@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/log.h"
-#include "core/text.h"
-#include "core/xml_read.h"
+#include "base/log.h"
+#include "base/text.h"
+#include "base/xml_read.h"
 #include "fx/fx.h"
 #include "render/renderer.h"
 #include "render/resource_pool.h"

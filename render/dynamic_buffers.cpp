@@ -1,4 +1,4 @@
-#include "core/log.h"
+#include "base/log.h"
 #include "render/renderer.h"
 #include "render/vertex_formats.h"
 

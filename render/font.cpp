@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/log.h"
+#include "base/log.h"
 #include "platform/d3dx9/d3dx9font.h"
 #include "render/renderer.h"
 

@@ -1,4 +1,4 @@
-#include "core/log.h"
+#include "base/log.h"
 #include "render/renderer.h"
 #include "render/resource_pool.h"
 #include "render/shader_constants.h"

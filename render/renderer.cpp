@@ -1,6 +1,6 @@
 #include "render/renderer.h"
 
-#include "core/log.h"
+#include "base/log.h"
 #include "render/release.h"
 #include "render/resource_pool.h"
 #include "render/shader_constants.h"

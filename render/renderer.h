@@ -3,7 +3,7 @@
 // scene bracket and presentation.
 #include <cstdint>
 
-#include "core/display_settings.h"
+#include "base/display_settings.h"
 #include "platform/d3d9/d3d9.h"
 
 class CResourcePool;

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/directory_stack.h"
-#include "core/log.h"
+#include "base/directory_stack.h"
+#include "base/log.h"
 #include "platform/d3dx9/d3dx9tex.h"
 #include "platform/system/current_directory.h"
 #include "render/renderer.h"

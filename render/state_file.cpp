@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/log.h"
-#include "core/text.h"
-#include "core/xml_read.h"
+#include "base/log.h"
+#include "base/text.h"
+#include "base/xml_read.h"
 #include "platform/d3dx9/d3dx9shader.h"
 #include "platform/system/data_path.h"
 #include "render/renderer.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "core/directory_stack.h"
-#include "core/file.h"
+#include "base/directory_stack.h"
+#include "base/file.h"
 #include "platform/d3dx9/d3dx9tex.h"
 #include "render/renderer.h"
 

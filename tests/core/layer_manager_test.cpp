@@ -1,4 +1,4 @@
-#include "core/directory_stack.h"
+#include "base/directory_stack.h"
 #include "fx/fx.h"
 #include "fx/fx_color.h"
 #include "layer_fixture.h"

@@ -2,7 +2,7 @@
 
 #include "core/demo.h"
 #include "core/layer_manager.h"
-#include "core/log.h"
+#include "base/log.h"
 #include "core/run_options.h"
 #include "core/script_host.h"
 #include "render/renderer.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/directory_stack.h"
+#include "base/directory_stack.h"
 #include "fx/fx_color.h"
 #include "fx/fx_factory.h"
 #include "fx/fx_image.h"

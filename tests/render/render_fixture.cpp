@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "core/log.h"
+#include "base/log.h"
 #include "render/renderer.h"
 
 namespace fs = std::filesystem;

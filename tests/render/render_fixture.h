@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/display_settings.h"
+#include "base/display_settings.h"
 #include "platform/d3d9/d3d9.h"
 #include "tests/support/scratch.h"
 

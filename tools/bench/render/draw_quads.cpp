@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "core/display_settings.h"
+#include "base/display_settings.h"
 #include "render/renderer.h"
 #include "render/vertex_formats.h"
 

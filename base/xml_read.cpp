@@ -1,10 +1,10 @@
-#include "core/xml_read.h"
+#include "base/xml_read.h"
 
 #include <tinyxml.h>
 
 #include <cstdlib>
 
-#include "core/text.h"
+#include "base/text.h"
 
 namespace {
 

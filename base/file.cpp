@@ -1,6 +1,6 @@
-#include "core/file.h"
+#include "base/file.h"
 
-#include "core/log.h"
+#include "base/log.h"
 #include "platform/system/data_path.h"
 
 bool CFile::Open(const char* path) {

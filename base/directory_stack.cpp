@@ -1,4 +1,4 @@
-#include "core/directory_stack.h"
+#include "base/directory_stack.h"
 
 #include <string>
 #include <vector>

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/directory_stack.h"
-#include "core/file.h"
-#include "core/log.h"
-#include "core/text.h"
-#include "core/xml_read.h"
+#include "base/directory_stack.h"
+#include "base/file.h"
+#include "base/log.h"
+#include "base/text.h"
+#include "base/xml_read.h"
 #include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
@@ -19,7 +19,7 @@ namespace {
 // Runs each test in a scratch working directory; the log is closed before the folder goes.
 class InScratchDir : public ScratchDirTest {
  protected:
-  InScratchDir() : ScratchDirTest("vexa_core_") {}
+  InScratchDir() : ScratchDirTest("vexa_base_") {}
   void TearDown() override {
     LogClose();
     ScratchDirTest::TearDown();

@@ -1,6 +1,6 @@
 #include "base/xml_read.h"
 
-#include <tinyxml.h>
+#include <tinyxml2.h>
 
 #include <cstdlib>
 
@@ -9,49 +9,49 @@
 namespace {
 
 // The text of the named child, or null when there is no such child or it has no content.
-const char* ChildText(const TiXmlNode* node, const char* child) {
+const char* ChildText(const tinyxml2::XMLNode* node, const char* child) {
   if (!node || !child) return nullptr;
-  const TiXmlElement* element = node->FirstChildElement(child);
+  const tinyxml2::XMLElement* element = node->FirstChildElement(child);
   if (!element) return nullptr;
-  const TiXmlNode* content = element->FirstChild();
+  const tinyxml2::XMLNode* content = element->FirstChild();
   return content ? content->Value() : nullptr;
 }
 
 } // namespace
 
-const char* XmlGetText(const TiXmlNode* node, const char* child, const char* def) {
+const char* XmlGetText(const tinyxml2::XMLNode* node, const char* child, const char* def) {
   const char* text = ChildText(node, child);
   return text ? text : def;
 }
 
-int XmlGetInt(const TiXmlNode* node, const char* child, int def) {
+int XmlGetInt(const tinyxml2::XMLNode* node, const char* child, int def) {
   const char* text = ChildText(node, child);
   return text ? std::atoi(text) : def;
 }
 
-float XmlGetFloat(const TiXmlNode* node, const char* child, float def) {
+float XmlGetFloat(const tinyxml2::XMLNode* node, const char* child, float def) {
   const char* text = ChildText(node, child);
   return text ? ParseFloat(text) : def;
 }
 
-bool XmlGetBool(const TiXmlNode* node, const char* child, bool def) {
+bool XmlGetBool(const tinyxml2::XMLNode* node, const char* child, bool def) {
   const char* text = ChildText(node, child);
   return text ? std::atoi(text) != 0 : def;
 }
 
-const char* XmlGetAttr(const TiXmlElement* element, const char* name, const char* def) {
+const char* XmlGetAttr(const tinyxml2::XMLElement* element, const char* name, const char* def) {
   const char* value = element && name ? element->Attribute(name) : nullptr;
   return value ? value : def;
 }
 
-int XmlGetAttrInt(const TiXmlElement* element, const char* name, int def) {
+int XmlGetAttrInt(const tinyxml2::XMLElement* element, const char* name, int def) {
   const char* value = element && name ? element->Attribute(name) : nullptr;
   return value ? std::atoi(value) : def;
 }
 
-int XmlCount(const TiXmlNode* node, const char* child) {
+int XmlCount(const tinyxml2::XMLNode* node, const char* child) {
   if (!node || !child) return 0;
   int count = 0;
-  for (const TiXmlElement* e = node->FirstChildElement(child); e; e = e->NextSiblingElement(child)) ++count;
+  for (const tinyxml2::XMLElement* e = node->FirstChildElement(child); e; e = e->NextSiblingElement(child)) ++count;
   return count;
 }

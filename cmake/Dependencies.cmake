@@ -7,7 +7,7 @@ find_package(GTest REQUIRED)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(LUA51 REQUIRED IMPORTED_TARGET lua5.1)
-pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
+pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 # libmpg123 decodes MPEG audio so that a pre-scan gives the exact length.
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)

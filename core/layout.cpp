@@ -1,13 +1,12 @@
 #include "core/layout.h"
 
-#include <tinyxml.h>
-
 #include <iterator>
 #include <string>
 
-#include "core/layer_manager.h"
 #include "base/text.h"
+#include "base/xml_document.h"
 #include "base/xml_read.h"
+#include "core/layer_manager.h"
 #include "fx/fx_factory.h"
 #include "platform/system/data_path.h"
 #include "plugin-api/var.h"
@@ -25,10 +24,10 @@ constexpr float kPer200 = 0.005f;
 // Applies the n-th <var> under parent to the n-th variable of vars, converted by the variable's class; set
 // takes (n, pointer to the value). EDIT_BOX values are not stored in layouts: they are skipped but still count.
 template <typename Set>
-void ApplyVars(const TiXmlElement* parent, const TVar* vars, Set set) {
+void ApplyVars(const tinyxml2::XMLElement* parent, const TVar* vars, Set set) {
   if (!parent || !vars) return;
   int32_t n = 0;
-  for (const TiXmlElement* v = parent->FirstChildElement("var"); v; v = v->NextSiblingElement("var"), ++n) {
+  for (const tinyxml2::XMLElement* v = parent->FirstChildElement("var"); v; v = v->NextSiblingElement("var"), ++n) {
     if (vars[n].Class == VAR_END) return;
     switch (vars[n].Class) {
       case VAR_CHECK_BOX: {
@@ -51,13 +50,13 @@ void ApplyVars(const TiXmlElement* parent, const TVar* vars, Set set) {
   }
 }
 
-void ApplyFXSettings(CLayerManager& layers, int32_t id, const TiXmlElement* settings) {
+void ApplyFXSettings(CLayerManager& layers, int32_t id, const tinyxml2::XMLElement* settings) {
   if (!settings) return;
-  if (const TiXmlElement* speed = settings->FirstChildElement("speed"))
+  if (const tinyxml2::XMLElement* speed = settings->FirstChildElement("speed"))
     layers.SetFXSpeed(id, LayoutSpeed(XmlGetFloat(speed, "value", 0)));
-  if (const TiXmlElement* alpha = settings->FirstChildElement("alpha"))
+  if (const tinyxml2::XMLElement* alpha = settings->FirstChildElement("alpha"))
     layers.SetFXAlpha(id, LayoutAlpha(XmlGetFloat(alpha, "value", 0)));
-  if (const TiXmlElement* blend = settings->FirstChildElement("blend")) {
+  if (const tinyxml2::XMLElement* blend = settings->FirstChildElement("blend")) {
     int32_t mode = LayoutBlend(XmlGetText(blend, "value", nullptr));
     if (mode >= 0) layers.SetFXBlend(id, mode);
   }
@@ -65,16 +64,16 @@ void ApplyFXSettings(CLayerManager& layers, int32_t id, const TiXmlElement* sett
             [&](int32_t n, const void* value) { layers.SetFXVar(id, -1, 0, n, value); });
 }
 
-void ApplyObjectVars(CLayerManager& layers, int32_t id, const TiXmlElement* objVars) {
+void ApplyObjectVars(CLayerManager& layers, int32_t id, const tinyxml2::XMLElement* objVars) {
   if (!objVars) return;
-  for (const TiXmlElement* o = objVars->FirstChildElement("objvar"); o; o = o->NextSiblingElement("objvar")) {
+  for (const tinyxml2::XMLElement* o = objVars->FirstChildElement("objvar"); o; o = o->NextSiblingElement("objvar")) {
     const int32_t scope = XmlGetAttrInt(o, "scope", 0), object = XmlGetAttrInt(o, "obj", 0);
     ApplyVars(o, layers.GetFXVars(id, scope),
               [&](int32_t n, const void* value) { layers.SetFXVar(id, scope, object, n, value); });
   }
 }
 
-void ApplyFilter(CLayerManager& layers, int32_t id, const TiXmlElement* filter) {
+void ApplyFilter(CLayerManager& layers, int32_t id, const tinyxml2::XMLElement* filter) {
   if (!filter) return;
   layers.SetFXFilter(id, XmlGetAttr(filter, "name", "none"));
   ApplyVars(filter->FirstChildElement("vars"), layers.GetFilterVars(id),
@@ -98,14 +97,14 @@ int32_t LoadLayout(CLayerManager& layers, const char* name) {
   if (!name) return -1;
   // One parse serves both the FX and the settings saved with it.
   const std::string file = std::string("Layouts\\") + name;
-  TiXmlDocument doc;
-  const TiXmlElement* layer = doc.LoadFile(ResolveDataPath(file.c_str()).c_str()) ? doc.FirstChildElement("layer")
+  XmlDocument doc;
+  const tinyxml2::XMLElement* layer = doc.Load(ResolveDataPath(file.c_str()).c_str()) ? doc.FirstChildElement("layer")
                                                                                     : nullptr;
   const int32_t id = layers.AddFX(BuildFX(layer, file.c_str()), file.c_str());
   if (id < 0) return -1;
 
-  const TiXmlElement* effect = layer->FirstChildElement("effect");
-  const TiXmlElement* vars = effect ? effect->FirstChildElement("vars") : nullptr;
+  const tinyxml2::XMLElement* effect = layer->FirstChildElement("effect");
+  const tinyxml2::XMLElement* vars = effect ? effect->FirstChildElement("vars") : nullptr;
   ApplyFXSettings(layers, id, vars ? vars->FirstChildElement("effect") : nullptr);
   ApplyObjectVars(layers, id, vars ? vars->FirstChildElement("objvars") : nullptr);
   ApplyFilter(layers, id, layer->FirstChildElement("filter"));

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
-class TiXmlElement;
+namespace tinyxml2 {
+class XMLElement;
+}
 
 struct TCommand {
   float Time = -1; // FX-local seconds; -1 when the file gives none (never due)
@@ -13,4 +15,4 @@ struct TCommand {
 };
 
 // The commands of effect/commands in document order; none when the element is missing.
-std::vector<TCommand> ReadCommands(const TiXmlElement* effect);
+std::vector<TCommand> ReadCommands(const tinyxml2::XMLElement* effect);

@@ -4,7 +4,7 @@
 #include "render/renderer.h"
 #include "render/resource_pool.h"
 
-bool CFX::Init(const TiXmlElement* effect) {
+bool CFX::Init(const tinyxml2::XMLElement* effect) {
   Initialised = true;
   Enabled = true;
   NeedsClear = true;

@@ -8,7 +8,9 @@
 #include "plugin-api/var.h"
 
 class CRenderer;
-class TiXmlElement;
+namespace tinyxml2 {
+class XMLElement;
+}
 
 // The FX fields a filter reads to put the FX's target on the screen.
 struct TFXTargetInfo {
@@ -41,7 +43,7 @@ class CFX : public TFXTargetInfo {
   virtual ~CFX() { CFX::End(); }
 
   // Every class runs this base part first: defaults, then the command list. Returns true.
-  virtual bool Init(const TiXmlElement* effect) = 0;
+  virtual bool Init(const tinyxml2::XMLElement* effect) = 0;
   virtual void End();
   // A fresh target of TargetWidth x TargetHeight; Time back to 0.
   virtual void Start();

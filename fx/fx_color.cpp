@@ -16,7 +16,7 @@ uint32_t ChannelByte(float value) { return static_cast<uint32_t>(static_cast<int
 
 } // namespace
 
-bool CFXColor::Init(const TiXmlElement* effect) {
+bool CFXColor::Init(const tinyxml2::XMLElement* effect) {
   CFX::Init(effect);
   Red = Green = Blue = 1.0f;
   return true;

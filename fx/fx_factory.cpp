@@ -1,10 +1,9 @@
 #include "fx/fx_factory.h"
 
-#include <tinyxml.h>
-
 #include "base/directory_stack.h"
 #include "base/log.h"
 #include "base/text.h"
+#include "base/xml_document.h"
 #include "base/xml_read.h"
 #include "fx/fx_color.h"
 #include "fx/fx_image.h"
@@ -38,14 +37,14 @@ CFX* CreateFX(const char* key) {
 }
 
 CFX* LoadFXDefinition(const char* file) {
-  TiXmlDocument doc;
-  if (!file || !doc.LoadFile(ResolveDataPath(file).c_str())) return nullptr;
+  XmlDocument doc;
+  if (!file || !doc.Load(ResolveDataPath(file).c_str())) return nullptr;
   return BuildFX(doc.FirstChildElement("layer"), file);
 }
 
-CFX* BuildFX(const TiXmlElement* layer, const char* file) {
+CFX* BuildFX(const tinyxml2::XMLElement* layer, const char* file) {
   if (!layer) return nullptr;
-  const TiXmlElement* effect = layer->FirstChildElement("effect");
+  const tinyxml2::XMLElement* effect = layer->FirstChildElement("effect");
   const char* fxClass = effect ? effect->Attribute("fxclass") : nullptr;
   const char* fxDir = XmlGetText(effect, "fxdir", nullptr);
   if (!fxClass) {

@@ -1,7 +1,9 @@
 #pragma once
 // Effects are made by class key, and built from FX definition files.
 class CFX;
-class TiXmlElement;
+namespace tinyxml2 {
+class XMLElement;
+}
 
 // A new FX of the class named by key (ignoring case), not yet initialised; null for an unknown key.
 CFX* CreateFX(const char* key);
@@ -11,4 +13,4 @@ CFX* CreateFX(const char* key);
 // reports it.
 CFX* LoadFXDefinition(const char* file);
 // The same from the definition's already parsed "layer" element (may be null); file names it in messages.
-CFX* BuildFX(const TiXmlElement* layer, const char* file);
+CFX* BuildFX(const tinyxml2::XMLElement* layer, const char* file);

@@ -1,6 +1,6 @@
 #include "fx/fx_image.h"
 
-#include <tinyxml.h>
+#include <tinyxml2.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +31,7 @@ bool IsImageList(const std::string& name) {
 
 } // namespace
 
-bool CFXImage::Init(const TiXmlElement* effect) {
+bool CFXImage::Init(const tinyxml2::XMLElement* effect) {
   Images.clear();
   ImageNames.clear();
   CurrentImage = 0;

@@ -19,7 +19,7 @@ class CFXImage : public CFX {
   ~CFXImage() override { CFXImage::End(); }
 
   // "fxfile" names one image, or a ".nil" list of image files, one per line.
-  bool Init(const TiXmlElement* effect) override;
+  bool Init(const tinyxml2::XMLElement* effect) override;
   void End() override;
   void Start() override;
   void ResetTime() override;

@@ -44,7 +44,7 @@ uint32_t AlphaByte(float alpha) {
 
 } // namespace
 
-bool CFilter::Init(const TiXmlElement*) {
+bool CFilter::Init(const tinyxml2::XMLElement*) {
   Initialised = true;
   Time = 0;
   TextureFactor = 0xFFFFFFFF;

@@ -7,7 +7,9 @@
 #include "plugin-api/var.h"
 
 class CRenderer;
-class TiXmlElement;
+namespace tinyxml2 {
+class XMLElement;
+}
 struct TFXTargetInfo;
 
 // Layer blend modes, the values of TFXTargetInfo::Blend.
@@ -31,7 +33,7 @@ class CFilter {
   virtual ~CFilter() { CFilter::End(); }
 
   // filter may be null (the plain filter has nothing to read). Every class calls this first.
-  virtual bool Init(const TiXmlElement* filter);
+  virtual bool Init(const tinyxml2::XMLElement* filter);
   virtual void End();
   virtual void Run(float dt);
   // Draws info's target over the whole current viewport.

@@ -1,9 +1,8 @@
 #include "postfx/filter_factory.h"
 
-#include <tinyxml.h>
-
 #include "base/log.h"
 #include "base/text.h"
+#include "base/xml_document.h"
 #include "platform/system/data_path.h"
 #include "postfx/filter.h"
 #include "postfx/filter_shader.h"
@@ -27,7 +26,7 @@ CFilter* NewFilter(const char* key) {
 }
 
 // The class named by the file's "filterclass", initialised from its filter element; null (logged) on failure.
-CFilter* LoadFilter(const char* file, const TiXmlElement* element) {
+CFilter* LoadFilter(const char* file, const tinyxml2::XMLElement* element) {
   const char* key = element->Attribute("filterclass");
   if (!key) {
     LogPrint("ERR: FilterClass not specified on Filter %s\n", file);
@@ -47,8 +46,9 @@ CFilter* LoadFilter(const char* file, const TiXmlElement* element) {
 
 CFilter* CreateFilter(const char* file) {
   if (!file) file = "";
-  TiXmlDocument doc;
-  const TiXmlElement* element = doc.LoadFile(ResolveDataPath(file).c_str()) ? doc.FirstChildElement("filter") : nullptr;
+  XmlDocument doc;
+  const tinyxml2::XMLElement* element =
+      doc.Load(ResolveDataPath(file).c_str()) ? doc.FirstChildElement("filter") : nullptr;
   CFilter* filter = element ? LoadFilter(file, element) : nullptr;
   if (filter) return filter;
   filter = new CFilter();

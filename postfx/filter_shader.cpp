@@ -1,6 +1,6 @@
 #include "postfx/filter_shader.h"
 
-#include <tinyxml.h>
+#include <tinyxml2.h>
 
 #include <cstdio>
 #include <cstring>
@@ -52,7 +52,7 @@ float BindingValue(const TShaderBinding& binding) {
 
 } // namespace
 
-bool CFilterShader::Init(const TiXmlElement* filter) {
+bool CFilterShader::Init(const tinyxml2::XMLElement* filter) {
   CFilter::Init(filter);
   const char* shader = XmlGetText(filter, "shader", nullptr);
   if (!shader) return Fail();
@@ -68,7 +68,7 @@ bool CFilterShader::Init(const TiXmlElement* filter) {
   Bindings.reserve(NumVars);
   AddTechniqueVar();
   int32_t index = 1;
-  for (const TiXmlElement* var = filter->FirstChildElement("var"); var; var = var->NextSiblingElement("var"))
+  for (const tinyxml2::XMLElement* var = filter->FirstChildElement("var"); var; var = var->NextSiblingElement("var"))
     AddDeclaredVar(index++, var);
   Vars.push_back(NewVar(VAR_END, 0, "", 0));
   return true;
@@ -79,10 +79,10 @@ bool CFilterShader::Fail() {
   return false;
 }
 
-void CFilterShader::LoadTextures(const TiXmlElement* filter) {
+void CFilterShader::LoadTextures(const tinyxml2::XMLElement* filter) {
   if (XmlCount(filter, "texture") > kMaxTextures)
     LogPrint("WAR: FilterShader %s specified more than 3 textures, discarding rest\n", Name.c_str());
-  const TiXmlElement* texture = filter->FirstChildElement("texture");
+  const tinyxml2::XMLElement* texture = filter->FirstChildElement("texture");
   for (int slot = 0; slot < kMaxTextures && texture; ++slot, texture = texture->NextSiblingElement("texture")) {
     const char* file = texture->Attribute("file");
     if (!file) {
@@ -107,7 +107,7 @@ void CFilterShader::AddTechniqueVar() {
   Bindings.push_back(NewBinding(BINDING_INT, -1));
 }
 
-void CFilterShader::AddDeclaredVar(int32_t index, const TiXmlElement* var) {
+void CFilterShader::AddDeclaredVar(int32_t index, const tinyxml2::XMLElement* var) {
   const char* varClass = XmlGetAttr(var, "varclass", "");
   const char* name = XmlGetText(var, "name", "unnamed");
   const int32_t reg = FindShaderConstant(XmlGetText(var, "register", "V_Var1"));
@@ -117,8 +117,8 @@ void CFilterShader::AddDeclaredVar(int32_t index, const TiXmlElement* var) {
     Bindings.back().Value.Byte = XmlGetFloat(var, "value", 0) != 0 ? 1 : 0;
   } else if (StrEqualNoCase(varClass, "COMBO_BOX") == 0) {
     TVar combo = NewVar(VAR_COMBO_BOX, index, name, 1);
-    for (const TiXmlElement* option = var->FirstChildElement("option"); option && combo.NumOptions < kMaxOptions;
-         option = option->NextSiblingElement("option"))
+    for (const tinyxml2::XMLElement* option = var->FirstChildElement("option");
+         option && combo.NumOptions < kMaxOptions; option = option->NextSiblingElement("option"))
       CopyVarText(combo.Options[combo.NumOptions++], option->GetText());
     Vars.push_back(combo);
     Bindings.push_back(NewBinding(BINDING_INT, reg));

@@ -25,7 +25,7 @@ class CFilterShader : public CFilter {
  public:
   ~CFilterShader() override { CFilterShader::End(); }
 
-  bool Init(const TiXmlElement* filter) override;
+  bool Init(const tinyxml2::XMLElement* filter) override;
   void End() override;
   void Draw(CRenderer* renderer, const TFXTargetInfo* info, float layerAlpha) override;
   void SetVar(int32_t var, const void* value) override;
@@ -40,8 +40,8 @@ class CFilterShader : public CFilter {
 
  private:
   bool Fail();
-  void LoadTextures(const TiXmlElement* filter);
+  void LoadTextures(const tinyxml2::XMLElement* filter);
   void AddTechniqueVar();
-  void AddDeclaredVar(int32_t index, const TiXmlElement* var);
+  void AddDeclaredVar(int32_t index, const tinyxml2::XMLElement* var);
   void DrawShaderQuad(CRenderer* renderer, const TFXTargetInfo* info);
 };

@@ -1,6 +1,5 @@
 // Render-state definition files: an XML "shader" element naming Direct3D states, up to four texture stages
 // and optional HLSL vertex and pixel shaders.
-#include <tinyxml.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +7,7 @@
 
 #include "base/log.h"
 #include "base/text.h"
+#include "base/xml_document.h"
 #include "base/xml_read.h"
 #include "platform/d3dx9/d3dx9shader.h"
 #include "platform/system/data_path.h"
@@ -77,7 +77,7 @@ DWORD Argument(const char* text) {
   return Lookup(base, kArgument, D3DTA_DIFFUSE) | modifier;
 }
 
-void RecordRenderStates(IDirect3DDevice9* device, const TiXmlElement* shader) {
+void RecordRenderStates(IDirect3DDevice9* device, const tinyxml2::XMLElement* shader) {
   auto set = [device](D3DRENDERSTATETYPE state, DWORD value) { device->SetRenderState(state, value); };
   // Null when the element is absent or empty ("not given").
   auto given = [shader](const char* name) { return XmlGetText(shader, name, nullptr); };
@@ -115,7 +115,7 @@ void RecordRenderStates(IDirect3DDevice9* device, const TiXmlElement* shader) {
   if (const char* t = given("POINTSCALE_C")) set(D3DRS_POINTSCALE_C, FloatBits(t));
 }
 
-void RecordStage(IDirect3DDevice9* device, DWORD stage, const TiXmlElement* element) {
+void RecordStage(IDirect3DDevice9* device, DWORD stage, const tinyxml2::XMLElement* element) {
   auto given = [element](const char* name) { return XmlGetText(element, name, nullptr); };
   auto orDefault = [element](const char* name, const char* fallback) { return XmlGetText(element, name, fallback); };
   auto sampler = [device, stage](D3DSAMPLERSTATETYPE state, DWORD value) {
@@ -150,7 +150,7 @@ void RecordStage(IDirect3DDevice9* device, DWORD stage, const TiXmlElement* elem
 }
 
 // Compiles the HLSL named by a "vertexshader" or "pixelshader" element into device code; null on failure.
-ID3DXBuffer* CompileShaderElement(const TiXmlElement* element) {
+ID3DXBuffer* CompileShaderElement(const tinyxml2::XMLElement* element) {
   const char* file = element->Attribute("file");
   const char* function = element->Attribute("function");
   const char* version = element->Attribute("version");
@@ -172,7 +172,7 @@ ID3DXBuffer* CompileShaderElement(const TiXmlElement* element) {
 // Compiles a "vertexshader" or "pixelshader" element (element may be null: nothing asked for) and hands the
 // code to create; a failure is logged with kind and the element's file.
 template <typename Create>
-void CreateShader(const TiXmlElement* element, const char* kind, Create create) {
+void CreateShader(const tinyxml2::XMLElement* element, const char* kind, Create create) {
   if (!element) return;
   ID3DXBuffer* code = CompileShaderElement(element);
   if (!code || FAILED(create(static_cast<const DWORD*>(code->GetBufferPointer()))))
@@ -183,9 +183,9 @@ void CreateShader(const TiXmlElement* element, const char* kind, Create create) 
 } // namespace
 
 bool CShader::LoadStateFile(const char* path) {
-  TiXmlDocument doc;
-  if (!path || !doc.LoadFile(ResolveDataPath(path).c_str())) return false;
-  const TiXmlElement* shader = doc.FirstChildElement("shader");
+  XmlDocument doc;
+  if (!path || !doc.Load(ResolveDataPath(path).c_str())) return false;
+  const tinyxml2::XMLElement* shader = doc.FirstChildElement("shader");
   if (!shader) return false;
   Kind = 0;
 
@@ -196,7 +196,7 @@ bool CShader::LoadStateFile(const char* path) {
   for (DWORD stage = 0; stage < 4; ++stage) {
     char name[16];
     std::snprintf(name, sizeof name, "STAGE%u", stage);
-    if (const TiXmlElement* element = shader->FirstChildElement(name)) {
+    if (const tinyxml2::XMLElement* element = shader->FirstChildElement(name)) {
       RecordStage(device, stage, element);
       anyStage = true;
     }

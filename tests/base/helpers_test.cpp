@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <tinyxml.h>
 
 #include <clocale>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include "base/file.h"
 #include "base/log.h"
 #include "base/text.h"
+#include "base/xml_document.h"
 #include "base/xml_read.h"
 #include "tests/support/scratch.h"
 
@@ -59,12 +59,12 @@ TEST(StrEqualNoCase, IgnoresCaseOnly) {
 }
 
 TEST(XmlReaders, DefaultsOnlyWhenAbsent) {
-  TiXmlDocument doc;
-  doc.Parse(
+  XmlDocument doc;
+  doc.ParseText(
       "<fx><name>Glow</name><speed>0,5</speed><alpha></alpha><time/><layer>3</layer><on>1</on><off>0</off>"
       "<var id=\"7\" label=\"\" kind=\"slider\"/><var/><var/></fx>");
-  ASSERT_FALSE(doc.Error()) << doc.ErrorDesc();
-  const TiXmlElement* fx = doc.RootElement();
+  ASSERT_FALSE(doc.Error()) << doc.Reason();
+  const tinyxml2::XMLElement* fx = doc.RootElement();
 
   EXPECT_STREQ(XmlGetText(fx, "name", "none"), "Glow");
   EXPECT_STREQ(XmlGetText(fx, "missing", "none"), "none");
@@ -78,7 +78,7 @@ TEST(XmlReaders, DefaultsOnlyWhenAbsent) {
   EXPECT_FALSE(XmlGetBool(fx, "off", true));
   EXPECT_TRUE(XmlGetBool(fx, "missing", true));
 
-  const TiXmlElement* var = fx->FirstChildElement("var");
+  const tinyxml2::XMLElement* var = fx->FirstChildElement("var");
   EXPECT_STREQ(XmlGetAttr(var, "label", "default"), "") << "present but empty is not absent";
   EXPECT_STREQ(XmlGetAttr(var, "kind", "default"), "slider");
   EXPECT_STREQ(XmlGetAttr(var, "missing", "default"), "default");
@@ -86,6 +86,35 @@ TEST(XmlReaders, DefaultsOnlyWhenAbsent) {
   EXPECT_EQ(XmlGetAttrInt(var, "missing", -1), -1);
   EXPECT_EQ(XmlCount(fx, "var"), 3);
   EXPECT_EQ(XmlCount(fx, "nothing"), 0);
+}
+
+TEST(XmlDocument, TextWhiteSpaceCollapsesAsShowFilesExpect) {
+  XmlDocument doc;
+  ASSERT_TRUE(doc.ParseText("<fx>\n  <name>  Soft\n   Glow </name>\n  <code><![CDATA[a\n  b]]></code>\n</fx>"));
+  EXPECT_STREQ(XmlGetText(doc.RootElement(), "name", ""), "Soft Glow");
+  EXPECT_STREQ(XmlGetText(doc.RootElement(), "code", ""), "a\n  b") << "CDATA keeps its lines";
+}
+
+TEST_F(InScratchDir, XmlFailuresSayWhyAndWhere) {
+  std::string nested;
+  for (int i = 0; i < 40000; ++i) nested += "<a>";
+  std::ofstream("deep.xml") << nested;
+  std::ofstream("broken.xml") << "<layer>\n  <effect>\n</layer>\n";
+  std::ofstream("empty.xml") << "";
+  const struct {
+    const char* File;
+    const char* Reason;
+  } cases[] = {
+      {"missing.xml", "no such file"},
+      {"empty.xml", "empty document"},
+      {"broken.xml", "line 2: mismatched element (effect)"},
+      {"deep.xml", "line 1: elements nested deeper than 100 levels"},
+  };
+  for (const auto& c : cases) {
+    XmlDocument doc;
+    EXPECT_FALSE(doc.Load(c.File)) << c.File;
+    EXPECT_EQ(doc.Reason(), c.Reason) << c.File;
+  }
 }
 
 TEST_F(InScratchDir, LogFileKeepsMessagesExactlyAsFormatted) {

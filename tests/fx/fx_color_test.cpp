@@ -1,4 +1,4 @@
-#include <tinyxml.h>
+#include "base/xml_document.h"
 
 #include "fx/fx_color.h"
 #include "render/renderer.h"
@@ -18,9 +18,9 @@ TEST_F(FXColorTest, ClearsItsTargetToTheOpaqueTruncatedColour) {
       {0.2f, 0.4f, 0.6f, 0xFF336699},
       {2.0f, -0.5f, 0.0f, 0xFFFE8100}, // beyond 0..1 the low byte of the product is kept
   };
-  TiXmlElement effect("effect");
+  XmlDocument doc;
   CFXColor fx;
-  ASSERT_TRUE(fx.Init(&effect));
+  ASSERT_TRUE(fx.Init(doc.NewElement("effect")));
   fx.Start();
   ASSERT_GE(fx.Target, 0);
   const CTexture* target = g_Pool->GetTexture(fx.Target);
@@ -35,9 +35,9 @@ TEST_F(FXColorTest, ClearsItsTargetToTheOpaqueTruncatedColour) {
 }
 
 TEST_F(FXColorTest, EveryGroupReachesTheThreeSliders) {
-  TiXmlElement effect("effect");
+  XmlDocument doc;
   CFXColor fx;
-  fx.Init(&effect);
+  fx.Init(doc.NewElement("effect"));
   ASSERT_EQ(fx.GetVars(0), fx.GetVars(-1));
   const TVar* vars = fx.GetVars(5);
   EXPECT_STREQ(vars[2].Name, "Blue");

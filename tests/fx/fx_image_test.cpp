@@ -1,10 +1,10 @@
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
-#include <tinyxml.h>
 
 #include <memory>
 
+#include "base/xml_document.h"
 #include "fx/fx_image.h"
 #include "render/renderer.h"
 #include "render/resource_pool.h"
@@ -25,8 +25,8 @@ class FXImageTest : public RenderTest {
 
   // An image FX as Init leaves it; null when Init failed.
   std::unique_ptr<CFXImage> Image(const std::string& fxfile) {
-    TiXmlDocument doc;
-    doc.Parse(("<effect fxclass=\"FXImage\"><fxfile>" + fxfile + "</fxfile></effect>").c_str());
+    XmlDocument doc;
+    doc.ParseText(("<effect fxclass=\"FXImage\"><fxfile>" + fxfile + "</fxfile></effect>").c_str());
     std::unique_ptr<CFXImage> fx(new CFXImage());
     if (!fx->Init(doc.RootElement())) fx.reset();
     return fx;

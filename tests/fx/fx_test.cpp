@@ -1,8 +1,7 @@
-#include <tinyxml.h>
-
 #include <memory>
 
 #include "base/directory_stack.h"
+#include "base/xml_document.h"
 #include "fx/fx_color.h"
 #include "fx/fx_factory.h"
 #include "fx/fx_image.h"
@@ -17,8 +16,8 @@ namespace {
 
 // An initialised colour FX with the commands of the given <commands> XML.
 std::unique_ptr<CFX> ColorFX(const char* commands = "") {
-  TiXmlDocument doc;
-  doc.Parse((std::string("<effect fxclass=\"FXColor\">") + commands + "</effect>").c_str());
+  XmlDocument doc;
+  doc.ParseText((std::string("<effect fxclass=\"FXColor\">") + commands + "</effect>").c_str());
   std::unique_ptr<CFX> fx(new CFXColor());
   fx->Init(doc.RootElement());
   return fx;

@@ -201,6 +201,8 @@ class Device final : public IDirect3DDevice9 {
   void BindScratchFramebuffer(GLenum target, GLuint framebuffer, const Surface& surface);
   // The render target's size, for clipping.
   RECT TargetRect() const;
+  // Pixels the viewport widens by on every side while points draw: half the largest point, rounded up.
+  GLint PointGuard() const { return drawingPoints_ ? static_cast<GLint>(maxPointSize_ / 2) + 1 : 0; }
   // Whether a depth surface with a stencil part is bound.
   bool DepthHasStencil() const;
 

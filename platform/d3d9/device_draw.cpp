@@ -207,12 +207,19 @@ bool SameSemantic(const D3DVERTEXELEMENT9& element, const ProgramInput& input) {
 
 void Device::ApplyViewportAndScissor() {
   const D3DVIEWPORT9& vp = state_.Viewport;
-  gl_.SetViewport(static_cast<GLint>(vp.X), static_cast<GLint>(vp.Y), static_cast<GLsizei>(vp.Width),
-                  static_cast<GLsizei>(vp.Height));
+  // Direct3D draws the visible part of a point sprite whose centre is off the viewport; GL drops the whole point.
+  // Points therefore draw into a viewport widened by half the largest point on every side, cut back by the scissor.
+  const GLint guard = PointGuard();
+  gl_.SetViewport(static_cast<GLint>(vp.X) - guard, static_cast<GLint>(vp.Y) - guard,
+                  static_cast<GLsizei>(vp.Width) + 2 * guard, static_cast<GLsizei>(vp.Height) + 2 * guard);
   // An empty depth range still maps everything to MinZ, a little above it as Direct3D does.
   gl_.SetDepthRange(vp.MinZ, vp.MaxZ > vp.MinZ ? vp.MaxZ : vp.MinZ + 0.001);
-  if (state_.RenderStates[D3DRS_SCISSORTESTENABLE]) {
-    RECT r = Intersect(state_.ScissorRect, TargetRect());
+  const bool scissor = state_.RenderStates[D3DRS_SCISSORTESTENABLE] != FALSE;
+  if (scissor || guard) {
+    RECT r = Intersect(scissor ? state_.ScissorRect : TargetRect(), TargetRect());
+    if (guard)
+      r = Intersect(r, RECT{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y), static_cast<LONG>(vp.X + vp.Width),
+                            static_cast<LONG>(vp.Y + vp.Height)});
     gl_.SetScissor(true, r.left, r.top, std::max<LONG>(0, r.right - r.left), std::max<LONG>(0, r.bottom - r.top));
   } else {
     gl_.SetScissor(false, 0, 0, 0, 0);
@@ -331,8 +338,12 @@ void Device::UpdateFixedConstants() {
   f.WorldViewProj = MultiplyMatrices(worldView, state_.Transforms[D3DTS_PROJECTION]);
   const D3DVIEWPORT9& vp = state_.Viewport;
   float shift = 1.0f - 2.0f * fillOffset_;
-  f.PosFixup[0] = shift / static_cast<float>(vp.Width);
-  f.PosFixup[1] = shift / static_cast<float>(vp.Height);
+  const float guard = static_cast<float>(PointGuard());
+  const float width = static_cast<float>(vp.Width), height = static_cast<float>(vp.Height);
+  f.PosFixup[0] = shift / (width + 2 * guard);
+  f.PosFixup[1] = shift / (height + 2 * guard);
+  f.ClipScale[0] = width / (width + 2 * guard);
+  f.ClipScale[1] = height / (height + 2 * guard);
   // Pre-transformed z is kept only with depth testing; without it Direct3D does not clip on z either.
   f.PosFixup[2] = rs[D3DRS_ZENABLE] != D3DZB_FALSE ? 1.0f : 0.0f;
   f.PosFixup[3] = 0.0f;
@@ -451,6 +462,7 @@ bool Device::PrepareDraw(D3DPRIMITIVETYPE type) {
   bool points = type == D3DPT_POINTLIST;
   if (points != drawingPoints_) {
     drawingPoints_ = points;
+    dirty_ |= kDirtyViewport | kDirtyScissor | kDirtyFixedConstants;
     if (state_.RenderStates[D3DRS_POINTSPRITEENABLE]) dirty_ |= kDirtyProgram;
   }
   ApplyFramebuffer();

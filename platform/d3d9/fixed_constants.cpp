@@ -4,7 +4,7 @@
 
 static_assert(offsetof(FixedConstants, PosFixup) == 128, "std140 layout");
 static_assert(offsetof(FixedConstants, StageConstant) == 240, "std140 layout");
-static_assert(sizeof(FixedConstants) == 240 + 3 * 8 * 16, "std140 layout");
+static_assert(sizeof(FixedConstants) == 240 + 3 * 8 * 16 + 16, "std140 layout");
 
 const char* const kFixedBlockGlsl = R"(
 layout(std140) uniform d3d_Fixed {
@@ -20,13 +20,17 @@ layout(std140) uniform d3d_Fixed {
   vec4 d3d_StageConstant[8];
   vec4 d3d_BumpEnvMat[8];
   vec4 d3d_BumpEnvLum[8];
+  vec4 d3d_ClipScale;
 };
 )";
 
 // Direct3D puts pixel centres on integers and GL at +0.5, so every vertex moves half a pixel right and down.
 // Render targets are stored top row first, which GL sees as y flipped. Direct3D depth runs 0..w, GL's -w..w.
+// Points draw into a viewport widened on every side (GL drops a point whose centre is outside it); the scale
+// keeps every position on its pixel.
 const char* const kPositionFixupGlsl = R"(
 vec4 d3d_PositionFixup(vec4 p) {
+  p.xy *= d3d_ClipScale.xy;
   p.x += p.w * d3d_PosFixup.x;
   p.y = -p.y + p.w * d3d_PosFixup.y;
   p.z = 2.0 * p.z - p.w;

@@ -21,6 +21,7 @@ struct FixedConstants {
   float StageConstant[8][4];
   float BumpEnvMat[8][4];   // 00, 01, 10, 11
   float BumpEnvLum[8][4];   // scale, offset
+  float ClipScale[4];       // x, y: clip-space scale that keeps positions while points draw in a wider viewport
 };
 
 // GLSL declaration of the block, identical in every stage that uses it (GL requires that across a program).

@@ -195,6 +195,51 @@ TEST_F(Geometry, PointSpritesOfPreTransformedVerticesUseTheirSizeAndSpriteCoordi
   EXPECT_EQ(ReadPixel(60, 60) & 0xFFFFFF, 0u) << "clamped to POINTSIZE_MAX";
 }
 
+TEST_F(Geometry, APointSpritePartlyOffTheViewportDrawsItsVisiblePart) {
+  struct SpriteVertex {
+    float x, y, z, rhw, size;
+    D3DCOLOR color;
+  };
+  // 2 x 2 texture: left column blue, right column red, so the visible part shows which side of the sprite it is.
+  device_->SetTexture(0, MakeTexture(2, 2, {0xFF0000FF, 0xFFFF0000, 0xFF0000FF, 0xFFFF0000}));
+  device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+  device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+  // The sprite's edge pixels sample at u = 0 and 1 exactly; clamping keeps them off the opposite texel.
+  device_->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+  device_->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
+  device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_PSIZE | D3DFVF_DIFFUSE);
+  struct Case {
+    const char* Name;
+    D3DVIEWPORT9 Viewport;
+    float X, Y;
+    LONG Left, Top, Right, Bottom; // the lit rectangle, right and bottom excluded
+  } cases[] = {
+      {"4 pixels left of the target", {0, 0, 640, 480, 0, 1}, -4, 64, 0, 56, 4, 72},
+      {"3 pixels right of the target", {0, 0, 640, 480, 0, 1}, 643, 64, 635, 56, 640, 72},
+      {"6 pixels above the target", {0, 0, 640, 480, 0, 1}, 64, -6, 56, 0, 72, 2},
+      {"4 pixels left of a smaller viewport", {32, 32, 64, 64, 0, 1}, 28, 64, 32, 56, 36, 72},
+  };
+  for (const Case& c : cases) {
+    device_->SetViewport(&c.Viewport);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    SpriteVertex point = {c.X, c.Y, 0, 1, 16.0f, 0xFFFFFFFF};
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof(point)), D3D_OK);
+    IDirect3DSurface9* target = nullptr;
+    device_->GetRenderTarget(0, &target);
+    const std::vector<DWORD> pixels = ReadAll(target);
+    target->Release();
+    for (LONG y = std::max<LONG>(0, c.Top - 2); y < std::min<LONG>(480, c.Bottom + 2); ++y) {
+      for (LONG x = std::max<LONG>(0, c.Left - 2); x < std::min<LONG>(640, c.Right + 2); ++x) {
+        const bool inside = x >= c.Left && x < c.Right && y >= c.Top && y < c.Bottom;
+        const DWORD color = x < c.X ? 0x0000FFu : 0xFF0000u; // left half of the sprite blue, right half red
+        ASSERT_EQ(pixels[y * 640 + x] & 0xFFFFFF, inside ? color : 0u) << c.Name << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(Geometry, EveryStageOfAPointSpriteGetsSpriteCoordinates) {
   // Stage 0: top row red, bottom black. Stage 1 adds: left column black, right green.
   device_->SetTexture(0, MakeTexture(2, 2, {0xFFFF0000, 0xFFFF0000, 0xFF000000, 0xFF000000}));

@@ -1,6 +1,7 @@
 #include "render/renderer.h"
 
 #include "base/log.h"
+#include "render/post_process.h"
 #include "render/release.h"
 #include "render/resource_pool.h"
 #include "render/shader_constants.h"
@@ -37,6 +38,7 @@ bool CRenderer::Init(const TDisplaySettings* settings, HWND window) {
   Pool->Init();
   g_Pool = Pool;
   InitShaderConstants();
+  InitPostProcess(this);
   return true;
 }
 
@@ -85,7 +87,10 @@ void CRenderer::RestoreDeviceObjects() {
   CreateIndexBuffer();
   CreateDefaultStateBlock();
   Device->SetRenderState(D3DRS_CLIPPING, TRUE);
-  if (Pool) Pool->RestoreDeviceResources();
+  if (Pool) {
+    ResizeWorkTargets(this);
+    Pool->RestoreDeviceResources();
+  }
   SetRenderTarget(-1);
 }
 
@@ -101,6 +106,7 @@ void CRenderer::ReleaseDeviceObjects() {
 void CRenderer::Shutdown() {
   if (!Created) return;
   if (Device) ReleaseDeviceObjects();
+  FreePostProcess();
   FreeShaderConstants();
   delete Pool;
   Pool = nullptr;

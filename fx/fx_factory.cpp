@@ -7,6 +7,7 @@
 #include "base/xml_read.h"
 #include "fx/fx_color.h"
 #include "fx/fx_image.h"
+#include "fx/fx_screen.h"
 #include "platform/system/data_path.h"
 
 namespace {
@@ -21,7 +22,7 @@ const TFXClass kFXClasses[] = {
     {"FXEscena3D", nullptr},
     {"FX3DScene", nullptr},
     {"FXColor", [] { return static_cast<CFX*>(new CFXColor()); }},
-    {"FXScreen", nullptr},
+    {"FXScreen", [] { return static_cast<CFX*>(new CFXScreen()); }},
 };
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "base/xml_document.h"
 #include "platform/system/data_path.h"
 #include "postfx/filter.h"
+#include "postfx/filter_blur.h"
+#include "postfx/filter_glow.h"
 #include "postfx/filter_shader.h"
 
 namespace {
@@ -17,6 +19,8 @@ struct TFilterClass {
 const TFilterClass kFilterClasses[] = {
     {"FilterBasic", [] { return new CFilter(); }},
     {"FilterShader", []() -> CFilter* { return new CFilterShader(); }},
+    {"FilterGlow", []() -> CFilter* { return new CFilterGlow(); }},
+    {"FilterBlur", []() -> CFilter* { return new CFilterBlur(); }},
 };
 
 CFilter* NewFilter(const char* key) {

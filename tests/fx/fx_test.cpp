@@ -5,6 +5,7 @@
 #include "fx/fx_color.h"
 #include "fx/fx_factory.h"
 #include "fx/fx_image.h"
+#include "fx/fx_screen.h"
 #include "render/renderer.h"
 #include "render/resource_pool.h"
 #include "render/texture.h"
@@ -180,13 +181,16 @@ TEST_F(FXTest, FactoryKeysIgnoreCaseAndThreeDScenesAreNotAvailable) {
     bool Logged;
   } cases[] = {
       {"FXColor", "color", false}, {"fxcolor", "color", false}, {"FXIMAGE", "image", false},
-      {"FX3DScene", nullptr, true}, {"fxescena3d", nullptr, true}, {"FXScreen", nullptr, true},
-      {"FXNothing", nullptr, false},
+      {"FX3DScene", nullptr, true}, {"fxescena3d", nullptr, true}, {"FXScreen", "screen", false},
+      {"fxscreen", "screen", false}, {"FXNothing", nullptr, false},
   };
   for (const Case& c : cases) {
     size_t logBefore = Log().size();
     std::unique_ptr<CFX> fx(CreateFX(c.Key));
-    const std::string type = !fx ? "" : dynamic_cast<CFXColor*>(fx.get()) ? "color" : "image";
+    const std::string type = !fx                                  ? ""
+                             : dynamic_cast<CFXColor*>(fx.get())  ? "color"
+                             : dynamic_cast<CFXScreen*>(fx.get()) ? "screen"
+                                                                  : "image";
     EXPECT_EQ(type, c.Type ? c.Type : "") << c.Key;
     EXPECT_TRUE(!fx || !fx->Initialised) << "the factory does not initialise";
     const std::string expected =

@@ -34,7 +34,7 @@ int Channel(D3DCOLOR color, int shift) { return static_cast<int>(color >> shift 
 TEST_F(FilterTest, EveryFailureEndsInThePlainFilter) {
   WriteFile("basic.xml", "<filter filterclass=\"FilterBasic\"/>");
   WriteFile("lower.xml", "<filter filterclass=\"filterbasic\"/>");
-  WriteFile("glow.xml", "<filter filterclass=\"filterglow\"/>");
+  WriteFile("sharpen.xml", "<filter filterclass=\"FilterSharpen\"/>");
   WriteFile("wobble.xml", "<filter filterclass=\"FilterWobble\"><intensity>3</intensity></filter>");
   WriteFile("noclass.xml", "<filter><intensity>3</intensity></filter>");
   WriteFile("other.xml", "<effect filterclass=\"FilterBasic\"/>");
@@ -46,7 +46,7 @@ TEST_F(FilterTest, EveryFailureEndsInThePlainFilter) {
       {"none", ""},
       {"basic.xml", ""},
       {"lower.xml", ""},
-      {"glow.xml", "ERR: Can't load FilterClass filterglow\n"},
+      {"sharpen.xml", "ERR: Can't load FilterClass FilterSharpen\n"},
       {"wobble.xml", "ERR: Can't load FilterClass FilterWobble\n"},
       {"noclass.xml", "ERR: FilterClass not specified on Filter noclass.xml\n"},
       {"other.xml", ""},

@@ -38,7 +38,12 @@ class FilterShaderTest : public RenderTest {
   void SetUp() override {
     RenderTest::SetUp();
     WriteFile("paint.fx", kEffect);
+    RendererTextures = g_Pool->Textures.size();
+    RendererShaders = g_Pool->Shaders.size();
   }
+
+  // What the renderer holds itself: its work targets and built-in effects.
+  size_t RendererTextures = 0, RendererShaders = 0;
 
   void WriteImage(const std::string& name, uint32_t argb) {
     std::vector<uint8_t> rgba;
@@ -191,7 +196,7 @@ TEST_F(FilterShaderTest, TexturesAndSpectrumConstantsFeedTheShader) {
   EXPECT_GE(filter->Textures[0], 0);
   EXPECT_EQ(filter->Textures[1], -1);
   EXPECT_EQ(filter->Textures[2], -1);
-  EXPECT_EQ(g_Pool->Textures.size(), 1u) << "the fourth texture is never loaded";
+  EXPECT_EQ(g_Pool->Textures.size(), RendererTextures + 1) << "the fourth texture is never loaded";
 
   const int32_t mix = 3;
   filter->SetVar(0, &mix);
@@ -203,8 +208,9 @@ TEST_F(FilterShaderTest, TexturesAndSpectrumConstantsFeedTheShader) {
   EXPECT_EQ(centre & 0xFF, 0u);
 
   filter.reset();
-  EXPECT_TRUE(g_Pool->Textures.size() == 1u && g_Pool->Textures[0]->Id == Layer) << "the filter released its own";
-  EXPECT_TRUE(g_Pool->Shaders.empty());
+  EXPECT_TRUE(g_Pool->Textures.size() == RendererTextures + 1 && g_Pool->Textures.back()->Id == Layer)
+      << "the filter released its own";
+  EXPECT_EQ(g_Pool->Shaders.size(), RendererShaders);
 }
 
 TEST_F(FilterShaderTest, AFilterWithoutAUsableShaderFallsBackToThePlainOne) {
@@ -227,5 +233,5 @@ TEST_F(FilterShaderTest, AFilterWithoutAUsableShaderFallsBackToThePlainOne) {
     EXPECT_TRUE(filter->Initialised);
     EXPECT_NE(Log().find(c.Log, before), std::string::npos) << c.File << "\n" << Log();
   }
-  EXPECT_TRUE(g_Pool->Shaders.empty());
+  EXPECT_EQ(g_Pool->Shaders.size(), RendererShaders);
 }

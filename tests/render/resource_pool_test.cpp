@@ -12,12 +12,14 @@ using ResourcePoolTest = RenderTest;
 
 TEST_F(ResourcePoolTest, IdsAreCountedPerKindAndNeverReused) {
   CResourcePool& pool = *g_Pool;
+  // The renderer's work targets and built-in effects took the first ids.
+  const int32_t firstTexture = pool.NextTextureId, firstShader = pool.NextShaderId;
   int a = pool.CreateTexture(64, 32, D3DFMT_A8R8G8B8, false, true, false, 0);
   int b = pool.CreateTexture(16, 16, D3DFMT_A8R8G8B8, false, false, false, kTextureSystemMemory);
-  EXPECT_EQ(a, 0);
-  EXPECT_EQ(b, 1);
+  EXPECT_EQ(a, firstTexture);
+  EXPECT_EQ(b, firstTexture + 1);
   WriteFile("plain.xml", "<shader/>");
-  EXPECT_EQ(pool.LoadShader("plain.xml"), 0) << "shaders count on their own";
+  EXPECT_EQ(pool.LoadShader("plain.xml"), firstShader) << "shaders count on their own";
 
   pool.GetTexture(a)->RefCount = 2;
   pool.ReleaseTexture(a);
@@ -26,9 +28,9 @@ TEST_F(ResourcePoolTest, IdsAreCountedPerKindAndNeverReused) {
   EXPECT_EQ(pool.GetTexture(a), nullptr);
   pool.ReleaseTexture(a); // a second release of a dead id does nothing
   pool.ReleaseTexture(-1);
-  EXPECT_EQ(pool.CreateTexture(8, 8, D3DFMT_A8R8G8B8, false, true, false, 0), 2);
+  EXPECT_EQ(pool.CreateTexture(8, 8, D3DFMT_A8R8G8B8, false, true, false, 0), firstTexture + 2);
   EXPECT_EQ(pool.GetTexture(b)->MemoryPool, D3DPOOL_SYSTEMMEM);
-  EXPECT_EQ(pool.GetTexture(2)->MemoryPool, D3DPOOL_DEFAULT);
+  EXPECT_EQ(pool.GetTexture(firstTexture + 2)->MemoryPool, D3DPOOL_DEFAULT);
 }
 
 TEST_F(ResourcePoolTest, FileTexturesKeepTheImageSizeAndMissingFilesAreLogged) {

@@ -50,3 +50,29 @@ CAddEvent(FILTERVAR, 10.5, logo, FLOAT, "Intensity", 0, 1, 2)
 -- Black fades in over everything from the overlay layer.
 CAddEvent(SHOW, 20, black, 9)
 CAddEvent(ALPHA, 20, black, 0, 1, 3)
+
+-- Glow and blur. Layer 3: rings glowing through the three glow types. Layer 5: dots blurred radially about a
+-- wandering centre, then with the box, shader box, horizontal and vertical blurs.
+-- The filters work on an FX's own target in place, and a still image draws itself only when asked: a ramp of
+-- its speed from 0 to 0 asks every frame, so each frame is filtered afresh instead of filtering the last result.
+local rings = CLoadFX("glowrings.xml")
+local dots = CLoadFX("blurdots.xml")
+CAddEvent(FXVAR, 3, rings, FLOAT, "Image", "rings.png", "SpeedX", 0, 0, 9)
+CAddEvent(FXVAR, 4, dots, FLOAT, "Image", "dots.png", "SpeedX", 0, 0, 10)
+CAddEvent(SHOW, 3, rings, 3)
+CAddEvent(FILTERVAR, 6, rings, INT, "GlowType", 1)
+CAddEvent(FILTERVAR, 9, rings, INT, "GlowType", 2)
+CAddEvent(FILTERVAR, 9, rings, FLOAT, "GlowIntensity", 0.4)
+CAddEvent(HIDE, 12, rings)
+CAddEvent(SHOW, 4, dots, 5)
+CAddEvent(FILTERVAR, 7, dots, INT, "BlurType", 1)
+CAddEvent(FILTERVAR, 9, dots, INT, "BlurType", 2)
+CAddEvent(FILTERVAR, 11, dots, INT, "BlurType", 3)
+CAddEvent(FILTERVAR, 12.5, dots, INT, "BlurType", 4)
+CAddEvent(HIDE, 14, dots)
+
+-- A grab of the composed picture in the overlay layer glows, then pixelates ever coarser until the black
+-- closing fade takes the layer over.
+local screen = CLoadFX("screen.xml")
+CAddEvent(SHOW, 14.5, screen, 9)
+CAddEvent(FXVAR, 16.5, screen, FLOAT, nil, nil, "PixIntens", 0, 0.8, 3)

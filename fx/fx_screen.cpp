@@ -17,7 +17,7 @@ const TVar kScreenVars[] = {
 
 } // namespace
 
-bool CFXScreen::Init(const TiXmlElement* effect) {
+bool CFXScreen::Init(const tinyxml2::XMLElement* effect) {
   Glow = false;
   GlowIntens = 1.0f;
   Pixelate = false;

@@ -23,7 +23,7 @@ const TVar kBlurVars[] = {
 
 } // namespace
 
-bool CFilterBlur::Init(const TiXmlElement* filter) {
+bool CFilterBlur::Init(const tinyxml2::XMLElement* filter) {
   CFilter::Init(filter);
   BlurType = BLUR_BOX;
   Highlights = false;

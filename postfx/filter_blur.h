@@ -9,7 +9,7 @@ enum { BLUR_RADIAL = 0, BLUR_BOX = 1, BLUR_BOX_PS = 2, BLUR_HORZ = 3, BLUR_VERT 
 
 class CFilterBlur : public CFilter {
  public:
-  bool Init(const TiXmlElement* filter) override;
+  bool Init(const tinyxml2::XMLElement* filter) override;
   // Moves the radial centre when Anim is on.
   void Run(float dt) override;
   void Draw(CRenderer* renderer, const TFXTargetInfo* info, float layerAlpha) override;

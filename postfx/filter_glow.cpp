@@ -15,7 +15,7 @@ const TVar kGlowVars[] = {
 
 } // namespace
 
-bool CFilterGlow::Init(const TiXmlElement* filter) {
+bool CFilterGlow::Init(const tinyxml2::XMLElement* filter) {
   CFilter::Init(filter);
   GlowType = GLOW_PIXEL;
   GlowIntensity = 1.0f;

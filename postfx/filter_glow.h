@@ -9,7 +9,7 @@ enum { GLOW_MIPMAP = 0, GLOW_PIXEL = 1, GLOW_PSYCHO = 2 };
 
 class CFilterGlow : public CFilter {
  public:
-  bool Init(const TiXmlElement* filter) override;
+  bool Init(const tinyxml2::XMLElement* filter) override;
   // A GlowType outside the three draws nothing for the layer.
   void Draw(CRenderer* renderer, const TFXTargetInfo* info, float layerAlpha) override;
   void SetVar(int32_t var, const void* value) override;

@@ -1,4 +1,4 @@
-#include <tinyxml.h>
+#include "base/xml_document.h"
 
 #include "fx/fx_screen.h"
 #include "render/renderer.h"
@@ -12,7 +12,7 @@ class FXScreenTest : public RenderTest {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
-    ASSERT_TRUE(Screen.Init(&Effect));
+    ASSERT_TRUE(Screen.Init(Doc.NewElement("effect")));
     Screen.Start();
     ASSERT_GE(Screen.Target, 0);
   }
@@ -37,7 +37,7 @@ class FXScreenTest : public RenderTest {
     return ReadPixels(g_Pool->GetTexture(Screen.Target)->Surface, 640, 480);
   }
 
-  TiXmlElement Effect{"effect"};
+  XmlDocument Doc;
   CFXScreen Screen;
 };
 

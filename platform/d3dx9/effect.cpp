@@ -595,15 +595,7 @@ class Effect final : public ID3DXEffect {
     entry.Profile = s.Profile;
     entry.Entry = s.Entry;
     entry.Line = s.Line;
-    for (const ExpressionNode& argument : s.Arguments) {
-      std::vector<double> value;
-      std::string error;
-      if (!EvaluateExpression(argument, Lookup(nullptr), value, error)) {
-        messages += Source.Where(s.Line) + ": error: argument of '" + s.Entry + "' is not a constant: " + error + "\n";
-        return false;
-      }
-      entry.Arguments.push_back(value);
-    }
+    entry.Arguments = s.Arguments;
     bool wantVertex = EqualNoCase(s.Name, "VertexShader");
     if (IsVertexProfile(s.Profile) != wantVertex) {
       messages += Source.Where(s.Line) + ": error: profile '" + s.Profile + "' does not fit " + s.Name + "\n";

@@ -48,10 +48,10 @@ struct StateAssignment {
   enum Kind { Value, Compile, Null, Unsupported } Form = Value;
   std::string Reason; // why the assignment cannot run (asm shaders, Direct3D 10 syntax)
   ExpressionNode Expression; // Value: literal, enum names, <param>, (expression)
-  // Compile: `compile Profile Entry(Arguments)`
+  // Compile: `compile Profile Entry(Arguments)`, the arguments as HLSL text
   std::string Profile;
   std::string Entry;
-  std::vector<ExpressionNode> Arguments;
+  std::vector<std::string> Arguments;
 };
 
 struct EffectParameter {
@@ -87,9 +87,9 @@ struct EffectFunctionParameter {
   std::string Type;
   std::string Name;
   bool Uniform = false;
-  bool HasDefault = false;
-  ExpressionNode Default; // `= value` after the parameter
-  size_t Begin = 0;       // its text in the shader source, qualifiers to semantic
+  bool Array = false;
+  std::string Default; // HLSL text of `= value` after the parameter, empty when there is none
+  size_t Begin = 0;    // its text in the shader source, qualifiers to default
   size_t End = 0;
 };
 
@@ -114,6 +114,8 @@ struct EffectModel {
   std::string ShaderSource;
   // Samplers in declaration order with their explicit register (-1: none); parameters and statics alike.
   std::vector<std::pair<std::string, int>> Samplers;
+  // Assignments of statics whose initialisers call functions ("x = F(1); "), run first by every entry point.
+  std::string DeferredInitialisers;
 
   const EffectParameter* FindParameter(const std::string& name) const;
   const EffectFunction* FindFunction(const std::string& name) const;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "platform/d3dx9/effect_lexer.h"
 #include "platform/d3dx9/effect_states.h"
+#include "platform/d3dx9/hlsl_idioms.h"
 
 namespace {
 
@@ -72,6 +74,7 @@ class Parser {
     std::vector<EffectParameter> Annotations;
     bool HasInitialiser = false;
     ExpressionNode Initialiser;
+    size_t InitialiserBegin = 0; // its first token
     std::vector<StateAssignment> States;
     std::vector<StateAssignment> Shaders;
   };
@@ -84,7 +87,9 @@ class Parser {
   bool Ok = true;
   bool PackRowMajor = false;
   std::vector<Edit> Edits;
-  std::map<std::string, EffectType> Structs;
+  std::map<std::string, EffectType> NamedTypes; // structs and typedefs
+  std::set<std::string> Deferred;                // statics initialised by the entry points
+  size_t ConstToken = 0;                         // the "const" of the declaration being read, 0 when none
   std::map<std::string, std::pair<std::vector<double>, unsigned>> Constants; // evaluated globals by name
 
   // ---- tokens and messages
@@ -149,6 +154,14 @@ class Parser {
     } while (!stack.empty());
   }
 
+  // The source text of tokens [first, end) on one line.
+  std::string TextOf(size_t first, size_t end) const {
+    if (end <= first) return {};
+    std::string text = Source.Text.substr(Tokens[first].Offset, Tokens[end - 1].Offset + Tokens[end - 1].Text.size() - Tokens[first].Offset);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+  }
+
   void Blank(size_t from, size_t to) {
     if (to > from) Edits.push_back({from, to - from, ""});
   }
@@ -172,17 +185,35 @@ class Parser {
                 EqualNoCase(t.Text, "technique10") || EqualNoCase(t.Text, "technique11"))) {
       Technique();
     } else if (t.Text == "typedef") {
-      while (Ok && !Is(";") && Peek().Type != EffectToken::End) ++At;
-      Expect(";");
+      Typedef();
     } else if (t.Text == "struct" && Peek(1).Type == EffectToken::Ident && Is("{", 2)) {
       size_t start = At++;
       std::string name = Tokens[At++].Text;
       EffectType type = StructBody(name);
-      Structs[name] = type;
+      NamedTypes[name] = type;
       if (!Accept(";")) Declaration(start, type, false, false, false); // struct S {...} s;
     } else {
       Declaration();
     }
+  }
+
+  // typedef half4 color4; the name stands for the type from here on (the shader compiler reads it too).
+  void Typedef() {
+    ++At;
+    bool rowMajor = PackRowMajor, columnMajor = false;
+    while (Peek().Type == EffectToken::Ident && IsQualifier(Peek().Text)) {
+      rowMajor = rowMajor || Peek().Text == "row_major";
+      columnMajor = columnMajor || Peek().Text == "column_major";
+      ++At;
+    }
+    EffectType type = TypeName(rowMajor && !columnMajor);
+    do {
+      std::string name = Identifier("a type name");
+      EffectType named = type;
+      named.Elements = ArrayDimensions();
+      if (Ok) NamedTypes[name] = named;
+    } while (Ok && Accept(","));
+    Expect(";");
   }
 
   EffectType StructBody(const std::string& name) {
@@ -233,6 +264,7 @@ class Parser {
       return type;
     }
     if (name == "unsigned" && Peek().Type == EffectToken::Ident) name = Tokens[At++].Text;
+    if (EqualNoCase(name, "matrix") || EqualNoCase(name, "vector")) name = EqualNoCase(name, "matrix") ? "matrix" : "vector";
     unsigned rows = 0, columns = 0;
     std::vector<std::string> templateArguments;
     if (Is("<") && (name == "vector" || name == "matrix" || FindObjectType(name) || name.compare(0, 7, "Texture") == 0)) {
@@ -255,8 +287,8 @@ class Parser {
       ErrorAt(line, "'" + name + "' is Direct3D 10 syntax, which effects for Direct3D 9 do not support");
       return type;
     }
-    auto structType = Structs.find(name);
-    if (structType != Structs.end()) return structType->second;
+    auto structType = NamedTypes.find(name);
+    if (structType != NamedTypes.end()) return structType->second;
     if (!IsNumericTypeName(name, &rows, &columns)) {
       ErrorAt(line, "unknown type '" + name + "'");
       return type;
@@ -329,6 +361,7 @@ class Parser {
   void Declaration() {
     size_t start = At;
     size_t staticToken = 0;
+    ConstToken = 0;
     bool isStatic = false, rowMajor = PackRowMajor, columnMajor = false, shared = false;
     while (Peek().Type == EffectToken::Ident && IsQualifier(Peek().Text)) {
       const std::string& q = Peek().Text;
@@ -336,6 +369,7 @@ class Parser {
         isStatic = true;
         staticToken = At;
       }
+      if (q == "const") ConstToken = At;
       if (q == "row_major") rowMajor = true;
       if (q == "column_major") columnMajor = true;
       if (q == "shared" || q == "extern") {
@@ -381,12 +415,34 @@ class Parser {
       p.Shared = shared;
       p.Line = d.Line;
       if (object && IsSampler(type.Type)) Model.Samplers.emplace_back(d.Name, d.RegisterSet == 's' ? d.Register : -1);
+      if (isStatic && !object && d.HasInitialiser && CallsUserFunction(d.InitialiserBegin, At)) {
+        DeferInitialiser(d);
+        continue;
+      }
       if (!object || type.Type == D3DXPT_STRING) Value(p, d);
       if (!Ok) return;
       if (!isStatic) Model.Parameters.push_back(std::move(p));
     } while (Ok && Accept(","));
     if (!Expect(";")) return;
     if (removeWhole && blankable) BlankTokens(start, At);
+  }
+
+  // Whether tokens [from, to) call a function of the file or read a static that does.
+  bool CallsUserFunction(size_t from, size_t to) const {
+    for (size_t i = from; i < to; ++i)
+      if (Tokens[i].Type == EffectToken::Ident &&
+          ((Tokens[i + 1].Type == EffectToken::Punct && Tokens[i + 1].Text == "(" && Model.FindFunction(Tokens[i].Text)) || Deferred.count(Tokens[i].Text)))
+        return true;
+    return false;
+  }
+
+  // glslang cannot initialise a global by calling a function: the declaration loses its initialiser (and its
+  // const), and each entry point assigns it first thing (Model.DeferredInitialisers).
+  void DeferInitialiser(const Declarator& d) {
+    Model.DeferredInitialisers += d.Name + " = " + TextOf(d.InitialiserBegin, At) + "; ";
+    Deferred.insert(d.Name);
+    BlankTokens(d.InitialiserBegin - 1, At);
+    if (ConstToken) BlankTokens(ConstToken, ConstToken + 1);
   }
 
   Declarator OneDeclarator(const EffectType& type) {
@@ -423,7 +479,20 @@ class Parser {
       d.Annotations = Annotations();
       BlankTokens(open, At);
     }
-    if (Ok && Accept("=")) Initialiser(type, d);
+    if (Ok && type.Class == D3DXPC_OBJECT && IsSampler(type.Type) && Is("{")) {
+      // sampler2D s { Texture = <t>; }: the state block without "= sampler_state"
+      size_t open = At++;
+      while (Ok && !Accept("}")) {
+        if (Peek().Type == EffectToken::End) return Error("syntax error: unterminated sampler states"), d;
+        d.States.push_back(Assignment());
+      }
+      BlankTokens(open, At);
+      return d;
+    }
+    if (Ok && Accept("=")) {
+      d.InitialiserBegin = At;
+      Initialiser(type, d);
+    }
     return d;
   }
 
@@ -579,6 +648,7 @@ class Parser {
       if (Is("<")) SkipTemplate();
       for (size_t i = typeStart; i < At; ++i) p.Type += Tokens[i].Text;
       p.Name = Identifier("a parameter name");
+      p.Array = Is("[");
       while (Ok && Is("[")) SkipGroup();
       while (Ok && Accept(":")) {
         Identifier("a semantic");
@@ -586,8 +656,13 @@ class Parser {
       }
       if (Ok && Accept("=")) {
         std::string error;
-        p.HasDefault = ParseExpression(Tokens, At, p.Default, error);
-        if (!p.HasDefault) ErrorAt(f.Line, "syntax error in default value: " + error);
+        ExpressionNode value;
+        size_t first = At;
+        if (ParseExpression(Tokens, At, value, error)) {
+          p.Default = TextOf(first, At);
+        } else {
+          ErrorAt(f.Line, "syntax error in default value: " + error);
+        }
       }
       p.End = Tokens[At - 1].Offset + Tokens[At - 1].Text.size();
       f.Parameters.push_back(p);
@@ -721,11 +796,12 @@ class Parser {
       while (Ok && !Accept(")")) {
         ExpressionNode arg;
         std::string error;
+        size_t first = At;
         if (!ParseExpression(Tokens, At, arg, error)) {
           ErrorAt(s.Line, "syntax error in arguments of '" + s.Entry + "': " + error);
           break;
         }
-        s.Arguments.push_back(std::move(arg));
+        s.Arguments.push_back(TextOf(first, At));
         if (!Is(")")) Expect(",");
       }
     } else if (Accept("<")) {
@@ -756,6 +832,14 @@ class Parser {
       if (t.Type == EffectToken::Ident && next.Text == "(" &&
           (t.Text == "fmod" || t.Text == "texCUBEproj" || t.Text == "tex1D")) {
         if (!isBlanked(t.Offset)) Edits.push_back({t.Offset, t.Text.size(), "dx9_" + t.Text});
+      } else if (t.Type == EffectToken::Ident && (EqualNoCase(t.Text, "matrix") || EqualNoCase(t.Text, "vector")) &&
+                 t.Text != "matrix" && t.Text != "vector" && (next.Type == EffectToken::Ident || next.Text == "<" ||
+                                                              (next.Text == ")" && i > 0 && Tokens[i - 1].Text == "("))) {
+        // "Matrix World;": the Direct3D compiler takes these type names in any case, glslang only in lower case.
+        if (!isBlanked(t.Offset)) {
+          std::string lower = EqualNoCase(t.Text, "matrix") ? "matrix" : "vector";
+          Edits.push_back({t.Offset, t.Text.size(), lower});
+        }
       } else if (t.Type == EffectToken::Ident && t.Text == "sampler1D") {
         // Direct3D 9 has no 1D textures: a 1D sampler reads row 0 of a 2D texture.
         if (!isBlanked(t.Offset)) Edits.push_back({t.Offset, t.Text.size(), "sampler2D"});
@@ -816,7 +900,9 @@ class Parser {
 
 bool ParseEffect(const PreprocessedSource& source, EffectModel& model, std::string& messages) {
   model = EffectModel{};
-  return Parser(source, model, messages).Run();
+  PreprocessedSource rewritten = source;
+  rewritten.Text = RewriteHlslIdioms(source.Text);
+  return Parser(rewritten, model, messages).Run();
 }
 
 HRESULT ParseEffectFile(LPCSTR path, const D3DXMACRO* defines, PreprocessedSource& source, EffectModel& model,

@@ -520,6 +520,10 @@ class Preprocessor {
       return;
     }
     for (char& c : name) c = c == '\\' ? '/' : c;
+    // Include handlers of engines name a search root before a colon ("shaders:common.fxh"), which is looked for
+    // beside the including file; a single letter before the colon is a drive and stays.
+    size_t colon = name.find(':');
+    if (colon != std::string::npos && colon > 1 && name.find('/') > colon) name.erase(0, colon + 1);
     std::string directory;
     std::string slashed = path;
     for (char& c : slashed) c = c == '\\' ? '/' : c;
@@ -703,6 +707,8 @@ bool ReadSourceFile(const std::string& path, std::string& text) {
   std::ostringstream s;
   s << in.rdbuf();
   text = s.str();
+  // Editors on Windows start UTF-8 files with a byte-order mark, which the Direct3D compiler skips.
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   return !in.bad();
 }
 

@@ -1,7 +1,6 @@
 #include "platform/d3dx9/shader_entry.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
 
 #include "platform/d3dx9/effect_lexer.h"
@@ -9,21 +8,39 @@
 
 namespace {
 
-std::string Number(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.9g", v);
-  return text;
-}
-
 int LineAt(const std::string& text, size_t offset) {
   return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(std::min(offset, text.size())), '\n'));
 }
 
-// The function renamed, its uniform parameters turned into constants holding the arguments.
+// `body` with every use of the name `name` replaced (member names after '.' are other names).
+std::string ReplaceName(const std::string& body, const std::string& name, const std::string& replacement) {
+  std::string out;
+  size_t at = 0;
+  std::vector<EffectToken> tokens = LexEffect(body);
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const EffectToken& t = tokens[i];
+    if (t.Type != EffectToken::Ident || t.Text != name || (i > 0 && tokens[i - 1].Text == ".")) continue;
+    out.append(body, at, t.Offset - at);
+    out += replacement;
+    at = t.Offset + t.Text.size();
+  }
+  return out + body.substr(at);
+}
+
+bool IsObjectTypeName(const std::string& type) {
+  std::string lower;
+  for (char c : type) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.compare(0, 7, "sampler") == 0 || lower.compare(0, 7, "texture") == 0;
+}
+
+// The function renamed, its uniform parameters bound to the arguments and the deferred static initialisers run
+// first. A numeric parameter becomes a local initialised from its argument, so that literals fold and effect
+// parameters stay constants the effect feeds; samplers and arrays take the argument's place in the body.
 bool BoundCopy(const EffectModel& model, const EffectFunction& f, const ShaderEntry& entry, std::string& copy,
                std::string& error) {
   const std::string& s = model.ShaderSource;
-  std::string parameters, constants, keptLines;
+  std::string parameters, locals, keptLines;
+  std::string body = s.substr(f.BodyBegin + 1, f.End - f.BodyBegin - 1);
   size_t argument = 0;
   for (const EffectFunctionParameter& p : f.Parameters) {
     std::string text = s.substr(p.Begin, p.End - p.Begin);
@@ -32,27 +49,24 @@ bool BoundCopy(const EffectModel& model, const EffectFunction& f, const ShaderEn
       continue;
     }
     keptLines.append(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')), '\n');
-    std::vector<double> values;
-    if (argument < entry.Arguments.size()) {
-      values = entry.Arguments[argument++];
-    } else if (!p.HasDefault || !EvaluateExpression(p.Default, nullptr, values, error) || values.empty()) {
-      error = "too few arguments for the uniform parameters of '" + f.Name + "'" + (error.empty() ? "" : ": " + error);
+    std::string value = argument < entry.Arguments.size() ? entry.Arguments[argument++] : p.Default;
+    if (value.empty()) {
+      error = "too few arguments for the uniform parameters of '" + f.Name + "'";
       return false;
     }
-    unsigned rows = 1, columns = 1;
-    IsNumericTypeName(p.Type, &rows, &columns);
-    std::string list;
-    size_t count = values.size() == 1 ? 1 : std::min<size_t>(values.size(), rows * columns);
-    for (size_t i = 0; i < count; ++i) list += (i ? ", " : "") + Number(values[i]);
-    constants += "const " + p.Type + " " + p.Name + " = " + p.Type + "(" + list + "); ";
+    if (p.Array || IsObjectTypeName(p.Type)) {
+      body = ReplaceName(body, p.Name, "(" + value + ")");
+    } else {
+      std::string cast = IsNumericTypeName(p.Type) ? "(" + p.Type + ")" : "";
+      locals += p.Type + " " + p.Name + " = " + cast + "(" + value + "); ";
+    }
   }
   if (argument < entry.Arguments.size()) {
     error = "too many arguments for '" + f.Name + "'";
     return false;
   }
   copy = s.substr(f.Begin, f.NameBegin - f.Begin) + "dx9_entry_" + f.Name + "(" + parameters + keptLines + ")" +
-         s.substr(f.ParametersEnd, f.BodyBegin - f.ParametersEnd) + "{ " + constants +
-         s.substr(f.BodyBegin + 1, f.End - f.BodyBegin - 1);
+         s.substr(f.ParametersEnd, f.BodyBegin - f.ParametersEnd) + "{ " + model.DeferredInitialisers + locals + body;
   return true;
 }
 
@@ -61,6 +75,9 @@ bool BoundCopy(const EffectModel& model, const EffectFunction& f, const ShaderEn
 std::string ReachableSource(const EffectModel& model, const std::string& entry) {
   std::set<std::string> reached{entry};
   std::vector<std::string> pending{entry};
+  for (const EffectToken& t : LexEffect(model.DeferredInitialisers))
+    if (t.Type == EffectToken::Ident && model.FindFunction(t.Text) && reached.insert(t.Text).second)
+      pending.push_back(t.Text);
   while (!pending.empty()) {
     std::string name = pending.back();
     pending.pop_back();
@@ -102,7 +119,7 @@ bool CompileShaderEntry(const EffectModel& model, const PreprocessedSource& sour
     if (p.RegisterSet == 'c' && p.Register >= 0) request.Registers[p.Name] = p.Register;
   bool hasUniforms = std::any_of(function->Parameters.begin(), function->Parameters.end(),
                                  [](const EffectFunctionParameter& p) { return p.Uniform; });
-  if (hasUniforms || !entry.Arguments.empty()) {
+  if (hasUniforms || !entry.Arguments.empty() || !model.DeferredInitialisers.empty()) {
     std::string copy, error;
     if (!BoundCopy(model, *function, entry, copy, error)) return fail(entry.Line, error);
     request.Source += "\n#line " + std::to_string(LineAt(model.ShaderSource, function->Begin)) + "\n" + copy + "\n";

@@ -1,7 +1,8 @@
 #pragma once
-// Compiling one shader function of an effect or HLSL file: `compile ps_2_0 PS(2.0)` binds the literal
-// arguments to the function's uniform parameters, as Direct3D does, by compiling a copy of the function
-// that declares them as constants.
+// Compiling one shader function of an effect or HLSL file: `compile ps_2_0 PS(Gain, Src)` binds the arguments
+// to the function's uniform parameters, as Direct3D does, by compiling a copy of the function that declares
+// them as locals initialised from the arguments (literals fold; effect parameters stay shader constants that
+// the effect feeds; samplers are put in place of the parameter).
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@
 struct ShaderEntry {
   std::string Profile;
   std::string Entry;
-  std::vector<std::vector<double>> Arguments; // evaluated compile arguments, in order
+  std::vector<std::string> Arguments; // compile arguments as HLSL text, in order
   int Line = 0;                               // where the compile statement is, for messages
 };
 

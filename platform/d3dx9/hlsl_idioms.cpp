@@ -1,0 +1,287 @@
+#include "platform/d3dx9/hlsl_idioms.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/d3dx9/effect_lexer.h"
+
+namespace {
+
+using Tokens = std::vector<EffectToken>;
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+struct Edit {
+  size_t Offset, Length;
+  std::string Text;
+};
+
+bool IsText(const EffectToken& t, const char* text) {
+  return t.Type != EffectToken::String && t.Type != EffectToken::End && t.Text == text;
+}
+
+size_t End(const EffectToken& t) { return t.Offset + t.Text.size(); }
+
+// The text between two offsets on one line: copies of an expression must not add line breaks.
+std::string OneLine(const std::string& text, size_t from, size_t to) {
+  std::string s = text.substr(from, to - from);
+  std::replace(s.begin(), s.end(), '\n', ' ');
+  return s;
+}
+
+size_t LineBreaks(const std::string& text, size_t from, size_t to) {
+  return static_cast<size_t>(std::count(text.begin() + static_cast<long>(from), text.begin() + static_cast<long>(to), '\n'));
+}
+
+// The token that opens the bracket closed at `close`, kNone when there is none.
+size_t OpeningOf(const Tokens& t, size_t close) {
+  int depth = 0;
+  for (size_t i = close + 1; i-- > 0;) {
+    const std::string& s = t[i].Text;
+    if (t[i].Type != EffectToken::Punct) continue;
+    if (s == ")" || s == "]" || s == "}") ++depth;
+    if ((s == "(" || s == "[" || s == "{") && --depth == 0) return i;
+  }
+  return kNone;
+}
+
+// The token that closes the bracket opened at `open`, kNone when there is none.
+size_t ClosingOf(const Tokens& t, size_t open) {
+  int depth = 0;
+  for (size_t i = open; i < t.size() && t[i].Type != EffectToken::End; ++i) {
+    const std::string& s = t[i].Text;
+    if (t[i].Type != EffectToken::Punct) continue;
+    if (s == "(" || s == "[" || s == "{") ++depth;
+    if ((s == ")" || s == "]" || s == "}") && --depth == 0) return i;
+  }
+  return kNone;
+}
+
+// The next token at bracket depth 0 from `from` that is `text`; kNone when a bracket closes first.
+size_t NextAtDepth0(const Tokens& t, size_t from, const char* text) {
+  int depth = 0;
+  for (size_t i = from; i < t.size() && t[i].Type != EffectToken::End; ++i) {
+    const std::string& s = t[i].Text;
+    if (t[i].Type == EffectToken::Punct) {
+      if (depth == 0 && s == text) return i;
+      if (s == "(" || s == "[" || s == "{") ++depth;
+      if (s == ")" || s == "]" || s == "}") {
+        if (depth == 0) return kNone;
+        --depth;
+      }
+    }
+  }
+  return kNone;
+}
+
+bool IsStatementKeyword(const std::string& s) {
+  static const char* const kWords[] = {"return", "if", "while", "for", "switch", "else", "do", "case"};
+  for (const char* w : kWords)
+    if (s == w) return true;
+  return false;
+}
+
+// The first token of the postfix expression (names, member accesses, indexing, calls, brackets) that ends
+// with token `last`; kNone when there is none.
+size_t OperandStart(const Tokens& t, size_t last) {
+  size_t i = last;
+  for (;;) {
+    if (IsText(t[i], "]") || IsText(t[i], ")")) {
+      size_t open = OpeningOf(t, i);
+      if (open == kNone) return kNone;
+      bool index = IsText(t[open], "[");
+      if (index) {
+        if (open == 0) return kNone;
+        i = open - 1;
+        continue;
+      }
+      i = open;
+      if (open > 0 && t[open - 1].Type == EffectToken::Ident && !IsStatementKeyword(t[open - 1].Text)) i = open - 1;
+    } else if (t[i].Type != EffectToken::Ident || IsStatementKeyword(t[i].Text)) {
+      return kNone;
+    }
+    if (i >= 2 && IsText(t[i - 1], ".") &&
+        (t[i - 2].Type == EffectToken::Ident || IsText(t[i - 2], "]") || IsText(t[i - 2], ")"))) {
+      i -= 2;
+      continue;
+    }
+    return i;
+  }
+}
+
+// "_m02_m12" / "_13_23": the (row, column) pairs, empty when `s` is no matrix swizzle.
+std::vector<std::pair<int, int>> MatrixSwizzle(const std::string& s) {
+  std::vector<std::pair<int, int>> elements;
+  size_t i = 0;
+  while (i < s.size() && elements.size() < 4) {
+    if (s[i] != '_') return {};
+    bool zeroBased = i + 1 < s.size() && s[i + 1] == 'm';
+    size_t digits = i + (zeroBased ? 2 : 1);
+    if (digits + 2 > s.size()) return {};
+    char lowest = zeroBased ? '0' : '1';
+    char r = s[digits], c = s[digits + 1];
+    if (r < lowest || r > lowest + 3 || c < lowest || c > lowest + 3) return {};
+    elements.emplace_back(r - lowest, c - lowest);
+    i = digits + 2;
+  }
+  return i == s.size() ? elements : std::vector<std::pair<int, int>>{};
+}
+
+std::string Element(const std::string& matrix, std::pair<int, int> e) {
+  return "(" + matrix + ")[" + std::to_string(e.first) + "][" + std::to_string(e.second) + "]";
+}
+
+// m._11_21_31 reads float3(m[0][0], m[1][0], m[2][0]); `m._11_22 op= v;` assigns element by element from a
+// temporary. glslang lacks matrix swizzles with several elements (and its optimiser crashes on some).
+void MatrixSwizzles(const std::string& text, const Tokens& t, std::vector<Edit>& edits) {
+  static const char* const kAssignments[] = {"=", "+=", "-=", "*=", "/="};
+  static const char* const kComponents[] = {".x", ".y", ".z", ".w"};
+  for (size_t i = 2; i + 1 < t.size(); ++i) {
+    if (!IsText(t[i - 1], ".") || t[i].Type != EffectToken::Ident) continue;
+    std::vector<std::pair<int, int>> elements = MatrixSwizzle(t[i].Text);
+    if (elements.empty()) continue;
+    size_t start = OperandStart(t, i - 2);
+    if (start == kNone) continue;
+    std::string matrix = OneLine(text, t[start].Offset, End(t[i - 2]));
+    const char* assignment = nullptr;
+    for (const char* a : kAssignments)
+      if (IsText(t[i + 1], a)) assignment = a;
+    bool statementStart = start == 0 || IsText(t[start - 1], ";") || IsText(t[start - 1], "{") ||
+                          IsText(t[start - 1], "}") || IsText(t[start - 1], ")") || IsText(t[start - 1], "else");
+    std::string vector = elements.size() == 1 ? "float" : "float" + std::to_string(elements.size());
+    if (assignment && statementStart) {
+      size_t semicolon = NextAtDepth0(t, i + 2, ";");
+      if (semicolon == kNone) continue;
+      std::string value = text.substr(End(t[i + 1]), t[semicolon].Offset - End(t[i + 1]));
+      std::string block = "{ " + vector + " dx9_mask = (" + value + ");";
+      for (size_t k = 0; k < elements.size(); ++k)
+        block += " " + Element(matrix, elements[k]) + " " + assignment + " dx9_mask" + (elements.size() > 1 ? kComponents[k] : "") + ";";
+      edits.push_back({t[start].Offset, End(t[semicolon]) - t[start].Offset, block + " }"});
+      continue;
+    }
+    std::string read = elements.size() == 1 ? "" : vector;
+    read += "(";
+    for (size_t k = 0; k < elements.size(); ++k) read += (k ? ", " : "") + Element(matrix, elements[k]);
+    read += ")";
+    edits.push_back({t[start].Offset, End(t[i]) - t[start].Offset,
+                     read + std::string(LineBreaks(text, t[start].Offset, End(t[i])), '\n')});
+  }
+}
+
+// A positive integer literal, 0 otherwise.
+unsigned Count(const EffectToken& t) {
+  if (t.Type != EffectToken::Number || t.Text.find_first_not_of("0123456789") != std::string::npos) return 0;
+  long n = std::atol(t.Text.c_str());
+  return n > 0 && n <= 65536 ? static_cast<unsigned>(n) : 0;
+}
+
+// `= (int[4])v;` becomes `= { (int)((v)[0]), ... };`: glslang cannot cast a vector to an array.
+void ArrayCasts(const std::string& text, const Tokens& t, std::vector<Edit>& edits) {
+  for (size_t i = 1; i + 6 < t.size(); ++i) {
+    unsigned size = Count(t[i + 3]);
+    if (!IsText(t[i - 1], "=") || !IsText(t[i], "(") || t[i + 1].Type != EffectToken::Ident ||
+        !IsNumericTypeName(t[i + 1].Text) || !IsText(t[i + 2], "[") || !size || !IsText(t[i + 4], "]") ||
+        !IsText(t[i + 5], ")"))
+      continue;
+    size_t semicolon = NextAtDepth0(t, i + 6, ";");
+    if (semicolon == kNone || semicolon == i + 6) continue;
+    std::string operand = OneLine(text, t[i + 6].Offset, t[semicolon].Offset);
+    std::string list = "{";
+    for (unsigned k = 0; k < size; ++k)
+      list += (k ? ", (" : " (") + t[i + 1].Text + ")((" + operand + ")[" + std::to_string(k) + "])";
+    list += " }" + std::string(LineBreaks(text, t[i].Offset, t[semicolon].Offset), '\n');
+    edits.push_back({t[i].Offset, t[semicolon].Offset - t[i].Offset, list});
+  }
+}
+
+// `float2 o[2] = {1, 2, 3, 4};` and `float m[2][2] = {1, 2, 3, 4};` get the braces and constructors the
+// Direct3D compiler lets authors leave out; the items keep their text and line breaks.
+void BraceElidedInitialisers(const std::string& text, const Tokens& t, std::vector<Edit>& edits) {
+  for (size_t i = 0; i + 3 < t.size(); ++i) {
+    unsigned rows = 1, columns = 1;
+    if (t[i].Type != EffectToken::Ident || !IsNumericTypeName(t[i].Text, &rows, &columns) ||
+        t[i + 1].Type != EffectToken::Ident || !IsText(t[i + 2], "["))
+      continue;
+    std::vector<unsigned> dimensions;
+    size_t at = i + 2;
+    while (IsText(t[at], "[") && Count(t[at + 1]) && IsText(t[at + 2], "]")) {
+      dimensions.push_back(Count(t[at + 1]));
+      at += 3;
+    }
+    if (dimensions.empty() || !IsText(t[at], "=") || !IsText(t[at + 1], "{")) continue;
+    size_t open = at + 1, close = ClosingOf(t, open);
+    if (close == kNone) continue;
+    // The items at depth 1; a list that already has inner braces is left as written.
+    std::vector<std::pair<size_t, size_t>> items; // text ranges between the separators
+    size_t itemBegin = End(t[open]);
+    bool nested = false;
+    int depth = 0;
+    for (size_t k = open + 1; k < close; ++k) {
+      const std::string& s = t[k].Text;
+      if (t[k].Type != EffectToken::Punct) continue;
+      if (s == "{" && depth == 0) nested = true;
+      if (s == "(" || s == "[" || s == "{") ++depth;
+      if (s == ")" || s == "]" || s == "}") --depth;
+      if (s == "," && depth == 0) {
+        items.emplace_back(itemBegin, t[k].Offset);
+        itemBegin = End(t[k]);
+      }
+    }
+    if (text.find_first_not_of(" \t\r\n", itemBegin) < t[close].Offset) items.emplace_back(itemBegin, t[close].Offset);
+    unsigned elements = 1;
+    for (unsigned d : dimensions) elements *= d;
+    unsigned components = rows * columns;
+    bool byComponent = items.size() == size_t(elements) * components && (components > 1 || dimensions.size() > 1);
+    bool byElement = !byComponent && items.size() == elements && dimensions.size() > 1;
+    if (nested || (!byComponent && !byElement)) continue;
+    // Group sizes in items: each array level, then (by component) the element's constructor.
+    std::vector<size_t> groups;
+    size_t inner = byComponent ? components : 1;
+    for (size_t d = dimensions.size(); d-- > 1;) groups.insert(groups.begin(), inner *= dimensions[d]);
+    std::string out = "{";
+    for (size_t k = 0; k < items.size(); ++k) {
+      for (size_t g : groups)
+        if (k % g == 0) out += "{";
+      if (byComponent && components > 1 && k % components == 0) out += t[i].Text + "(";
+      out += text.substr(items[k].first, items[k].second - items[k].first);
+      if (byComponent && components > 1 && (k + 1) % components == 0) out += ")";
+      for (size_t g = groups.size(); g-- > 0;)
+        if ((k + 1) % groups[g] == 0) out += "}";
+      if (k + 1 < items.size()) out += ",";
+    }
+    out += text.substr(items.back().second, End(t[close]) - items.back().second);
+    edits.push_back({t[open].Offset, End(t[close]) - t[open].Offset, out});
+  }
+}
+
+// Applies edits that do not overlap an earlier one; false when there were none.
+bool Apply(std::string& text, std::vector<Edit> edits) {
+  if (edits.empty()) return false;
+  std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.Offset < b.Offset; });
+  std::string out;
+  size_t at = 0;
+  for (const Edit& e : edits) {
+    if (e.Offset < at) continue; // inside an earlier edit: the next round sees it again
+    out.append(text, at, e.Offset - at);
+    out += e.Text;
+    at = e.Offset + e.Length;
+  }
+  out.append(text, at, std::string::npos);
+  text = std::move(out);
+  return true;
+}
+
+} // namespace
+
+std::string RewriteHlslIdioms(const std::string& source) {
+  std::string text = source;
+  // An edit inside another waits for the next round; nesting deeper than this is not written by hand.
+  for (int round = 0; round < 8; ++round) {
+    Tokens t = LexEffect(text);
+    std::vector<Edit> edits;
+    MatrixSwizzles(text, t, edits);
+    ArrayCasts(text, t, edits);
+    BraceElidedInitialisers(text, t, edits);
+    if (!Apply(text, std::move(edits))) break;
+  }
+  return text;
+}

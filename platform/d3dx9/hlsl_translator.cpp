@@ -139,12 +139,15 @@ class Translator {
   }
 
  private:
+  // One register of the shader's interface; an array (float2 uv[3] : TEXCOORD1) has one per element.
   struct Interface {
     uint32_t Id;
-    std::string Private;  // the name the translated code uses
+    std::string Private;  // the name the translated code uses: the variable, or an element of it
     std::string External; // the vec4 the device binds, empty for built-ins
     std::string Init;     // for inputs: how the private variable is loaded
     const spirv_cross::SPIRType* Type;
+    std::string Declared; // the variable SPIRV-Cross declares
+    UINT Elements = 0;    // its array size, 0 when it is no array
   };
 
   const HlslTranslationRequest& Request;
@@ -260,9 +263,11 @@ class Translator {
       // glslang gives every element of an array (float4 t[2] : TEXCOORD0) the array's semantic; Direct3D gives
       // element i the index after it.
       while (!used.insert(s.Name()).second) ++s.Index;
-      if (!type.array.empty() || type.columns > 1 || type.basetype == spirv_cross::SPIRType::Struct)
-        return Fail("the " + std::string(input ? "input" : "output") + " '" + text + "' has a type Direct3D 9 registers cannot carry");
       bool position = s.Base == "POSITION";
+      bool special = position || s.Base == "DEPTH" || s.Base == "VPOS" || s.Base == "VFACE";
+      if (type.array.size() > 1 || (!type.array.empty() && special) || type.columns > 1 ||
+          type.basetype == spirv_cross::SPIRType::Struct)
+        return Fail("the " + std::string(input ? "input" : "output") + " '" + text + "' has a type Direct3D 9 registers cannot carry");
       if (!Vertex && !input && s.Base == "DEPTH") {
         compiler.unset_decoration(r.id, spv::DecorationLocation);
         compiler.set_decoration(r.id, spv::DecorationBuiltIn, spv::BuiltInFragDepth);
@@ -274,10 +279,23 @@ class Translator {
         compiler.set_decoration(r.id, spv::DecorationBuiltIn, spv::BuiltInPosition);
         continue;
       }
-      Interface io{r.id, "dx9_" + std::string(input ? "in_" : "out_") + s.Name(), "", "", &type};
-      compiler.set_name(r.id, io.Private);
+      std::string declared = "dx9_" + std::string(input ? "in_" : "out_") + s.Name();
+      compiler.set_name(r.id, declared);
       compiler.unset_decoration(r.id, spv::DecorationLocation);
       compiler.unset_decoration(r.id, spv::DecorationComponent);
+      if (!type.array.empty()) {
+        // uv[3] : TEXCOORD1 takes TEXCOORD1, TEXCOORD2 and TEXCOORD3.
+        UINT elements = std::max<uint32_t>(type.array[0], 1);
+        for (UINT k = 0; k < elements; ++k) {
+          Semantic element = s;
+          element.Index += static_cast<int>(k);
+          used.insert(element.Name());
+          Interface io{r.id, declared + "[" + std::to_string(k) + "]", "", "", &type, declared, elements};
+          if (!AddRegister(io, element, text, input)) return false;
+        }
+        continue;
+      }
+      Interface io{r.id, declared, "", "", &type, declared, 0};
       if (!Vertex && input && (s.Base == "VPOS" || position)) {
         // Pixel coordinates: the device renders top row first with pixel centres on integers.
         io.Init = FromVec4("vec4(gl_FragCoord.xy - vec2(0.5), gl_FragCoord.zw)", type);
@@ -285,18 +303,26 @@ class Translator {
       } else if (!Vertex && input && s.Base == "VFACE") {
         io.Init = FromVec4("vec4(gl_FrontFacing ? 1.0 : -1.0)", type);
       } else {
-        BYTE usage = 0;
-        const char* rest = ReadUsageName(s.Base.c_str(), usage);
-        if (!rest || *rest) return Fail("unknown semantic '" + text + "'");
-        bool pixelOutput = !Vertex && !input;
-        if (pixelOutput && s.Base != "COLOR") return Fail("a pixel shader cannot write '" + text + "'");
-        io.External = pixelOutput ? "d3d_out_" + s.Name() : (Vertex && input ? "d3d_in_" : "d3d_") + s.Name();
-        ShaderVarying v{usage, static_cast<BYTE>(s.Index), io.External};
-        if (!pixelOutput) (input ? Result.Code.Inputs : Result.Code.Outputs).push_back(v);
-        if (input) io.Init = FromVec4(io.External, type);
+        if (!AddRegister(io, s, text, input)) return false;
+        continue;
       }
       (input ? Inputs : Outputs).push_back(io);
     }
+    return true;
+  }
+
+  // An input or output the device binds by semantic.
+  bool AddRegister(Interface& io, const Semantic& s, const std::string& text, bool input) {
+    BYTE usage = 0;
+    const char* rest = ReadUsageName(s.Base.c_str(), usage);
+    if (!rest || *rest) return Fail("unknown semantic '" + text + "'");
+    bool pixelOutput = !Vertex && !input;
+    if (pixelOutput && s.Base != "COLOR") return Fail("a pixel shader cannot write '" + text + "'");
+    io.External = pixelOutput ? "d3d_out_" + s.Name() : (Vertex && input ? "d3d_in_" : "d3d_") + s.Name();
+    ShaderVarying v{usage, static_cast<BYTE>(s.Index), io.External};
+    if (!pixelOutput) (input ? Result.Code.Inputs : Result.Code.Outputs).push_back(v);
+    if (input) io.Init = FromVec4(io.External, *io.Type);
+    (input ? Inputs : Outputs).push_back(io);
     return true;
   }
 
@@ -470,10 +496,11 @@ class Translator {
       bool declared = false;
       for (const std::vector<Interface>* list : {&Inputs, &Outputs})
         for (const Interface& io : *list) {
-          std::string tail = " " + io.Private + ";";
+          std::string size = io.Elements ? "[" + std::to_string(io.Elements) + "]" : "";
+          std::string tail = " " + io.Declared + size + ";";
           if (line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0 &&
               line.find('=') == std::string::npos && line.find("    ") != 0) {
-            out += GlslVectorType(*io.Type) + " " + io.Private + ";\n";
+            if (!declared) out += GlslVectorType(*io.Type) + " " + io.Declared + size + ";\n";
             if (!io.External.empty()) {
               bool pixelOutput = !Vertex && list == &Outputs;
               std::string layout = pixelOutput ? "layout(location = " + io.External.substr(io.External.size() - 1) + ") " : "";
@@ -503,7 +530,7 @@ class Translator {
 bool IsVertexProfile(const std::string& profile) { return profile.compare(0, 3, "vs_") == 0; }
 
 bool IsSupportedProfile(const std::string& profile) {
-  static const char* const kProfiles[] = {"vs_1_1", "vs_2_0", "vs_2_a", "vs_2_x", "vs_2_sw", "vs_3_0", "vs_3_sw",
+  static const char* const kProfiles[] = {"vs_1_0", "vs_1_1", "vs_2_0", "vs_2_a", "vs_2_x", "vs_2_sw", "vs_3_0", "vs_3_sw",
                                           "ps_1_1", "ps_1_2", "ps_1_3", "ps_1_4", "ps_2_0", "ps_2_a", "ps_2_b",
                                           "ps_2_x", "ps_2_sw", "ps_3_0", "ps_3_sw"};
   for (const char* p : kProfiles)

@@ -105,7 +105,7 @@ bool CompileShaderEntry(const EffectModel& model, const PreprocessedSource& sour
     return false;
   };
   if (!IsSupportedProfile(entry.Profile))
-    return fail(entry.Line, "shader profile '" + entry.Profile + "' is not supported (vs/ps 1_1 to 3_0)");
+    return fail(entry.Line, "shader profile '" + entry.Profile + "' is not supported (vs_1_0 to vs_3_0, ps_1_1 to ps_3_0)");
   const EffectFunction* function = model.FindFunction(entry.Entry);
   if (!function) return fail(entry.Line, "shader function '" + entry.Entry + "' not found");
 

@@ -1,8 +1,11 @@
-// vexa-fxcheck FILE...: for show authors. Loads each effect file as the player would, on a headless device,
-// and prints its valid techniques, or the errors with file and line. Exit status 1 when a file has no valid
-// technique, 2 on a usage error or when no device can be made.
+// vexa-fxcheck [-D NAME[=VALUE]]... FILE...: for show authors. Loads each effect file as the player would, on a
+// headless device, and prints its valid techniques, or the errors with file and line. -D defines a macro for
+// every file, as a host program passes them to the effect compiler (VALUE defaults to 1). Exit status 1 when a
+// file has no valid technique, 2 on a usage error or when no device can be made.
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/d3d9/d3d9_ext.h"
 #include "platform/d3dx9/d3dx9effect.h"
@@ -19,10 +22,10 @@ IDirect3DDevice9* CreateHeadlessDevice(IDirect3D9* d3d) {
 }
 
 // Prints the file's report; false when it has no valid technique.
-bool Check(IDirect3DDevice9* device, const char* path) {
+bool Check(IDirect3DDevice9* device, const char* path, const D3DXMACRO* defines) {
   ID3DXEffect* effect = nullptr;
   ID3DXBuffer* messages = nullptr;
-  HRESULT hr = D3DXCreateEffectFromFileA(device, path, nullptr, nullptr, 0, nullptr, &effect, &messages);
+  HRESULT hr = D3DXCreateEffectFromFileA(device, path, defines, nullptr, 0, nullptr, &effect, &messages);
   std::string text = messages ? static_cast<const char*>(messages->GetBufferPointer()) : "";
   if (messages) messages->Release();
   std::string techniques;
@@ -48,10 +51,31 @@ bool Check(IDirect3DDevice9* device, const char* path) {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: vexa-fxcheck FILE...\n");
+  std::vector<std::string> definitions; // "NAME=VALUE", split in place below
+  std::vector<const char*> files;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "-D", 2) != 0) {
+      files.push_back(argv[i]);
+    } else if (argv[i][2]) {
+      definitions.push_back(argv[i] + 2);
+    } else if (i + 1 < argc) {
+      definitions.push_back(argv[++i]);
+    } else {
+      files.clear();
+      break;
+    }
+  }
+  if (files.empty()) {
+    std::fprintf(stderr, "usage: vexa-fxcheck [-D NAME[=VALUE]]... FILE...\n");
     return 2;
   }
+  std::vector<D3DXMACRO> defines;
+  for (std::string& d : definitions) {
+    if (d.find('=') == std::string::npos) d += "=1";
+    d[d.find('=')] = '\0';
+    defines.push_back({d.c_str(), d.c_str() + std::strlen(d.c_str()) + 1});
+  }
+  defines.push_back({nullptr, nullptr});
   IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
   IDirect3DDevice9* device = d3d ? CreateHeadlessDevice(d3d) : nullptr;
   if (!device) {
@@ -60,7 +84,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   bool allValid = true;
-  for (int i = 1; i < argc; ++i) allValid = Check(device, argv[i]) && allValid;
+  for (const char* file : files) allValid = Check(device, file, defines.data()) && allValid;
   device->Release();
   d3d->Release();
   return allValid ? 0 : 1;

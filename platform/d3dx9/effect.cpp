@@ -83,8 +83,25 @@ class Effect final : public ID3DXEffect {
     Device->Release();
   }
 
+  // Translates every compile statement of the file at once, so that the translations run side by side.
+  void TranslateAll() {
+    std::vector<const StateAssignment*> statements;
+    for (const EffectParameter& p : Model.Parameters)
+      for (const StateAssignment& s : p.Shaders)
+        if (s.Form == StateAssignment::Compile) statements.push_back(&s);
+    for (const EffectTechnique& t : Model.Techniques)
+      for (const EffectPass& pass : t.Passes)
+        for (const StateAssignment& s : pass.States)
+          if (s.Form == StateAssignment::Compile) statements.push_back(&s);
+    std::vector<ShaderEntry> entries;
+    for (const StateAssignment* s : statements) entries.push_back({s->Profile, s->Entry, s->Arguments, s->Line});
+    std::vector<ShaderEntryResult> results = CompileShaderEntries(Model, Source, entries, false);
+    for (size_t i = 0; i < statements.size(); ++i) Translated[statements[i]] = std::move(results[i]);
+  }
+
   // Compiles every shader and decides which techniques run on this device. Warnings and errors go to messages.
   bool Load(std::string& messages) {
+    TranslateAll();
     std::set<std::string> warned;
     auto warnState = [&](const StateAssignment& s, const std::string& why) {
       if (warned.insert(s.Name + why).second) messages += Source.Where(s.Line) + ": warning: " + why + "\n";
@@ -461,6 +478,7 @@ class Effect final : public ID3DXEffect {
   std::unordered_set<const EffectPass*> Passes;
   std::map<const EffectParameter*, IDirect3DBaseTexture9*> Textures;
   std::map<const StateAssignment*, CompiledShader> Shaders;
+  std::map<const StateAssignment*, ShaderEntryResult> Translated; // by TranslateAll, taken by Compile
   // The compile statements each shader assignment of a pass may run (see ShaderCandidates), found at Load.
   std::map<const StateAssignment*, std::vector<const StateAssignment*>> Candidates;
   // The values of state assignments that name no parameter: the same at every BeginPass, evaluated at Load.
@@ -591,17 +609,16 @@ class Effect final : public ID3DXEffect {
     auto found = Shaders.find(&s);
     if (found != Shaders.end()) return found->second.Ok;
     CompiledShader& shader = Shaders[&s];
-    ShaderEntry entry;
-    entry.Profile = s.Profile;
-    entry.Entry = s.Entry;
-    entry.Line = s.Line;
-    entry.Arguments = s.Arguments;
     bool wantVertex = EqualNoCase(s.Name, "VertexShader");
     if (IsVertexProfile(s.Profile) != wantVertex) {
       messages += Source.Where(s.Line) + ": error: profile '" + s.Profile + "' does not fit " + s.Name + "\n";
       return false;
     }
-    if (!CompileShaderEntry(Model, Source, entry, false, shader.Translation, messages)) return false;
+    auto translated = Translated.find(&s);
+    if (translated == Translated.end()) return false; // every compile statement was translated by TranslateAll
+    messages += translated->second.Messages;
+    if (!translated->second.Ok) return false;
+    shader.Translation = std::move(translated->second.Translation);
     shader.Vertex = wantVertex;
     shader.Stream = SerializeShaderCode(shader.Translation.Code);
     HRESULT hr = wantVertex ? Device->CreateVertexShader(shader.Stream.data(), &shader.VertexShader)

@@ -98,18 +98,20 @@ std::string ReachableSource(const EffectModel& model, const std::string& entry) 
 
 } // namespace
 
-bool CompileShaderEntry(const EffectModel& model, const PreprocessedSource& source, const ShaderEntry& entry,
-                        bool packRowMajor, HlslTranslation& result, std::string& messages) {
-  auto fail = [&](int line, const std::string& message) {
-    messages += source.Where(line) + ": error: " + message + "\n";
+namespace {
+
+// The translation request of an entry; false with a message when it cannot be made.
+bool MakeRequest(const EffectModel& model, const PreprocessedSource& source, const ShaderEntry& entry,
+                 bool packRowMajor, HlslTranslationRequest& request, std::string& messages) {
+  auto fail = [&](const std::string& message) {
+    messages += source.Where(entry.Line) + ": error: " + message + "\n";
     return false;
   };
   if (!IsSupportedProfile(entry.Profile))
-    return fail(entry.Line, "shader profile '" + entry.Profile + "' is not supported (vs_1_0 to vs_3_0, ps_1_1 to ps_3_0)");
+    return fail("shader profile '" + entry.Profile + "' is not supported (vs_1_0 to vs_3_0, ps_1_1 to ps_3_0)");
   const EffectFunction* function = model.FindFunction(entry.Entry);
-  if (!function) return fail(entry.Line, "shader function '" + entry.Entry + "' not found");
+  if (!function) return fail("shader function '" + entry.Entry + "' not found");
 
-  HlslTranslationRequest request;
   request.Source = ReachableSource(model, entry.Entry);
   request.Entry = entry.Entry;
   request.Profile = entry.Profile;
@@ -121,14 +123,45 @@ bool CompileShaderEntry(const EffectModel& model, const PreprocessedSource& sour
                                  [](const EffectFunctionParameter& p) { return p.Uniform; });
   if (hasUniforms || !entry.Arguments.empty() || !model.DeferredInitialisers.empty()) {
     std::string copy, error;
-    if (!BoundCopy(model, *function, entry, copy, error)) return fail(entry.Line, error);
+    if (!BoundCopy(model, *function, entry, copy, error)) return fail(error);
     request.Source += "\n#line " + std::to_string(LineAt(model.ShaderSource, function->Begin)) + "\n" + copy + "\n";
     request.Entry = "dx9_entry_" + function->Name;
   }
-  std::vector<HlslDiagnostic> diagnostics;
-  bool ok = TranslateHlslCached(request, result, diagnostics);
-  for (const HlslDiagnostic& d : diagnostics)
-    messages += source.Where(d.Line ? d.Line : entry.Line) + ": " + d.Message + "\n";
-  if (!ok && diagnostics.empty()) return fail(entry.Line, "shader function '" + entry.Entry + "' does not compile");
-  return ok;
+  return true;
+}
+
+} // namespace
+
+std::vector<ShaderEntryResult> CompileShaderEntries(const EffectModel& model, const PreprocessedSource& source,
+                                                    const std::vector<ShaderEntry>& entries, bool packRowMajor) {
+  std::vector<ShaderEntryResult> results(entries.size());
+  std::vector<TranslationJob> jobs;
+  std::vector<size_t> jobEntry; // the entry of each job
+  for (size_t i = 0; i < entries.size(); ++i) {
+    HlslTranslationRequest request;
+    if (!MakeRequest(model, source, entries[i], packRowMajor, request, results[i].Messages)) continue;
+    jobs.emplace_back();
+    jobs.back().Request = std::move(request);
+    jobEntry.push_back(i);
+  }
+  TranslateHlslJobs(jobs);
+  for (size_t j = 0; j < jobs.size(); ++j) {
+    const ShaderEntry& entry = entries[jobEntry[j]];
+    ShaderEntryResult& result = results[jobEntry[j]];
+    for (const HlslDiagnostic& d : jobs[j].Diagnostics)
+      result.Messages += source.Where(d.Line ? d.Line : entry.Line) + ": " + d.Message + "\n";
+    if (!jobs[j].Ok && jobs[j].Diagnostics.empty())
+      result.Messages += source.Where(entry.Line) + ": error: shader function '" + entry.Entry + "' does not compile\n";
+    result.Ok = jobs[j].Ok;
+    result.Translation = std::move(jobs[j].Result);
+  }
+  return results;
+}
+
+bool CompileShaderEntry(const EffectModel& model, const PreprocessedSource& source, const ShaderEntry& entry,
+                        bool packRowMajor, HlslTranslation& result, std::string& messages) {
+  ShaderEntryResult compiled = std::move(CompileShaderEntries(model, source, {entry}, packRowMajor)[0]);
+  messages += compiled.Messages;
+  result = std::move(compiled.Translation);
+  return compiled.Ok;
 }

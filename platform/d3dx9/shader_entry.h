@@ -17,6 +17,16 @@ struct ShaderEntry {
   int Line = 0;                               // where the compile statement is, for messages
 };
 
-// Translates (through the disk cache). Messages are "file(line): error: ..." lines, appended.
+struct ShaderEntryResult {
+  bool Ok = false;
+  HlslTranslation Translation;
+  std::string Messages; // "file(line): error: ..." lines
+};
+
+// Translates several entries at once (through the disk cache, in parallel worker processes), one result each.
+std::vector<ShaderEntryResult> CompileShaderEntries(const EffectModel& model, const PreprocessedSource& source,
+                                                    const std::vector<ShaderEntry>& entries, bool packRowMajor);
+
+// One entry. Messages are appended.
 bool CompileShaderEntry(const EffectModel& model, const PreprocessedSource& source, const ShaderEntry& entry,
                         bool packRowMajor, HlslTranslation& result, std::string& messages);

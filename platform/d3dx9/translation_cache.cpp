@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "platform/d3d9/byte_hash.h"
-#include "platform/d3d9/word_stream.h"
+#include "platform/d3dx9/translation_words.h"
 
 namespace {
 
@@ -30,20 +30,7 @@ constexpr size_t kHeaderWords = 6;
 
 std::vector<DWORD> Serialize(const HlslTranslation& t, uint64_t check) {
   std::vector<DWORD> out(kHeaderWords);
-  std::vector<DWORD> code = SerializeShaderCode(t.Code);
-  out.push_back(static_cast<DWORD>(code.size()));
-  out.insert(out.end(), code.begin(), code.end());
-  out.push_back(static_cast<DWORD>(t.Constants.size()));
-  for (const ShaderConstantRange& c : t.Constants) {
-    PutString(out, c.Name);
-    out.push_back(c.Register);
-    out.push_back(c.Count);
-  }
-  out.push_back(static_cast<DWORD>(t.Samplers.size()));
-  for (const ShaderSamplerBinding& s : t.Samplers) {
-    PutString(out, s.Name);
-    out.push_back(s.Stage);
-  }
+  PutTranslation(out, t);
   uint64_t payload = PayloadHash(out.data() + kHeaderWords, out.size() - kHeaderWords);
   const DWORD header[kHeaderWords] = {kMagic, kFormat, static_cast<DWORD>(check), static_cast<DWORD>(check >> 32),
                                       static_cast<DWORD>(payload), static_cast<DWORD>(payload >> 32)};
@@ -58,27 +45,7 @@ bool Deserialize(const std::vector<DWORD>& words, uint64_t check, HlslTranslatio
   if (storedCheck != check || storedPayload != PayloadHash(words.data() + kHeaderWords, words.size() - kHeaderWords))
     return false;
   WordReader r{words.data(), words.size(), kHeaderWords};
-  DWORD codeWords = r.Word();
-  if (!r.Ok || codeWords > words.size() - r.At || ShaderCodeSize(words.data() + r.At) != codeWords ||
-      !ParseShaderCode(words.data() + r.At, t.Code))
-    return false;
-  r.At += codeWords;
-  DWORD constants = r.Word();
-  for (DWORD i = 0; r.Ok && i < constants && r.At < words.size(); ++i) {
-    ShaderConstantRange c;
-    c.Name = r.String();
-    c.Register = r.Word();
-    c.Count = r.Word();
-    t.Constants.push_back(c);
-  }
-  DWORD samplers = r.Word();
-  for (DWORD i = 0; r.Ok && i < samplers && r.At < words.size(); ++i) {
-    ShaderSamplerBinding s;
-    s.Name = r.String();
-    s.Stage = r.Word();
-    t.Samplers.push_back(s);
-  }
-  return r.Ok && r.At == words.size() && t.Constants.size() == constants && t.Samplers.size() == samplers;
+  return GetTranslation(r, t) && r.At == words.size();
 }
 
 bool ReadEntry(const std::string& path, std::vector<DWORD>& words) {
@@ -134,21 +101,35 @@ std::string TranslationCachePath(const HlslTranslationRequest& request) {
   return EntryPath(KeyText(request));
 }
 
+void TranslateHlslJobs(std::vector<TranslationJob>& jobs) {
+  std::vector<TranslationJob*> missing;
+  std::vector<std::pair<std::string, uint64_t>> entries; // path and check of each missing job
+  for (TranslationJob& job : jobs) {
+    std::string key = KeyText(job.Request);
+    std::string path = EntryPath(key);
+    // A second hash with another seed guards against two keys sharing a file name; the payload hash against damage.
+    uint64_t check = Fnv1a(key.data(), key.size(), 0x84222325cbf29ce4ull);
+    std::vector<DWORD> words;
+    HlslTranslation cached;
+    if (!path.empty() && ReadEntry(path, words) && Deserialize(words, check, cached)) {
+      job.Result = std::move(cached);
+      job.Ok = true;
+      continue;
+    }
+    missing.push_back(&job);
+    entries.emplace_back(path, check);
+  }
+  TranslateInWorkers(missing);
+  for (size_t i = 0; i < missing.size(); ++i)
+    if (missing[i]->Ok && !entries[i].first.empty()) WriteEntry(entries[i].first, Serialize(missing[i]->Result, entries[i].second));
+}
+
 bool TranslateHlslCached(const HlslTranslationRequest& request, HlslTranslation& result,
                          std::vector<HlslDiagnostic>& diagnostics) {
-  std::string key = KeyText(request);
-  std::string path = EntryPath(key);
-  // A second hash with another seed guards against two keys sharing a file name; the payload hash against damage.
-  uint64_t check = Fnv1a(key.data(), key.size(), 0x84222325cbf29ce4ull);
-  std::vector<DWORD> words;
-  if (!path.empty() && ReadEntry(path, words)) {
-    HlslTranslation cached;
-    if (Deserialize(words, check, cached)) {
-      result = std::move(cached);
-      return true;
-    }
-  }
-  if (!TranslateHlsl(request, result, diagnostics)) return false;
-  if (!path.empty()) WriteEntry(path, Serialize(result, check));
-  return true;
+  std::vector<TranslationJob> jobs(1);
+  jobs[0].Request = request;
+  TranslateHlslJobs(jobs);
+  result = std::move(jobs[0].Result);
+  diagnostics.insert(diagnostics.end(), jobs[0].Diagnostics.begin(), jobs[0].Diagnostics.end());
+  return jobs[0].Ok;
 }

@@ -7,8 +7,13 @@
 #include <vector>
 
 #include "platform/d3dx9/hlsl_translator.h"
+#include "platform/d3dx9/translation_worker.h"
 
-// TranslateHlsl through the cache. Failed translations are not cached.
+// Translates each job through the cache; the jobs it does not hold are translated by worker processes, several
+// at once (translation_worker.h). Failed translations are not cached.
+void TranslateHlslJobs(std::vector<TranslationJob>& jobs);
+
+// One request through TranslateHlslJobs.
 bool TranslateHlslCached(const HlslTranslationRequest& request, HlslTranslation& result,
                          std::vector<HlslDiagnostic>& diagnostics);
 

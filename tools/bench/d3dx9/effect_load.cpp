@@ -1,7 +1,8 @@
-// Effect loading: a set of effect files loaded with an empty translation cache (cold) and again with the
-// cache filled (warm, as at a show's second start), against the reference of preprocessing and parsing the
-// same files in the same run. Usage: bench_effect_load [FOLDER] (default: the test corpus under
-// $VEXA_SOURCE_DIR, else the current directory's tests/platform/d3dx9/shaders/corpus).
+// Effect loading: a set of effect files (the first 20 by name) loaded with an empty translation cache (cold) and
+// again with the cache filled (warm, as at a show's second start), against the reference of preprocessing and
+// parsing the same files in the same run. Usage: bench_effect_load [FOLDER] (default: the test corpus of the
+// source tree, $VEXA_SOURCE_DIR or the one this program was built from).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -58,10 +59,14 @@ double ParseAll(const std::vector<std::string>& files) {
 
 int main(int argc, char** argv) {
   const char* root = std::getenv("VEXA_SOURCE_DIR");
-  std::string folder = argc > 1 ? argv[1] : std::string(root ? root : ".") + "/tests/platform/d3dx9/shaders/corpus";
+  std::string folder = argc > 1 ? argv[1] : std::string(root ? root : VEXA_SOURCE_ROOT) + "/tests/platform/d3dx9/shaders/corpus";
+  constexpr size_t kSetSize = 20;
   std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
     if (entry.path().extension() == ".fx") files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  if (files.size() > kSetSize) files.resize(kSetSize);
   if (files.empty()) {
     std::fprintf(stderr, "bench_effect_load: no .fx files in %s\n", folder.c_str());
     return 1;
@@ -103,7 +108,6 @@ int main(int argc, char** argv) {
 
   device->Release();
   d3d->Release();
-  std::error_code error;
   std::filesystem::remove_all(cache, error);
   return 0;
 }

@@ -1,0 +1,78 @@
+// A translator that crashes or hangs on a shader (made to, through the workers' test hook) costs that shader
+// only: its technique is invalid with an error naming file and line, the rest of the effect loads and draws,
+// and later translations still work.
+#include <cstdlib>
+
+#include "tests/platform/d3d9/d3d9_test_support.h"
+#include "tests/platform/d3dx9/effect_test_support.h"
+
+namespace {
+
+const char kTwoTechniques[] =
+    "float4 FragilePS() : COLOR { return float4(1, 0, 0, 1); }\n"
+    "float4 SturdyPS() : COLOR { return float4(0, 1, 0, 1); }\n"
+    "technique Fragile\n"
+    "{\n"
+    "  pass { PixelShader = compile ps_2_0 FragilePS(); }\n"
+    "}\n"
+    "technique Sturdy { pass { PixelShader = compile ps_2_0 SturdyPS(); } }\n";
+
+class EffectIsolationTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    TestCacheDirectory();
+    CreateDevice(8, 8);
+  }
+  void TearDown() override {
+    unsetenv("VEXA_TRANSLATOR_FAULT");
+    unsetenv("VEXA_TRANSLATOR_TIMEOUT");
+    DeviceTest::TearDown();
+  }
+};
+
+TEST_F(EffectIsolationTest, ATranslatorCrashOrHangFailsOnlyThatShader) {
+  struct Case {
+    const char* Fault;
+    const char* Message;
+  } cases[] = {
+      {"crash:FragilePS", "isolation.fx(5): error: the shader translator crashed (SIGSEGV) on this shader"},
+      {"hang:FragilePS", "isolation.fx(5): error: the shader translator did not finish within 2 s on this shader"},
+  };
+  // The sources differ per case so that neither is answered from the translation cache.
+  int round = 0;
+  for (const Case& c : cases) {
+    setenv("VEXA_TRANSLATOR_FAULT", c.Fault, 1);
+    setenv("VEXA_TRANSLATOR_TIMEOUT", "2", 1);
+    std::string path = WriteScratchFile("isolation.fx", kTwoTechniques + std::string("// ") + std::to_string(++round) + "\n");
+    ID3DXEffect* effect = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    HRESULT hr = D3DXCreateEffectFromFileA(device_, path.c_str(), nullptr, nullptr, 0, nullptr, &effect, &errors);
+    std::string messages = BufferText(errors);
+    ASSERT_EQ(hr, D3D_OK) << c.Fault << "\n" << messages;
+    EXPECT_NE(messages.find(c.Message), std::string::npos) << messages;
+    EXPECT_NE(effect->ValidateTechnique("Fragile"), D3D_OK);
+    EXPECT_EQ(effect->ValidateTechnique("Sturdy"), D3D_OK);
+    ASSERT_EQ(effect->SetTechnique("Sturdy"), D3D_OK);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    UINT passes = 0;
+    effect->Begin(&passes, 0);
+    effect->BeginPass(0);
+    DrawFullQuad(0xFFFFFFFF);
+    effect->EndPass();
+    effect->End();
+    effect->Release();
+    EXPECT_TRUE(ColorNear(ReadPixel(2, 2), 0x00FF00, 1)) << c.Fault;
+  }
+
+  // With the hook gone, the shader that took its worker down translates in a fresh one.
+  unsetenv("VEXA_TRANSLATOR_FAULT");
+  std::string path = WriteScratchFile("isolation.fx", kTwoTechniques);
+  ID3DXEffect* effect = nullptr;
+  ID3DXBuffer* errors = nullptr;
+  ASSERT_EQ(D3DXCreateEffectFromFileA(device_, path.c_str(), nullptr, nullptr, 0, nullptr, &effect, &errors), D3D_OK);
+  std::string messages = BufferText(errors);
+  EXPECT_EQ(effect->ValidateTechnique("Fragile"), D3D_OK) << messages;
+  effect->Release();
+}
+
+} // namespace

@@ -44,9 +44,10 @@ class ShowTest : public ::testing::Test {
     ASSERT_TRUE(stbi_write_png(path.c_str(), 16, 16, 3, pixels.data(), 16 * 3));
   }
 
-  // Plays the show at 30 frames per second into Root/frames; the player's exit status.
-  int Play(int frames, const std::string& mode = "64x48") {
-    const std::string command = "cd '" + Root.string() + "' && SDL_AUDIODRIVER=dummy timeout 300 '" VEXA_PATH "' '" +
+  // Plays the show at 30 frames per second into Root/frames; the player's exit status. `environment` holds
+  // further NAME=VALUE settings for the player.
+  int Play(int frames, const std::string& mode = "64x48", const std::string& environment = "") {
+    const std::string command = "cd '" + Root.string() + "' && SDL_AUDIODRIVER=dummy " + environment + " timeout 300 '" VEXA_PATH "' '" +
                                 Show.string() + "' --headless --mode " + mode + " --capture frames --fps 30 --frames " +
                                 std::to_string(frames) + " > player.out 2>&1";
     return std::system(command.c_str());
@@ -121,6 +122,18 @@ TEST_F(ShowTest, ALayersOpacityFollowsASpectrumBandThroughItsShader) {
   ExpectPixel(90, {102, 102, 102}, 3); // t 3.0: fifteen refreshes after the tone, 1 - 15 * 0.04
   ExpectPixel(119, {0, 0, 0});
   EXPECT_EQ(Log().find("ERR: "), std::string::npos) << Log();
+}
+
+// The workers' test hook makes the shader translator crash on the filter's only shader: the log names the effect
+// file and line, the filter falls back to the plain one, and both layers still draw.
+TEST_F(ShowTest, AShaderThatCrashesTheTranslatorCostsOnlyItsFilter) {
+  CopyShow(VEXA_SHOWS "/translator_crash");
+  ASSERT_EQ(Play(30, "64x48", "VEXA_TRANSLATOR_FAULT=crash:Fragile XDG_CACHE_HOME='" + (Root / "cache").string() + "'"), 0);
+  EXPECT_EQ(FrameCount(), 30);
+  ExpectPixel(15, {255, 127, 127}, 2); // white at half opacity over red
+  const std::string log = Log();
+  EXPECT_NE(log.find("ERR: Can't load D3D Effect file fragile.fx\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("fragile.fx(7): error: the shader translator crashed (SIGSEGV)"), std::string::npos) << log;
 }
 
 TEST_F(ShowTest, ReplacingAnFXCrossFadesAndTheShowEndsAtItsEndTime) {

@@ -3,23 +3,12 @@
 // value its construct computes, and a parameter passed as an argument follows SetValue like a uniform.
 #include <functional>
 
-#include "tests/platform/d3d9/d3d9_test_support.h"
-#include "tests/platform/d3dx9/effect_test_support.h"
+#include "tests/platform/d3dx9/effect_device_test.h"
 
 namespace {
 
-class EffectIdiomsTest : public DeviceTest {
+class EffectIdiomsTest : public EffectDeviceTest {
  protected:
-  void SetUp() override {
-    TestCacheDirectory();
-    CreateDevice(8, 8);
-  }
-  void TearDown() override {
-    if (effect_) effect_->Release();
-    effect_ = nullptr;
-    DeviceTest::TearDown();
-  }
-
   bool Load(const std::string& fixture, const D3DXMACRO* defines = nullptr) {
     if (effect_) effect_->Release();
     effect_ = nullptr;
@@ -46,7 +35,6 @@ class EffectIdiomsTest : public DeviceTest {
     return ReadPixel(3, 3) & 0xFFFFFF;
   }
 
-  ID3DXEffect* effect_ = nullptr;
   std::string messages_;
 };
 
@@ -117,6 +105,28 @@ TEST_F(EffectIdiomsTest, ParametersPassedAsCompileArgumentsFollowTheirCurrentVal
     ASSERT_EQ(effect_->SetFloatArray(c.Parameter, c.Value.data(), static_cast<UINT>(c.Value.size())), D3D_OK);
     EXPECT_TRUE(ColorNear(Draw(), c.Expected, 1)) << c.Technique << " " << c.Parameter << " = " << c.Value[0];
   }
+}
+
+TEST_F(EffectIdiomsTest, BraceElidedInitialValuesOfParametersKeepTheirOrder) {
+  std::string path = WriteScratchFile("elided.fx",
+                                      "float2 Offsets[2] = { 0.125, 0.25, 0.375, 0.5 };\n"
+                                      "float Grid[2][2] = { 1, 2,\n 3, 4 };\n"
+                                      "float4 PS() : COLOR { return float4(Offsets[1], Grid[1][0] / 4, 1); }\n"
+                                      "technique { pass { PixelShader = compile ps_2_0 PS(); } }\n");
+  ID3DXBuffer* errors = nullptr;
+  ASSERT_EQ(D3DXCreateEffectFromFileA(device_, path.c_str(), nullptr, nullptr, 0, nullptr, &effect_, &errors), D3D_OK)
+      << BufferText(errors);
+  BufferText(errors);
+  struct Case {
+    const char* Parameter;
+    std::vector<float> Values;
+  } cases[] = {{"Offsets", {0.125f, 0.25f, 0.375f, 0.5f}}, {"Grid", {1, 2, 3, 4}}};
+  for (const Case& c : cases) {
+    std::vector<float> values(c.Values.size());
+    ASSERT_EQ(effect_->GetFloatArray(c.Parameter, values.data(), static_cast<UINT>(values.size())), D3D_OK);
+    EXPECT_EQ(values, c.Values) << c.Parameter;
+  }
+  EXPECT_TRUE(ColorNear(Draw(), 0x6080BF, 1)); // (0.375, 0.5, 3 / 4)
 }
 
 TEST_F(EffectIdiomsTest, MacrosFromTheHostReachThePreprocessor) {

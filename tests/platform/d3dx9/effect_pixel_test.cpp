@@ -1,21 +1,10 @@
 // Effects drawing on a headless device, checked pixel by pixel.
-#include "tests/platform/d3d9/d3d9_test_support.h"
-#include "tests/platform/d3dx9/effect_test_support.h"
+#include "tests/platform/d3dx9/effect_device_test.h"
 
 namespace {
 
-class EffectPixelTest : public DeviceTest {
+class EffectPixelTest : public EffectDeviceTest {
  protected:
-  void SetUp() override {
-    TestCacheDirectory();
-    CreateDevice(8, 8);
-  }
-  void TearDown() override {
-    if (effect_) effect_->Release();
-    effect_ = nullptr;
-    DeviceTest::TearDown();
-  }
-
   ID3DXEffect* Load(const std::string& fixture) {
     ID3DXBuffer* errors = nullptr;
     HRESULT hr = D3DXCreateEffectFromFileA(device_, ShaderFixture(fixture).c_str(), nullptr, nullptr, 0, nullptr,
@@ -39,8 +28,6 @@ class EffectPixelTest : public DeviceTest {
   }
 
   int Red(UINT x, UINT y) { return static_cast<int>((ReadPixel(x, y) >> 16) & 0xFF); }
-
-  ID3DXEffect* effect_ = nullptr;
 };
 
 TEST_F(EffectPixelTest, PixelShaderOnlyBlurAveragesNeighbouringTexels) {

@@ -6,27 +6,27 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/prctl.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/d3dx9/translation_words.h"
+#include "platform/d3dx9/translation_protocol.h"
+
+extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr double kDefaultTimeLimit = 60.0;
-constexpr DWORD kMaxMessageWords = 16u << 20;
-
-enum Fault : DWORD { NoFault, Crash, Hang };
+constexpr char kProgram[] = "vexa-translator";
 
 double TimeLimit() {
   const char* text = std::getenv("VEXA_TRANSLATOR_TIMEOUT");
@@ -36,131 +36,24 @@ double TimeLimit() {
 
 // The test hook for this request: "crash:ENTRY" / "hang:ENTRY" (also when the entry is compiled through a copy
 // bound to compile arguments).
-Fault FaultFor(const HlslTranslationRequest& request) {
+TranslatorFault FaultFor(const HlslTranslationRequest& request) {
   const char* hook = std::getenv("VEXA_TRANSLATOR_FAULT");
   std::string text = hook ? hook : "";
   size_t colon = text.find(':');
-  if (colon == std::string::npos) return NoFault;
+  if (colon == std::string::npos) return TranslatorFault::None;
   std::string entry = text.substr(colon + 1);
-  if (request.Entry != entry && request.Entry != "dx9_entry_" + entry) return NoFault;
+  if (request.Entry != entry && request.Entry != "dx9_entry_" + entry) return TranslatorFault::None;
   std::string kind = text.substr(0, colon);
-  return kind == "crash" ? Crash : kind == "hang" ? Hang : NoFault;
+  return kind == "crash" ? TranslatorFault::Crash : kind == "hang" ? TranslatorFault::Hang : TranslatorFault::None;
 }
 
-// ---- messages: a word count, then the words
-
-std::vector<DWORD> RequestWords(const HlslTranslationRequest& r, Fault fault) {
-  std::vector<DWORD> out{0, fault};
-  PutString(out, r.Source);
-  PutString(out, r.Entry);
-  PutString(out, r.Profile);
-  out.push_back(r.PackRowMajor);
-  out.push_back(static_cast<DWORD>(r.Registers.size()));
-  for (const auto& reg : r.Registers) {
-    PutString(out, reg.first);
-    out.push_back(static_cast<DWORD>(reg.second));
-  }
-  out.push_back(static_cast<DWORD>(r.Samplers.size()));
-  for (const auto& s : r.Samplers) {
-    PutString(out, s.first);
-    out.push_back(static_cast<DWORD>(s.second));
-  }
-  out[0] = static_cast<DWORD>(out.size() - 1);
-  return out;
+// Beside the running executable (an installed player), else where the build put it.
+std::string ProgramPath() {
+  std::error_code error;
+  std::filesystem::path beside = std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / kProgram;
+  if (!error && access(beside.c_str(), X_OK) == 0) return beside.string();
+  return VEXA_TRANSLATOR_BUILD_PATH;
 }
-
-bool ReadRequest(WordReader& in, HlslTranslationRequest& r, Fault& fault) {
-  fault = static_cast<Fault>(in.Word());
-  r.Source = in.String();
-  r.Entry = in.String();
-  r.Profile = in.String();
-  r.PackRowMajor = in.Word() != 0;
-  DWORD registers = in.Word();
-  for (DWORD i = 0; in.Ok && i < registers; ++i) {
-    std::string name = in.String();
-    r.Registers[name] = static_cast<int>(in.Word());
-  }
-  DWORD samplers = in.Word();
-  for (DWORD i = 0; in.Ok && i < samplers; ++i) {
-    std::string name = in.String();
-    r.Samplers.emplace_back(name, static_cast<int>(in.Word()));
-  }
-  return in.Ok && in.At == in.Count;
-}
-
-std::vector<DWORD> AnswerWords(const TranslationJob& job) {
-  std::vector<DWORD> out{0, job.Ok ? 1u : 0u, static_cast<DWORD>(job.Diagnostics.size())};
-  for (const HlslDiagnostic& d : job.Diagnostics) {
-    out.push_back(static_cast<DWORD>(d.Line));
-    PutString(out, d.Message);
-  }
-  if (job.Ok) PutTranslation(out, job.Result);
-  out[0] = static_cast<DWORD>(out.size() - 1);
-  return out;
-}
-
-bool ReadAnswer(WordReader& in, TranslationJob& job) {
-  bool ok = in.Word() == 1;
-  DWORD count = in.Word();
-  for (DWORD i = 0; in.Ok && i < count; ++i) {
-    HlslDiagnostic d;
-    d.Line = static_cast<int>(in.Word());
-    d.Message = in.String();
-    job.Diagnostics.push_back(d);
-  }
-  if (ok && !GetTranslation(in, job.Result)) return false;
-  job.Ok = ok;
-  return in.Ok && in.At == in.Count;
-}
-
-bool SendAll(int fd, const std::vector<DWORD>& words) {
-  const char* at = reinterpret_cast<const char*>(words.data());
-  size_t left = words.size() * sizeof(DWORD);
-  while (left > 0) {
-    ssize_t n = send(fd, at, left, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    at += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool ReceiveAll(int fd, void* data, size_t bytes) {
-  char* at = static_cast<char*>(data);
-  while (bytes > 0) {
-    ssize_t n = read(fd, at, bytes);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    at += n;
-    bytes -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// ---- the worker side
-
-[[noreturn]] void ServeRequests(int fd) {
-  for (;;) {
-    DWORD count = 0;
-    if (!ReceiveAll(fd, &count, sizeof count) || count > kMaxMessageWords) _exit(0);
-    std::vector<DWORD> words(count);
-    if (!ReceiveAll(fd, words.data(), count * sizeof(DWORD))) _exit(0);
-    WordReader in{words.data(), words.size()};
-    TranslationJob job;
-    Fault fault = NoFault;
-    if (!ReadRequest(in, job.Request, fault)) {
-      job.Diagnostics.push_back({0, "error: the shader translator received a damaged request"});
-    } else {
-      if (fault == Crash) std::raise(SIGSEGV);
-      while (fault == Hang) pause();
-      job.Ok = TranslateHlsl(job.Request, job.Result, job.Diagnostics);
-    }
-    if (!SendAll(fd, AnswerWords(job))) _exit(0);
-  }
-}
-
-// ---- the pool
 
 struct Worker {
   pid_t Pid = -1;
@@ -173,28 +66,25 @@ struct Worker {
 std::mutex PoolLock;
 std::vector<Worker> Pool;
 
+// Starts a worker; false with errno set when it cannot be.
 bool Spawn(Worker& w) {
   int fds[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return false;
-  pid_t parent = getpid();
-  pid_t pid = fork();
-  if (pid < 0) {
+  static const std::string path = ProgramPath();
+  std::string parent = std::to_string(getpid());
+  char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(parent.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 0); // the worker's descriptor 0; the rest close on exec
+  pid_t pid = -1;
+  int result = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (result != 0) {
     close(fds[0]);
-    close(fds[1]);
+    errno = result;
     return false;
   }
-  if (pid == 0) {
-    // Only its own socket stays open: another worker's end held here would keep that worker from seeing the
-    // player end.
-    for (const Worker& other : Pool)
-      if (other.Socket >= 0) close(other.Socket);
-    close(fds[0]);
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(0);
-    ServeRequests(fds[1]);
-  }
-  close(fds[1]);
-  fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
   w.Pid = pid;
   w.Socket = fds[0];
   w.Bytes.clear();
@@ -206,6 +96,12 @@ std::string SignalName(int signal) {
   return name ? std::string("SIG") + name : "signal " + std::to_string(signal);
 }
 
+void Fail(TranslationJob& job, const std::string& why) {
+  job.Ok = false;
+  job.Result = HlslTranslation{};
+  job.Diagnostics.push_back({0, "error: " + why});
+}
+
 // Ends a worker that failed its job, and says why in the job's diagnostics. The slot is refilled when needed.
 void Retire(Worker& w, bool timedOut, double limit) {
   kill(w.Pid, SIGKILL);
@@ -213,55 +109,47 @@ void Retire(Worker& w, bool timedOut, double limit) {
   int status = 0;
   while (waitpid(w.Pid, &status, 0) < 0 && errno == EINTR) {
   }
-  TranslationJob& job = *w.Job;
-  job.Ok = false;
-  job.Result = HlslTranslation{};
-  std::string why = timedOut ? "did not finish within " + std::to_string(static_cast<int>(limit)) + " s"
+  std::string how = timedOut ? "did not finish within " + std::to_string(static_cast<int>(limit)) + " s"
                     : WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL ? "crashed (" + SignalName(WTERMSIG(status)) + ")"
                                                                         : "ended without an answer";
-  job.Diagnostics.push_back({0, "error: the shader translator " + why +
-                                    " on this shader (glslang, the SPIR-V optimiser or SPIRV-Cross); the shader is left out"});
+  Fail(*w.Job, "the shader translator " + how +
+                   " on this shader (glslang, the SPIR-V optimiser or SPIRV-Cross); the shader is left out");
   w = Worker{};
 }
 
-// Reads what the worker has sent. True when the job is settled (answered, or the worker retired).
+// Reads what the worker has sent. True when its job is settled (answered, or the worker retired).
 bool Collect(Worker& w, Clock::time_point now, double limit) {
   char buffer[65536];
-  for (;;) {
-    ssize_t n = read(w.Socket, buffer, sizeof buffer);
-    if (n > 0) {
-      w.Bytes.append(buffer, static_cast<size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    bool open = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-    DWORD count = 0;
-    if (w.Bytes.size() >= sizeof count) std::memcpy(&count, w.Bytes.data(), sizeof count);
-    bool overlong = count > kMaxMessageWords;
-    if (!overlong && w.Bytes.size() >= sizeof count && w.Bytes.size() == sizeof count + count * sizeof(DWORD)) {
-      std::vector<DWORD> words(count);
-      std::memcpy(words.data(), w.Bytes.data() + sizeof count, count * sizeof(DWORD));
-      WordReader in{words.data(), words.size()};
+  ssize_t n;
+  // Requests are sent blocking (the worker reads them whole before anything else); answers are read as they come.
+  while ((n = recv(w.Socket, buffer, sizeof buffer, MSG_DONTWAIT)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) w.Bytes.append(buffer, static_cast<size_t>(n));
+  bool open = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  DWORD count = 0;
+  if (w.Bytes.size() >= sizeof count) std::memcpy(&count, w.Bytes.data(), sizeof count);
+  size_t whole = sizeof count + size_t(count) * sizeof(DWORD);
+  bool damaged = count > kMaxTranslationMessageWords || w.Bytes.size() > whole;
+  if (!damaged && w.Bytes.size() == whole) {
+    std::vector<DWORD> words(count);
+    std::memcpy(words.data(), w.Bytes.data() + sizeof count, count * sizeof(DWORD));
+    WordReader in{words.data(), words.size()};
+    TranslationAnswer answer;
+    if (ReadAnswerMessage(in, answer)) {
       TranslationJob& job = *w.Job;
-      if (ReadAnswer(in, job)) {
-        w.Job = nullptr;
-        w.Bytes.clear();
-        return true;
-      }
-      job.Diagnostics.clear();
-      Retire(w, false, limit);
+      job.Ok = answer.Ok;
+      job.Result = std::move(answer.Result);
+      job.Diagnostics.insert(job.Diagnostics.end(), answer.Diagnostics.begin(), answer.Diagnostics.end());
+      w.Job = nullptr;
+      w.Bytes.clear();
       return true;
     }
-    if (!open || overlong || w.Bytes.size() > sizeof count + count * sizeof(DWORD)) {
-      Retire(w, false, limit);
-      return true;
-    }
-    if (now >= w.Deadline) {
-      Retire(w, true, limit);
-      return true;
-    }
-    return false;
+    damaged = true;
   }
+  if (damaged || !open || now >= w.Deadline) {
+    Retire(w, !damaged && open, limit);
+    return true;
+  }
+  return false;
 }
 
 } // namespace
@@ -281,15 +169,14 @@ void TranslateInWorkers(const std::vector<TranslationJob*>& jobs) {
       if (w.Pid < 0 && !Spawn(w)) {
         if (busy > 0) break; // a busy worker will come free
         ++next;
-        job.Diagnostics.push_back({0, std::string("error: no process can be started to translate the shader: ") +
-                                          std::strerror(errno)});
+        Fail(job, "the shader translator (" + ProgramPath() + ") cannot be started: " + std::strerror(errno));
         continue;
       }
       ++next;
       w.Job = &job;
       w.Deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit));
       ++busy;
-      if (!SendAll(w.Socket, RequestWords(job.Request, FaultFor(job.Request)))) {
+      if (!SendWords(w.Socket, RequestMessage(job.Request, FaultFor(job.Request)))) {
         Retire(w, false, limit);
         --busy;
       }

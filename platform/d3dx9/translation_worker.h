@@ -1,9 +1,11 @@
 #pragma once
 // Shader translation in worker processes. glslang, the SPIR-V optimiser and SPIRV-Cross run on whatever HLSL an
-// effect file holds; a crash or a hang in them must cost that shader, not the show. Translations go to a pool
-// of worker processes (one per core, forked when first needed, kept for the next translations so that each
-// builds glslang's built-in tables once), several at once. A worker that dies on a signal, answers nonsense or
-// runs past the time limit becomes an error diagnostic of that shader, and a fresh worker takes its place.
+// effect file holds; a crash or a hang in them must cost that shader, not the show. Translations go to a pool of
+// worker processes, the program vexa-translator (one per core, started when first needed and kept for the next
+// translations), several at once. A worker that dies on a signal, answers nonsense or runs past the time limit
+// becomes an error diagnostic of that shader, and a fresh worker takes its place.
+//
+// The program is looked for beside the running executable, then where the build put it.
 //
 // Test hooks, read from the environment at each call: VEXA_TRANSLATOR_FAULT=crash:ENTRY or hang:ENTRY makes the
 // worker that translates entry point ENTRY crash (SIGSEGV) or hang; VEXA_TRANSLATOR_TIMEOUT=SECONDS sets the

@@ -1,6 +1,16 @@
 #pragma once
 // The variable descriptor shared by effects, filters and filter plug-ins. Plug-ins hand the engine pointers
-// to arrays of these records, so the layout is a binary interface: 288 bytes, little-endian, fixed offsets.
+// to arrays of these records, so the layout is a binary interface: 288 bytes, little-endian, fixed offsets,
+// the same on 32-bit and 64-bit builds (the record holds no pointer):
+//
+//   offset size field
+//        0    4 Class       variable class (VAR_*); VAR_END ends a list
+//        4    4 Index       the variable's number, equal to its position in the list
+//        8   16 Name        NUL-terminated, at most 15 characters
+//       24    1 Flag        a marker the engine only carries
+//       25    3 Reserved    zero
+//       28    4 NumOptions  entries used in Options
+//       32  256 Options     16 option names, each NUL-terminated in 16 bytes
 #include <cstddef>
 #include <cstdint>
 

@@ -7,6 +7,8 @@
 #include "postfx/filter.h"
 #include "postfx/filter_blur.h"
 #include "postfx/filter_glow.h"
+#include "postfx/filter_dll.h"
+#include "postfx/filter_freeframe.h"
 #include "postfx/filter_shader.h"
 
 namespace {
@@ -21,6 +23,8 @@ const TFilterClass kFilterClasses[] = {
     {"FilterShader", []() -> CFilter* { return new CFilterShader(); }},
     {"FilterGlow", []() -> CFilter* { return new CFilterGlow(); }},
     {"FilterBlur", []() -> CFilter* { return new CFilterBlur(); }},
+    {"FilterFreeframe", []() -> CFilter* { return new CFilterFreeframe(); }},
+    {"FilterDll", []() -> CFilter* { return new CFilterDLL(); }},
 };
 
 CFilter* NewFilter(const char* key) {

@@ -26,10 +26,11 @@ class PluginTest : public RenderTest {
     RenderTest::TearDown();
   }
 
-  // Copies the built plug-in file into the scratch folder under the name as.
+  // Copies the built plug-in file into the scratch folder under the name as. A copy already there stays: it
+  // may be loaded, and rewriting a loaded library under the loader corrupts it.
   void InstallPlugin(const std::string& file, const std::string& as = "") {
     std::filesystem::copy_file(std::string(TEST_PLUGIN_DIR) + "/" + file, Root / (as.empty() ? file : as),
-                               std::filesystem::copy_options::overwrite_existing);
+                               std::filesystem::copy_options::skip_existing);
   }
 
   // The installed plug-in opened by the test itself, so that its state outlives the filter's use of it.

@@ -1,6 +1,6 @@
 #include "postfx/filter_dll.h"
 
-#include <tinyxml.h>
+#include <tinyxml2.h>
 
 #include <string>
 #include <vector>
@@ -23,7 +23,7 @@ const TVar kNoVars[] = {{VAR_END, 0, "", 0, {}, 0, {}}};
 
 } // namespace
 
-bool CFilterDLL::Init(const TiXmlElement* filter) {
+bool CFilterDLL::Init(const tinyxml2::XMLElement* filter) {
   CFilter::Init(filter);
   const char* library = XmlGetText(filter, "library", nullptr);
   if (!library) {
@@ -72,9 +72,9 @@ bool CFilterDLL::FindExports(const char* library) {
 }
 
 // Filter_Init with the definition's options; the copies live only for the call.
-int32_t CFilterDLL::CallInit(const TiXmlElement* filter) {
+int32_t CFilterDLL::CallInit(const tinyxml2::XMLElement* filter) {
   std::vector<std::string> names, values;
-  for (const TiXmlElement* option = filter->FirstChildElement("option"); option;
+  for (const tinyxml2::XMLElement* option = filter->FirstChildElement("option"); option;
        option = option->NextSiblingElement("option")) {
     names.push_back(XmlGetAttr(option, "name", "UnnamedOptionName"));
     values.push_back(XmlGetAttr(option, "value", "UnnamedOptionValue"));

@@ -14,7 +14,7 @@ class CFilterDLL : public CFilter {
  public:
   ~CFilterDLL() override { CFilterDLL::End(); }
 
-  bool Init(const TiXmlElement* filter) override;
+  bool Init(const tinyxml2::XMLElement* filter) override;
   void End() override;
   void Run(float dt) override;
   void Draw(CRenderer* renderer, const TFXTargetInfo* info, float layerAlpha) override;
@@ -38,7 +38,7 @@ class CFilterDLL : public CFilter {
 
  private:
   bool FindExports(const char* library);
-  int32_t CallInit(const TiXmlElement* filter);
+  int32_t CallInit(const tinyxml2::XMLElement* filter);
   bool Fail();
   static void HostCallback(void* host);
 };

@@ -1,6 +1,6 @@
 #include "postfx/filter_freeframe.h"
 
-#include <tinyxml.h>
+#include <tinyxml2.h>
 
 #include <cstring>
 
@@ -31,7 +31,7 @@ FFMixed CFilterFreeframe::Call(uint32_t code, uint32_t input, void* instance) {
   return Call(code, value, instance);
 }
 
-bool CFilterFreeframe::Init(const TiXmlElement* filter) {
+bool CFilterFreeframe::Init(const tinyxml2::XMLElement* filter) {
   CFilter::Init(filter);
   const char* plugin = XmlGetText(filter, "plugin", nullptr);
   if (!plugin) {

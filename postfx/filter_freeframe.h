@@ -16,7 +16,7 @@ class CFilterFreeframe : public CFilter {
  public:
   ~CFilterFreeframe() override { CFilterFreeframe::End(); }
 
-  bool Init(const TiXmlElement* filter) override;
+  bool Init(const tinyxml2::XMLElement* filter) override;
   void End() override;
   void Draw(CRenderer* renderer, const TFXTargetInfo* info, float layerAlpha) override;
   void SetVar(int32_t var, const void* value) override;

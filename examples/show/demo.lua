@@ -76,3 +76,11 @@ CAddEvent(HIDE, 14, dots)
 local screen = CLoadFX("screen.xml")
 CAddEvent(SHOW, 14.5, screen, 9)
 CAddEvent(FXVAR, 16.5, screen, FLOAT, nil, nil, "PixIntens", 0, 0.8, 3)
+
+-- Stripes break up into a mosaic on layer 6: the tegula plug-in's tiles shrink away as its "Intens" ramps
+-- from 0 to 1; halfway the tiles start to shrink in width only.
+local mosaic = CLoadFX("mosaic.xml")
+CAddEvent(SHOW, 12.5, mosaic, 6)
+CAddEvent(FILTERVAR, 13, mosaic, FLOAT, "Intens", 0, 1, 6)
+CAddEvent(FILTERVAR, 16, mosaic, INT, "Type", 1)
+CAddEvent(HIDE, 19.5, mosaic)

@@ -1,9 +1,11 @@
 # make run: install what is missing, build, play the bundled show.
 # make test: install what is missing, build, run every test.
+# make install: build, then install the player, its data and plug-ins, and the plug-in SDK under PREFIX.
 BUILD := build
 JOBS ?= 2
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test install clean
 
 all: build
 
@@ -21,6 +23,9 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	@rm -rf $(BUILD)

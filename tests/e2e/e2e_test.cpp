@@ -45,9 +45,10 @@ class ShowTest : public ::testing::Test {
   }
 
   // Plays the show at 30 frames per second into Root/frames; the player's exit status. `environment` holds
-  // further NAME=VALUE settings for the player.
-  int Play(int frames, const std::string& mode = "64x48", const std::string& environment = "") {
-    const std::string command = "cd '" + Root.string() + "' && SDL_AUDIODRIVER=dummy " + environment + " timeout 300 '" VEXA_PATH "' '" +
+  // further NAME=VALUE settings for the player; `player` is the program to run.
+  int Play(int frames, const std::string& mode = "64x48", const std::string& environment = "",
+           const std::string& player = VEXA_PATH) {
+    const std::string command = "cd '" + Root.string() + "' && SDL_AUDIODRIVER=dummy " + environment + " timeout 300 '" + player + "' '" +
                                 Show.string() + "' --headless --mode " + mode + " --capture frames --fps 30 --frames " +
                                 std::to_string(frames) + " > player.out 2>&1";
     return std::system(command.c_str());
@@ -219,5 +220,33 @@ TEST_F(ShowTest, AVideoCaptureHasTheFramesLengthAndTheMusic) {
   EXPECT_NE(streams.find("audio,"), std::string::npos) << "the music is muxed in: " << streams;
   const size_t last = streams.find_last_of('\n', streams.size() - 2);
   EXPECT_NEAR(std::atof(streams.c_str() + (last == std::string::npos ? 0 : last + 1)), 2.0, 0.1) << streams;
+  EXPECT_EQ(Log().find("ERR: "), std::string::npos) << Log();
+}
+
+// The plug-in SDK as an author meets it: `make install` into a prefix, pkg-config pointing at it, a plug-in
+// compiled out of tree against the installed headers alone, and the installed player drawing it.
+TEST_F(ShowTest, APluginBuiltAgainstTheInstalledSdkDrawsInTheInstalledPlayer) {
+  const fs::path prefix = Root / "prefix";
+  const std::string install = "'" CMAKE_COMMAND "' --install '" VEXA_BUILD_DIR "' --prefix '" + prefix.string() +
+                              "' > '" + (Root / "install.out").string() + "' 2>&1";
+  ASSERT_EQ(std::system(install.c_str()), 0) << ReadText(Root / "install.out");
+  const std::string pkgConfig =
+      "PKG_CONFIG_PATH='" + (prefix / VEXA_INSTALL_LIBDIR / "pkgconfig").string() + "' pkg-config ";
+  const std::string variable = "cd '" + Root.string() + "' && " + pkgConfig + "--variable=plugindir vexa-plugin > plugindir.txt";
+  ASSERT_EQ(std::system(variable.c_str()), 0);
+  std::string pluginDir = ReadText(Root / "plugindir.txt");
+  pluginDir.erase(pluginDir.find_last_not_of('\n') + 1);
+  EXPECT_TRUE(fs::exists(fs::path(pluginDir) / "tegula.so")) << pluginDir;
+  EXPECT_TRUE(fs::exists(prefix / VEXA_INSTALL_DOCDIR / "examples/tegula/tegula.cpp"));
+
+  CopyShow(VEXA_SHOWS "/sdk_plugin");
+  const std::string compile = "cd '" + Root.string() + "' && c++ -shared -O2 -Wall -Werror $(" + pkgConfig +
+                              "--cflags vexa-plugin) '" VEXA_SOURCE_DIR "/tests/e2e/sdk_plugin/negative.cpp' -o '" +
+                              (Show / "filters/negative.so").string() + "' > compile.out 2>&1";
+  ASSERT_EQ(std::system(compile.c_str()), 0) << ReadText(Root / "compile.out");
+
+  ASSERT_EQ(Play(20, "64x48", "", (prefix / "bin/vexa").string()), 0) << ReadText(Root / "player.out");
+  ExpectPixel(19, {0, 255, 255}, 0, 16, 24); // the red layer's complement, on the left half (faded in by frame 12)
+  ExpectPixel(19, {0, 255, 0}, 0, 48, 24);  // the green layer through tegula, unchanged
   EXPECT_EQ(Log().find("ERR: "), std::string::npos) << Log();
 }

@@ -1,0 +1,128 @@
+// bench_freeframe_frame: what a FreeFrame filter costs per frame, split into its parts (read-back of the layer
+// into system memory, the plug-in call, upload of the result), at frame sizes 256 x 256 and 640 x 480, for a
+// 640 x 480 layer on a 640 x 480 back buffer. The reference, measured in the same run, is the plain filter
+// drawing the same layer. The plug-in inverts its frame (one pass over the pixels).
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "base/display_settings.h"
+#include "base/log.h"
+#include "fx/fx.h"
+#include "postfx/filter.h"
+#include "postfx/filter_factory.h"
+#include "postfx/filter_freeframe.h"
+#include "render/renderer.h"
+#include "render/resource_pool.h"
+#include "render/texture.h"
+
+namespace {
+
+constexpr int kFrames = 200;
+constexpr int kWidth = 640, kHeight = 480;
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
+
+// Waits for the GPU by reading the back buffer, so that a frame's time includes its drawing.
+void Finish() {
+  IDirect3DSurface9* copy = nullptr;
+  g_Renderer.Device->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr);
+  g_Renderer.Device->GetRenderTargetData(g_Renderer.BackBuffer, copy);
+  copy->Release();
+}
+
+// Milliseconds per frame of whole draws through filter, the wait for the GPU included.
+double DrawMs(CFilter* filter, const TFXTargetInfo& info) {
+  const Clock::time_point start = Clock::now();
+  for (int frame = 0; frame < kFrames; ++frame) {
+    g_Renderer.BeginScene();
+    filter->Draw(&g_Renderer, &info, 1.0f);
+    g_Renderer.EndScene();
+    Finish();
+  }
+  return Milliseconds(Clock::now() - start) / kFrames;
+}
+
+struct TParts {
+  double ReadBack = 0, PluginCall = 0, Upload = 0;
+};
+
+TParts PartsMs(CFilterFreeframe* filter, const TFXTargetInfo& info) {
+  TParts parts;
+  for (int frame = 0; frame < kFrames; ++frame) {
+    Finish(); // nothing of the last frame left pending on the GPU
+    const Clock::time_point t0 = Clock::now();
+    filter->ReadBackFrame(&info);
+    const Clock::time_point t1 = Clock::now();
+    filter->ProcessFrame();
+    const Clock::time_point t2 = Clock::now();
+    // llvmpipe copies an uploaded surface during the call.
+    filter->UploadFrame();
+    const Clock::time_point t3 = Clock::now();
+    parts.ReadBack += Milliseconds(t1 - t0);
+    parts.PluginCall += Milliseconds(t2 - t1);
+    parts.Upload += Milliseconds(t3 - t2);
+  }
+  parts.ReadBack /= kFrames;
+  parts.PluginCall /= kFrames;
+  parts.Upload /= kFrames;
+  return parts;
+}
+
+} // namespace
+
+int main() {
+  LogOpen(LOG_DEBUGGER, nullptr);
+  TDisplaySettings settings;
+  settings.Width = kWidth;
+  settings.Height = kHeight;
+  settings.FullScreen = 0;
+  if (!g_Renderer.Init(&settings, nullptr)) {
+    std::fprintf(stderr, "bench_freeframe_frame: no headless device\n");
+    return 1;
+  }
+  TFXTargetInfo info;
+  info.Target = g_Pool->CreateTexture(kWidth, kHeight, D3DFMT_A8R8G8B8, false, true, false, 0);
+  g_Renderer.Device->ColorFill(g_Pool->GetTexture(info.Target)->Surface, nullptr, 0xFF336699);
+  g_Renderer.SetRenderTarget(-1);
+  g_Renderer.ApplyDefaultStates();
+
+  std::unique_ptr<CFilter> plain(CreateFilter("none"));
+  DrawMs(plain.get(), info); // warm-up: programs compiled
+  const double plainMs = DrawMs(plain.get(), info);
+  std::printf("plain_filter_ms_per_frame: %.3f\n", plainMs);
+
+  const struct {
+    int Width, Height;
+  } sizes[] = {{256, 256}, {640, 480}};
+  for (const auto& size : sizes) {
+    const std::string name = std::to_string(size.Width) + "x" + std::to_string(size.Height);
+    const std::string xml = "<filter filterclass=\"FilterFreeframe\"><plugin>bench_ff_invert.dll</plugin><width>" +
+                            std::to_string(size.Width) + "</width><height>" + std::to_string(size.Height) +
+                            "</height></filter>";
+    if (std::FILE* file = std::fopen("bench_freeframe.xml", "w")) {
+      std::fputs(xml.c_str(), file);
+      std::fclose(file);
+    }
+    std::unique_ptr<CFilter> filter(CreateFilter("bench_freeframe.xml"));
+    CFilterFreeframe* freeframe = dynamic_cast<CFilterFreeframe*>(filter.get());
+    if (!freeframe) {
+      std::fprintf(stderr, "bench_freeframe_frame: the plug-in did not load (run from the bench's build folder)\n");
+      return 1;
+    }
+    DrawMs(filter.get(), info); // warm-up
+    const double totalMs = DrawMs(filter.get(), info);
+    const TParts parts = PartsMs(freeframe, info);
+    std::printf("freeframe_%s_readback_ms: %.3f\n", name.c_str(), parts.ReadBack);
+    std::printf("freeframe_%s_plugin_call_ms: %.3f\n", name.c_str(), parts.PluginCall);
+    std::printf("freeframe_%s_upload_ms: %.3f\n", name.c_str(), parts.Upload);
+    std::printf("freeframe_%s_ms_per_frame: %.3f\n", name.c_str(), totalMs);
+    std::printf("freeframe_%s_vs_plain_ratio: %.2f\n", name.c_str(), totalMs / plainMs);
+  }
+  std::remove("bench_freeframe.xml");
+  g_Renderer.Shutdown();
+  return 0;
+}

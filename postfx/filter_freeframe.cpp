@@ -56,13 +56,18 @@ bool CFilterFreeframe::Init(const tinyxml2::XMLElement* filter) {
   return true;
 }
 
-bool CFilterFreeframe::InitialisePlugin(const char* plugin) {
-  // 1.0 plug-ins take no input; older ones read the frame format here, so they are given it.
+// The plug-in copies the frame format; the struct need not outlive the call.
+FFMixed CFilterFreeframe::CallWithFrameFormat(uint32_t code) {
   VideoInfoStruct video = {static_cast<uint32_t>(FrameWidth), static_cast<uint32_t>(FrameHeight), FF_DEPTH_32,
                            FF_ORIGIN_TOP_LEFT};
   FFMixed input;
   input.PointerValue = &video;
-  const FFMixed result = Call(FF_INITIALISE, input);
+  return Call(code, input);
+}
+
+bool CFilterFreeframe::InitialisePlugin(const char* plugin) {
+  // 1.0 plug-ins take no input; older ones read the frame format here, so they are given it.
+  const FFMixed result = CallWithFrameFormat(FF_INITIALISE);
   if (result.UIntValue == FF_SUCCESS) return true;
   if (Failed(result))
     LogPrint("ERR: CFilterFreeframe version is not compatible with plugin %s\n", plugin);
@@ -84,12 +89,7 @@ bool CFilterFreeframe::CreateFrames(const char* plugin) {
 }
 
 bool CFilterFreeframe::Instantiate(const char* plugin) {
-  // The plug-in copies the frame format; the struct need not outlive the call.
-  VideoInfoStruct video = {static_cast<uint32_t>(FrameWidth), static_cast<uint32_t>(FrameHeight), FF_DEPTH_32,
-                           FF_ORIGIN_TOP_LEFT};
-  FFMixed input;
-  input.PointerValue = &video;
-  const FFMixed instance = Call(FF_INSTANTIATE, input);
+  const FFMixed instance = CallWithFrameFormat(FF_INSTANTIATE);
   if (FailedPointer(instance)) {
     LogPrint("ERR: CFilterFreeframe can't instantiate plugin %s\n", plugin);
     return false;

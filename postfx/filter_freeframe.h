@@ -43,6 +43,8 @@ class CFilterFreeframe : public CFilter {
  private:
   FFMixed Call(uint32_t code, FFMixed input, void* instance = nullptr);
   FFMixed Call(uint32_t code, uint32_t input, void* instance = nullptr);
+  // code with a VideoInfoStruct of the frame size.
+  FFMixed CallWithFrameFormat(uint32_t code);
   bool InitialisePlugin(const char* plugin);
   bool CreateFrames(const char* plugin);
   bool Instantiate(const char* plugin);

@@ -7,7 +7,7 @@
 #include "base/log.h"
 #include "platform/system/data_path.h"
 #include "platform/system/dynamic_library.h"
-#include "platform/system/plugin_folder.h"
+#include "platform/system/engine_data.h"
 
 namespace {
 

@@ -31,3 +31,11 @@ std::string EngineDataFolder() {
   if (IsDirectory(VEXA_BUILD_DATA_DIR)) return VEXA_BUILD_DATA_DIR;
   return VEXA_INSTALL_DATA_DIR;
 }
+
+std::string EnginePluginFolder() {
+  const std::string folder = ExecutableFolder();
+  const std::string installed = folder + "/" VEXA_PLUGIN_DIR_FROM_BIN;
+  if (!folder.empty() && IsDirectory(installed)) return installed;
+  if (IsDirectory(VEXA_BUILD_PLUGIN_DIR)) return VEXA_BUILD_PLUGIN_DIR;
+  return VEXA_INSTALL_PLUGIN_DIR;
+}

@@ -1,7 +1,9 @@
 #pragma once
-// Where the engine's own data (the built-in effect files) lives: the installed share folder beside the running
-// program, else the data folder of the build tree it was built in, else the configured install folder.
+// Where the engine's own files live: its data (the built-in effect files) and its plug-ins (tegula and any a
+// user installs beside it). Each is the installed folder beside the running program, else the folder of the
+// build tree it was built in, else the configured install folder.
 #include <string>
 
-// Absolute path without a trailing separator; the last candidate when none exists.
+// Absolute paths without a trailing separator; the last candidate when none exists.
 std::string EngineDataFolder();
+std::string EnginePluginFolder();

@@ -32,7 +32,7 @@ TEST_F(FilterDllTest, OptionsReachThePluginInOrderWithTheirDefaults) {
     EXPECT_STREQ(record->OptionNames[i], names[i]) << i;
     EXPECT_STREQ(record->OptionValues[i], values[i]) << i;
   }
-  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(NewLog(), "");
 }
 
 TEST_F(FilterDllTest, OperationsAreForwardedToThePluginInstance) {
@@ -87,7 +87,7 @@ TEST_F(FilterDllTest, APluginRefusingTheVersionGetsNoFurtherCalls) {
   const TProbeCalls* calls = probeCalls();
   auto filter = Filter("<filter filterclass=\"FilterDll\"><library>probe_refuses.dll</library></filter>");
   EXPECT_EQ(typeid(*filter), typeid(CFilter));
-  EXPECT_EQ(Log(), "ERR: CFilterDLL version is not compatible with this one (2)\n"
+  EXPECT_EQ(NewLog(), "ERR: CFilterDLL version is not compatible with this one (2)\n"
                    "ERR: Can't load FilterClass FilterDll\n");
   EXPECT_EQ(calls->Init, 1);
   EXPECT_EQ(calls->Other, 0);
@@ -104,7 +104,7 @@ TEST_F(FilterDllTest, TheShowsOwnLibraryComesBeforeTheEngines) {
   auto shows = Filter(xml);
   ASSERT_EQ(typeid(*shows), typeid(CFilterDLL)) << Log();
   EXPECT_STREQ(shows->GetVars()[0].Name, "Level");
-  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(NewLog(), "");
 }
 
 // Every failure logs its line and leaves the layer with the plain filter.

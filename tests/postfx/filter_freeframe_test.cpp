@@ -37,7 +37,7 @@ TEST_F(FilterFreeframeTest, ThePluginProcessesEachFrameAndKeepsItsStateBetweenFr
 
   auto fresh = Invert();
   EXPECT_EQ(DrawLayer(fresh.get(), layer, 0xFF00FF00)[0], 0xFF000001u) << "a new instance starts afresh";
-  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(NewLog(), "");
 }
 
 // "Invert" below 0.5 lets the frame through: the value reaches the plug-in in its setParameter record.

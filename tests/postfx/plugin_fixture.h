@@ -21,6 +21,10 @@ class PluginTest : public RenderTest {
  protected:
   static constexpr int kWidth = 640, kHeight = 480; // the fixture's back buffer
 
+  void SetUp() override {
+    RenderTest::SetUp();
+    LogStart = Log().size();
+  }
   void TearDown() override {
     for (void* handle : Handles) dlclose(handle);
     RenderTest::TearDown();
@@ -78,7 +82,11 @@ class PluginTest : public RenderTest {
     return ReadPixels(g_Renderer.BackBuffer, kWidth, kHeight);
   }
 
+  // The log since the renderer started.
+  std::string NewLog() const { return Log().substr(LogStart); }
+
   std::vector<void*> Handles;
+  size_t LogStart = 0;
 };
 
 // A colour for every pixel of the back buffer: red and green from x and y, blue from their high bits.

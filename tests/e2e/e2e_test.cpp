@@ -224,7 +224,8 @@ TEST_F(ShowTest, AVideoCaptureHasTheFramesLengthAndTheMusic) {
 }
 
 // The plug-in SDK as an author meets it: `make install` into a prefix, pkg-config pointing at it, a plug-in
-// compiled out of tree against the installed headers alone, and the installed player drawing it.
+// compiled out of tree against the installed headers alone, and the installed player drawing it. A plug-in
+// named by a path is refused and its layer keeps the plain filter.
 TEST_F(ShowTest, APluginBuiltAgainstTheInstalledSdkDrawsInTheInstalledPlayer) {
   const fs::path prefix = Root / "prefix";
   const std::string install = "'" CMAKE_COMMAND "' --install '" VEXA_BUILD_DIR "' --prefix '" + prefix.string() +
@@ -248,5 +249,12 @@ TEST_F(ShowTest, APluginBuiltAgainstTheInstalledSdkDrawsInTheInstalledPlayer) {
   ASSERT_EQ(Play(20, "64x48", "", (prefix / "bin/vexa").string()), 0) << ReadText(Root / "player.out");
   ExpectPixel(19, {0, 255, 255}, 0, 16, 24); // the red layer's complement, on the left half (faded in by frame 12)
   ExpectPixel(19, {0, 255, 0}, 0, 48, 24);  // the green layer through tegula, unchanged
-  EXPECT_EQ(Log().find("ERR: "), std::string::npos) << Log();
+  const std::string log = Log();
+  const std::string refused = "ERR: CFilterDLL refuses library ..\\filters\\negative.dll: plug-ins are named by file "
+                              "name, not by path\nERR: CFilterDLL can't load library ..\\filters\\negative.dll\n"
+                              "ERR: Can't load FilterClass FilterDll\n";
+  const size_t at = log.find(refused);
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find("ERR: "), at) << "nothing else failed:\n" << log;
+  EXPECT_EQ(log.find("ERR: ", at + refused.size()), std::string::npos) << "nothing else failed:\n" << log;
 }

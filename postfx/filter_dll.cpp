@@ -19,8 +19,6 @@ namespace {
 // One record for every plug-in filter, rewritten before each Filter_Draw.
 TFilterDrawInfo SharedDrawInfo;
 
-const TVar kNoVars[] = {{VAR_END, 0, "", 0, {}, 0, {}}};
-
 } // namespace
 
 bool CFilterDLL::Init(const tinyxml2::XMLElement* filter) {
@@ -139,7 +137,7 @@ const void* CFilterDLL::GetVar(int32_t var) { return Initialised ? PfnGetVar(Ins
 
 const TVar* CFilterDLL::GetVars() {
   const TVar* vars = Initialised ? PfnGetVars(Instance) : nullptr;
-  return vars ? vars : kNoVars;
+  return vars ? vars : CFilter::GetVars();
 }
 
 // A plug-in that calls back outside its Filter_Draw gets nothing: there is no layer being drawn.

@@ -3,6 +3,7 @@
 #include <tinyxml2.h>
 
 #include <cstring>
+#include <map>
 
 #include "base/log.h"
 #include "base/xml_read.h"
@@ -19,6 +20,10 @@ bool Failed(FFMixed result) { return result.UIntValue == FF_FAIL; }
 
 // Pointer results fail as null or as FF_FAIL in the low half, whatever the upper half holds.
 bool FailedPointer(FFMixed result) { return !result.PointerValue || Failed(result); }
+
+// Filters using each loaded library. The library is loaded once however many filters use it, and FreeFrame
+// initialises a library once: before its first instance, and de-initialises it after its last.
+std::map<HMODULE, int> LibraryUsers;
 
 } // namespace
 
@@ -66,9 +71,18 @@ FFMixed CFilterFreeframe::CallWithFrameFormat(uint32_t code) {
 }
 
 bool CFilterFreeframe::InitialisePlugin(const char* plugin) {
+  int& users = LibraryUsers[Library];
+  if (users > 0) {
+    ++users;
+    return true;
+  }
   // 1.0 plug-ins take no input; older ones read the frame format here, so they are given it.
   const FFMixed result = CallWithFrameFormat(FF_INITIALISE);
-  if (result.UIntValue == FF_SUCCESS) return true;
+  if (result.UIntValue == FF_SUCCESS) {
+    users = 1;
+    return true;
+  }
+  LibraryUsers.erase(Library);
   if (Failed(result))
     LogPrint("ERR: CFilterFreeframe version is not compatible with plugin %s\n", plugin);
   else
@@ -128,17 +142,21 @@ void CFilterFreeframe::ReleaseFrames() {
   FrameTarget = FrameCopy = -1;
 }
 
-// The frames released, the plug-in de-initialised (when it was initialised) and its library unloaded.
-void CFilterFreeframe::Unload(bool deinitialise) {
+// The frames released, the plug-in de-initialised (when this filter initialised it and was its last user) and
+// its library unloaded.
+void CFilterFreeframe::Unload(bool initialised) {
   ReleaseFrames();
-  if (deinitialise) Call(FF_DEINITIALISE, 0u);
+  if (initialised && --LibraryUsers[Library] == 0) {
+    Call(FF_DEINITIALISE, 0u);
+    LibraryUsers.erase(Library);
+  }
   if (Library) FreeLibrary(Library);
   Library = nullptr;
   PlugMain = nullptr;
 }
 
-bool CFilterFreeframe::Fail(bool deinitialise) {
-  Unload(deinitialise);
+bool CFilterFreeframe::Fail(bool initialised) {
+  Unload(initialised);
   CFilter::End();
   return false;
 }

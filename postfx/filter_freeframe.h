@@ -50,8 +50,8 @@ class CFilterFreeframe : public CFilter {
   bool Instantiate(const char* plugin);
   void BuildVars();
   void ReleaseFrames();
-  void Unload(bool deinitialise);
-  bool Fail(bool deinitialise);
+  void Unload(bool initialised);
+  bool Fail(bool initialised);
   int32_t NumParameters() const { return static_cast<int32_t>(Vars.size()) - 1; }
 
   std::vector<uint32_t> PackedFrame; // the frame when the locked copy's rows are padded

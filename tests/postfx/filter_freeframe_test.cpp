@@ -6,6 +6,7 @@ namespace {
 struct TFreeframeTestState {
   int Initialised;
   int Instances;
+  int InitialiseCalls;
 };
 
 class FilterFreeframeTest : public PluginTest {
@@ -105,15 +106,22 @@ TEST_F(FilterFreeframeTest, EveryParameterBecomesASliderWithItsNameCut) {
   EXPECT_EQ(filter->GetVar(-1), nullptr);
 }
 
-TEST_F(FilterFreeframeTest, EndingTheFilterEndsTheInstanceAndThePlugin) {
+// Two layers with one plug-in: one library, initialised once, two instances; de-initialised after the last.
+TEST_F(FilterFreeframeTest, EndingTheFiltersEndsTheirInstancesAndThenThePlugin) {
   InstallPlugin("ff_invert.so");
   auto state = PluginSymbol<const TFreeframeTestState*()>("ff_invert.so", "ffTestState");
   ASSERT_NE(state, nullptr);
-  auto filter = Invert();
-  ASSERT_EQ(typeid(*filter), typeid(CFilterFreeframe)) << Log();
+  auto first = Invert();
+  auto second = Invert();
+  ASSERT_EQ(typeid(*first), typeid(CFilterFreeframe)) << Log();
+  ASSERT_EQ(typeid(*second), typeid(CFilterFreeframe)) << Log();
+  EXPECT_EQ(state()->InitialiseCalls, 1);
   EXPECT_EQ(state()->Initialised, 1);
+  EXPECT_EQ(state()->Instances, 2);
+  first.reset();
+  EXPECT_EQ(state()->Initialised, 1) << "the second layer still uses the plug-in";
   EXPECT_EQ(state()->Instances, 1);
-  filter.reset();
+  second.reset();
   EXPECT_EQ(state()->Initialised, 0);
   EXPECT_EQ(state()->Instances, 0);
 }

@@ -16,6 +16,7 @@
 struct TFreeframeTestState {
   int Initialised;
   int Instances;
+  int InitialiseCalls;
 };
 
 namespace {
@@ -56,6 +57,7 @@ extern "C" __attribute__((visibility("default"))) void* plugMain(uint32_t code, 
   Instance* instance = static_cast<Instance*>(instanceId);
   switch (code) {
   case 1: // initialise
+    ++State.InitialiseCalls;
     if (FF_INIT_RESULT == 0xFFFFFFFFu) return Fail();
     State.Initialised = FF_INIT_RESULT == 0;
     return Status(FF_INIT_RESULT);

@@ -67,7 +67,7 @@ TEST_F(TegulaTest, ItsVariablesAreTheSamplesList) {
 TEST_F(TegulaTest, AtIntensZeroTheLayerComesBackUnchangedForEachType) {
   const int32_t layer = MakeLayer(kWidth, kHeight, Pattern);
   for (int32_t type : {0, 1, 2}) {
-    for (float size : {0.0f, 0.2f}) { // 80-pixel tiles, and tiles of 53 1/3 pixels
+    for (float size : {0.0f, 0.2f, 1.0f}) { // 80-pixel tiles, 53 1/3 pixels, and the 768 tiles of 20 pixels
       Set(TYPE, type);
       Set(SIZE, size);
       const std::vector<D3DCOLOR> screen = DrawLayer(Mosaic.get(), layer, kBackground);

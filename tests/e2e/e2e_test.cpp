@@ -239,6 +239,7 @@ TEST_F(ShowTest, APluginBuiltAgainstTheInstalledSdkDrawsInTheInstalledPlayer) {
   pluginDir.erase(pluginDir.find_last_not_of('\n') + 1);
   EXPECT_TRUE(fs::exists(fs::path(pluginDir) / "tegula.so")) << pluginDir;
   EXPECT_TRUE(fs::exists(prefix / VEXA_INSTALL_DOCDIR / "examples/tegula/tegula.cpp"));
+  EXPECT_TRUE(fs::exists(prefix / "bin/vexa-translator")) << "the player's shader worker goes beside it";
 
   CopyShow(VEXA_SHOWS "/sdk_plugin");
   const std::string compile = "cd '" + Root.string() + "' && c++ -shared -O2 -Wall -Werror $(" + pkgConfig +

@@ -84,10 +84,13 @@ void CDemo::Start() {
 }
 
 bool CDemo::Update() {
-  float t = Layers->Clock() + StartTime;
+  // Events, ramps and music follow the show time; the layer stack runs on its own clock from 0, so an FX shown
+  // before the start time still fades in and starts its own time at 0.
+  const float clock = Layers->Clock();
+  const float t = clock + StartTime;
   Events.Update(t, *Layers);
   RefreshSpectrum(Music, t, g_Run.Fps > 0, Spectrum, Layers->Bands);
-  Layers->Update(t);
+  Layers->Update(clock);
   return t <= EndTime;
 }
 

@@ -44,13 +44,14 @@ class ShowTest : public ::testing::Test {
     ASSERT_TRUE(stbi_write_png(path.c_str(), 16, 16, 3, pixels.data(), 16 * 3));
   }
 
-  // Plays the show at 30 frames per second into Root/frames; the player's exit status. `environment` holds
-  // further NAME=VALUE settings for the player; `player` is the program to run.
-  int Play(int frames, const std::string& mode = "64x48", const std::string& environment = "",
-           const std::string& player = VEXA_PATH) {
-    const std::string command = "cd '" + Root.string() + "' && SDL_AUDIODRIVER=dummy " + environment + " timeout 300 '" + player + "' '" +
-                                Show.string() + "' --headless --mode " + mode + " --capture frames --fps 30 --frames " +
-                                std::to_string(frames) + " > player.out 2>&1";
+  // Plays the show into Root/frames with the given options, by default at 30 frames per second; the player's
+  // exit status. `environment` holds further NAME=VALUE settings for the player; `player` is the program to run.
+  int Play(int frames, const std::string& mode = "64x48", const std::string& options = "--fps 30",
+           const std::string& environment = "", const std::string& player = VEXA_PATH) {
+    const std::string command = "cd '" + Root.string() + "' && SDL_AUDIODRIVER=dummy " + environment +
+                                " timeout 300 '" + player + "' '" + Show.string() + "' --headless --mode " + mode +
+                                " --capture frames " + options + " --frames " + std::to_string(frames) +
+                                " > player.out 2>&1";
     return std::system(command.c_str());
   }
 
@@ -129,7 +130,7 @@ TEST_F(ShowTest, ALayersOpacityFollowsASpectrumBandThroughItsShader) {
 // file and line, the filter falls back to the plain one, and both layers still draw.
 TEST_F(ShowTest, AShaderThatCrashesTheTranslatorCostsOnlyItsFilter) {
   CopyShow(VEXA_SHOWS "/translator_crash");
-  ASSERT_EQ(Play(30, "64x48", "VEXA_TRANSLATOR_FAULT=crash:Fragile XDG_CACHE_HOME='" + (Root / "cache").string() + "'"), 0);
+  ASSERT_EQ(Play(30, "64x48", "--fps 30", "VEXA_TRANSLATOR_FAULT=crash:Fragile XDG_CACHE_HOME='" + (Root / "cache").string() + "'"), 0);
   EXPECT_EQ(FrameCount(), 30);
   ExpectPixel(15, {255, 127, 127}, 2); // white at half opacity over red
   const std::string log = Log();
@@ -153,6 +154,18 @@ TEST_F(ShowTest, ReplacingAnFXCrossFadesAndTheShowEndsAtItsEndTime) {
       white = p.R > 200 && p.G > 200 && p.B > 200;
     }
   EXPECT_TRUE(white) << "no information text";
+}
+
+// The script starts the show at 10 s and both effects were shown at 5 s: the first frame fires them, and they
+// fade in over 0.4 s on the layer stack's clock, which starts at 0 like the effects' own time.
+TEST_F(ShowTest, AShowWithAStartTimeFadesItsLayersInFromTheFirstFrame) {
+  CopyShow(VEXA_SHOWS "/start_time");
+  ASSERT_EQ(Play(4, "64x48", "--fps 10"), 0);
+  ExpectPixel(0, {0, 0, 0});
+  ExpectPixel(1, {63, 0, 25}, 1);  // fade 0.25; layer 1 adds TIME 0.1
+  ExpectPixel(2, {127, 0, 51}, 1); // fade 0.5; TIME 0.2
+  ExpectPixel(3, {191, 0, 76}, 1); // fade 0.75; TIME 0.3
+  EXPECT_EQ(Log().find("ERR: "), std::string::npos) << Log();
 }
 
 TEST_F(ShowTest, StoredCommandsStepThroughAnImageList) {
@@ -247,7 +260,7 @@ TEST_F(ShowTest, APluginBuiltAgainstTheInstalledSdkDrawsInTheInstalledPlayer) {
                               (Show / "filters/negative.so").string() + "' > compile.out 2>&1";
   ASSERT_EQ(std::system(compile.c_str()), 0) << ReadText(Root / "compile.out");
 
-  ASSERT_EQ(Play(20, "64x48", "", (prefix / "bin/vexa").string()), 0) << ReadText(Root / "player.out");
+  ASSERT_EQ(Play(20, "64x48", "--fps 30", "", (prefix / "bin/vexa").string()), 0) << ReadText(Root / "player.out");
   ExpectPixel(19, {0, 255, 255}, 0, 16, 24); // the red layer's complement, on the left half (faded in by frame 12)
   ExpectPixel(19, {0, 255, 0}, 0, 48, 24);  // the green layer through tegula, unchanged
   const std::string log = Log();

@@ -12,6 +12,7 @@ namespace {
 int Kind = LOG_FILE;
 std::FILE* File = nullptr;
 bool Open = false;
+void (*Listener)(const char* message) = nullptr;
 
 constexpr const char* kRule = "---------------------------------------\n";
 
@@ -52,6 +53,7 @@ void LogPrint(const char* format, ...) {
     message = text.c_str();
   }
   va_end(again);
+  if (Listener) Listener(message);
   if (Kind == LOG_FILE) {
     if (!File) return;
     std::fputs(message, File);
@@ -60,6 +62,8 @@ void LogPrint(const char* format, ...) {
     OutputDebugStringA(message);
   }
 }
+
+void LogSetListener(void (*listener)(const char* message)) { Listener = listener; }
 
 void LogClose() {
   if (!Open) return;

@@ -7,3 +7,6 @@ enum LogKind { LOG_FILE = 0, LOG_DEBUGGER = 1 };
 void LogOpen(int kind, const char* path);
 void LogPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogClose();
+
+// Also hands every message to listener (null: to none), as written.
+void LogSetListener(void (*listener)(const char* message));

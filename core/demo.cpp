@@ -1,13 +1,18 @@
 #include "core/demo.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "base/log.h"
 #include "core/layer_manager.h"
+#include "core/layout.h"
 #include "core/music.h"
 #include "core/run_options.h"
+#include "core/screen_messages.h"
 #include "core/window.h"
 #include "platform/system/setup_dialog.h"
 
@@ -19,6 +24,9 @@ namespace {
 const char* const kResolutions[] = {"320x240", "512x384", "640x480", "800x600", "1024x768"};
 const int kResolutionSizes[][2] = {{320, 240}, {512, 384}, {640, 480}, {800, 600}, {1024, 768}};
 constexpr int kInitialResolution = 2;
+
+// Without a capture rate, a seek steps the show at this rate.
+constexpr double kSeekStepsPerSecond = 60;
 
 } // namespace
 
@@ -63,49 +71,144 @@ bool CDemo::Init(HINSTANCE instance) {
     return false;
   }
 
+  InWindow = windowed && !g_Run.Headless;
+  g_ScreenMessages.Attach();
+  g_ScreenMessages.Visible = InWindow;
+  LoadShow();
+  Watching = InWindow && !g_Run.NoWatch && Reloader.Watch();
+  std::memset(Spectrum, 0, sizeof Spectrum);
+  Initialised = true;
+  return true;
+}
+
+void CDemo::LoadShow() {
   // Without a script that sets them, the show starts at 0 and runs until Escape.
   StartTime = 0;
   EndTime = std::numeric_limits<float>::infinity();
   Events.Clear();
   Script.reset(new CScriptHost());
   Script->RunScript();
-  if (g_Run.StartGiven) StartTime = g_Run.Start;
+  // An earlier --start moves the show's start; a later one is reached by seeking once the show has started.
+  if (g_Run.StartGiven && g_Run.Start < StartTime) StartTime = g_Run.Start;
   if (g_Run.EndGiven) EndTime = g_Run.End;
+}
 
-  std::memset(Spectrum, 0, sizeof Spectrum);
-  Initialised = true;
-  return true;
+void CDemo::UnloadShow() {
+  FXTable.clear();
+  Layers->RemoveAllFX();
+  Script.reset();
+  FreeMusic(Music);
+  Music = 0;
+  Events.Clear();
+  Progress.reset();
 }
 
 void CDemo::Start() {
   Events.Start();
   StartMusic(Music, StartTime);
   Layers->ResetClock();
+  if (g_Run.LoopGiven) SetLoop(g_Run.LoopFrom, g_Run.LoopTo);
+  if (g_Run.StartGiven && g_Run.Start > StartTime)
+    Seek(g_Run.Start);
+  else if (Looping && LoopFrom > StartTime)
+    Seek(LoopFrom);
+}
+
+void CDemo::Advance(float clock, bool fixedSpectrum) {
+  // Events, ramps and music follow the show time; the layer stack runs on its own clock from 0, so an FX shown
+  // before the start time still fades in and starts its own time at 0.
+  const float t = clock + StartTime;
+  Events.Update(t, *Layers);
+  RefreshSpectrum(Music, t, fixedSpectrum, Spectrum, Layers->Bands);
+  Layers->Update(clock);
 }
 
 bool CDemo::Update() {
-  // Events, ramps and music follow the show time; the layer stack runs on its own clock from 0, so an FX shown
-  // before the start time still fades in and starts its own time at 0.
+  if (InWindow) Keys.Handle(*this);
+  if (Watching) Reloader.Poll(*this);
+  if (Looping && ShowTime() >= LoopTo) {
+    LogPrint("Loop back to %.2f\n", LoopFrom);
+    Seek(LoopFrom);
+  }
   const float clock = Layers->Clock();
-  const float t = clock + StartTime;
-  Events.Update(t, *Layers);
-  RefreshSpectrum(Music, t, g_Run.Fps > 0, Spectrum, Layers->Bands);
-  Layers->Update(clock);
-  return t <= EndTime;
+  Advance(clock, g_Run.Fps > 0);
+  return clock + StartTime <= EndTime;
 }
+
+float CDemo::ShowTime() const { return Layers->Clock() + StartTime; }
+
+void CDemo::RebuildFX(bool onlyTouched) {
+  for (TFXEntry* entry : Layers->Entries) {
+    if ((onlyTouched && !entry->Touched) || entry->Layout.empty()) continue;
+    const std::string layout = entry->Layout; // the entry's copy is rewritten by the load
+    if (LoadLayout(*Layers, layout.c_str(), entry->Id) >= 0 && static_cast<size_t>(entry->Id) < FXTable.size())
+      FXTable[static_cast<size_t>(entry->Id)] = entry->FX;
+  }
+}
+
+void CDemo::Seek(float t) {
+  // The frames from the start are stepped again without drawing, at the capture rate when there is one, so a
+  // capture reaches t in exactly the frames a capture from the start would. The spectrum then reads the decoded
+  // music at each step's time, as a capture does.
+  const double rate = g_Run.Fps > 0 ? g_Run.Fps : kSeekStepsPerSecond;
+  const int64_t steps = std::max<int64_t>(0, std::llround((static_cast<double>(t) - StartTime) * rate));
+  Layers->ClearLayers();
+  RebuildFX(true);
+  Events.Rewind();
+  ResetSpectrum(Spectrum, Layers->Bands);
+  // An FX still fading out at t shows the picture it drew when it left, at most one fade ago.
+  const int64_t drawnSteps = static_cast<int64_t>(std::ceil(rate / CLayerManager::FadeRate)) + 1;
+  for (int64_t i = 0; i < steps; ++i) {
+    Advance(static_cast<float>(static_cast<double>(i) / rate), true);
+    if (i >= steps - drawnSteps) Layers->DrawTargetsOnly();
+  }
+  Layers->SetClock(static_cast<double>(steps) / rate);
+  PlaceMusic(Music, ShowTime(), !Paused());
+}
+
+void CDemo::ReloadEffects() {
+  const float now = ShowTime();
+  Layers->ClearLayers();
+  RebuildFX(false);
+  Seek(now);
+}
+
+void CDemo::ReloadScript() {
+  const float now = ShowTime();
+  UnloadShow();
+  LoadShow();
+  Events.Start();
+  Seek(now);
+}
+
+void CDemo::SetPaused(bool paused) {
+  if (paused == Paused()) return;
+  Layers->PauseClock(paused);
+  if (paused)
+    PauseMusic(Music);
+  else
+    PlaceMusic(Music, ShowTime(), true);
+}
+
+bool CDemo::Paused() const { return Layers->Paused; }
+
+void CDemo::SetLoop(float from, float to) {
+  Looping = from < to;
+  LoopFrom = from;
+  LoopTo = to;
+}
+
+void CDemo::ClearLoop() { Looping = false; }
 
 void CDemo::Render() { Layers->Render(); }
 
 void CDemo::Shutdown() {
   if (!Initialised) return;
   Initialised = false;
-  FXTable.clear();
+  g_ScreenMessages.Detach();
+  g_ScreenMessages.Clear();
+  UnloadShow();
   Layers->Shutdown();
   delete Layers;
   Layers = nullptr;
-  Script.reset();
-  FreeMusic(Music);
-  Music = 0;
-  Events.Clear();
-  Progress.reset();
 }

@@ -4,7 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/hot_reload.h"
 #include "core/script_host.h"
+#include "core/show_keys.h"
 #include "core/timeline.h"
 #include "platform/system/win_types.h"
 
@@ -23,6 +25,22 @@ class CDemo {
   void Render();
   void Shutdown();
 
+  // The show time of the current frame: the layer stack's clock + StartTime.
+  float ShowTime() const;
+  // Puts the show at show time t (not before StartTime) as playing it from the start would have: every event
+  // due by t has acted, ramps stand at their value at t, each FX's time and the layers' fades are what the
+  // frames up to t made of them, and the music plays (or, paused, waits) at t.
+  void Seek(float t);
+  void SetPaused(bool paused);
+  bool Paused() const;
+  // Plays from..to over and over; a range that is empty or reversed plays on.
+  void SetLoop(float from, float to);
+  void ClearLoop();
+  // The show's files changed: every FX is built again from its layout, or the script runs again (a fresh set of
+  // effects, events and music); either way the show then stands at the time it had.
+  void ReloadEffects();
+  void ReloadScript();
+
   bool Initialised = false;
   float StartTime = 0;
   float EndTime = 0;
@@ -33,8 +51,21 @@ class CDemo {
   std::vector<CFX*> FXTable;           // by FX id, sized by CInit; the layer manager owns the FX
   DWORD Music = 0;
   CTimeline Events;
+  bool Looping = false;
+  float LoopFrom = 0, LoopTo = 0;
+  bool InWindow = false; // neither headless nor full screen: the authoring keys, reload and messages are on
+  CShowKeys Keys;
+  bool Watching = false;
+  CHotReload Reloader;
 
  private:
+  // One frame's show step at the layer stack's clock value: events and ramps, the spectrum, the layers.
+  void Advance(float clock, bool fixedSpectrum);
+  // Every FX an event acted on (or every FX) is built again from its layout, as the script left it.
+  void RebuildFX(bool onlyTouched);
+  // Runs the script; --start and --end then adjust its times.
+  void LoadShow();
+  void UnloadShow();
   // The setup dialog, or the mode given on the command line. False when the user did not start the show.
   bool ChooseDisplay(int& selection, bool& windowed);
 };

@@ -24,7 +24,7 @@ namespace {
 
 bool FailureLogged = false;
 CVideoCapture Video;
-std::string MusicTrack; // the music from the show's start, written for the encoder
+std::string MusicTrack; // the music from the first captured frame on, written for the encoder
 std::vector<uint8_t> FrameRGB; // reused from frame to frame: a capture writes thousands of equal-sized frames
 
 bool Fail(const char* what, const char* path) {
@@ -75,7 +75,8 @@ bool OpenVideo(const char* path, int width, int height) {
   MusicTrack.clear();
   if (g_Demo && g_Demo->Music) {
     std::string track = std::filesystem::temp_directory_path() / ("vexa_music_" + std::to_string(getpid()) + ".wav");
-    if (BASS_ChannelWriteWav(g_Demo->Music, g_Demo->StartTime, track.c_str())) MusicTrack = track;
+    // From the show time of the first captured frame, which a --start or --loop may have put past the start.
+    if (BASS_ChannelWriteWav(g_Demo->Music, g_Demo->ShowTime(), track.c_str())) MusicTrack = track;
   }
   std::string error;
   if (!Video.Open(path, width, height, g_Run.Fps > 0 ? g_Run.Fps : 60, MusicTrack, error)) return Fail(error.c_str(), path);

@@ -8,6 +8,7 @@
 #include "core/frame_capture.h"
 #include "base/log.h"
 #include "core/run_options.h"
+#include "core/screen_messages.h"
 #include "core/window.h"
 #include "fx/fx.h"
 #include "fx/fx_factory.h"
@@ -20,10 +21,13 @@
 
 namespace {
 
-// A cross-fade takes 0.4 seconds.
-constexpr float kFadeRate = 2.5f;
-
 float Random255() { return static_cast<float>(std::rand() & 255) / 255.0f; }
+
+// False, with the log line, when no FX could be built from file.
+bool Built(const CFX* fx, const char* file) {
+  if (!fx) LogPrint("ERR: Can't load FX %s\n", file ? file : "");
+  return fx != nullptr;
+}
 
 } // namespace
 
@@ -57,12 +61,7 @@ bool CLayerManager::Init(const TDisplaySettings* settings, int layerCount, bool 
 }
 
 void CLayerManager::DeleteEntries() {
-  for (TFXEntry* entry : Entries) {
-    delete entry->Filter;
-    delete entry->FX;
-    delete entry;
-  }
-  Entries.clear();
+  RemoveAllFX();
   Layers.clear();
 }
 
@@ -81,6 +80,8 @@ void CLayerManager::ResetClock() {
   ClockStart = Seconds();
   NextId = 0;
   FramesRendered = 0;
+  ClockFrames = 0;
+  Paused = false;
   for (int32_t i = 0; i + 1 < LayerCount && i < static_cast<int32_t>(Layers.size()); ++i) {
     TLayer& layer = Layers[i];
     if (layer.Current) layer.Current->FX->Stop();
@@ -90,17 +91,63 @@ void CLayerManager::ResetClock() {
 }
 
 float CLayerManager::Clock() const {
-  if (g_Run.Fps > 0) return static_cast<float>(static_cast<double>(FramesRendered) / g_Run.Fps);
-  return static_cast<float>(Seconds() - ClockStart);
+  if (g_Run.Fps > 0) return static_cast<float>(static_cast<double>(ClockFrames) / g_Run.Fps);
+  return static_cast<float>(Paused ? PausedClock : Seconds() - ClockStart);
+}
+
+void CLayerManager::SetClock(double seconds) {
+  ClockFrames = std::llround(seconds * g_Run.Fps);
+  ClockStart = Seconds() - seconds;
+  PausedClock = seconds;
+}
+
+void CLayerManager::PauseClock(bool paused) {
+  if (paused == Paused) return;
+  const float now = Clock();
+  Paused = paused;
+  SetClock(now);
+}
+
+void CLayerManager::ClearLayers() {
+  for (TLayer& layer : Layers) {
+    for (TFXEntry* entry : {layer.Current, layer.Leaving})
+      if (entry) entry->FX->Stop();
+    layer.Current = layer.Leaving = nullptr;
+  }
+  for (TFXEntry* entry : Entries) entry->Fade = 0;
+}
+
+void CLayerManager::RemoveAllFX() {
+  ClearLayers();
+  for (TFXEntry* entry : Entries) {
+    delete entry->Filter;
+    delete entry->FX;
+    delete entry;
+  }
+  Entries.clear();
+  NextId = 0;
 }
 
 int32_t CLayerManager::LoadFX(const char* file) { return AddFX(LoadFXDefinition(file), file); }
 
-int32_t CLayerManager::AddFX(CFX* fx, const char* file) {
-  if (!fx) {
-    LogPrint("ERR: Can't load FX %s\n", file ? file : "");
+int32_t CLayerManager::ReplaceFX(int32_t id, CFX* fx, const char* file) {
+  TFXEntry* entry = FindFX(id);
+  if (!entry) {
+    delete fx;
     return -1;
   }
+  if (!Built(fx, file)) return -1;
+  delete entry->Filter;
+  delete entry->FX;
+  entry->FX = fx;
+  entry->Filter = CreateFilter("none");
+  entry->Fade = 0;
+  entry->Touched = false;
+  return id;
+}
+
+int32_t CLayerManager::AddFX(CFX* fx, const char* file) {
+  if (!Built(fx, file)) return -1;
   TFXEntry* entry = new TFXEntry();
   entry->Id = NextId++;
   entry->Fade = 0;
@@ -210,11 +257,11 @@ void CLayerManager::Update(float t) {
   const float dt = t - LastTime;
   for (TLayer& layer : Layers) {
     if (TFXEntry* current = layer.Current) {
-      if (current->Fade < 1) current->Fade = std::fmin(1.0f, current->Fade + kFadeRate * dt);
+      if (current->Fade < 1) current->Fade = std::fmin(1.0f, current->Fade + FadeRate * dt);
       RunEntry(current, dt);
     }
     if (TFXEntry* leaving = layer.Leaving) {
-      if (leaving->Fade > 0) leaving->Fade = std::fmax(0.0f, leaving->Fade - kFadeRate * dt);
+      if (leaving->Fade > 0) leaving->Fade = std::fmax(0.0f, leaving->Fade - FadeRate * dt);
       if (leaving->Fade > 0) {
         RunEntry(leaving, dt);
       } else {
@@ -255,6 +302,18 @@ void CLayerManager::DrawInfo() {
   Font->DrawText(&g_Renderer, text, clockPos, 0xFFFFFFFF, 0);
 }
 
+void CLayerManager::DrawTargets() {
+  for (size_t i = 0; i + 1 < Layers.size(); ++i)
+    if (Layers[i].Current && Layers[i].Current->FX->Enabled) Layers[i].Current->FX->Draw(&g_Renderer);
+}
+
+void CLayerManager::DrawTargetsOnly() {
+  g_Renderer.BeginFrame();
+  g_Renderer.BeginScene();
+  DrawTargets();
+  g_Renderer.EndScene();
+}
+
 void CLayerManager::Render() {
   ++FramesCounted;
   double now = static_cast<double>(Counter()) * 1000.0 / static_cast<double>(FpsFrequency);
@@ -267,9 +326,8 @@ void CLayerManager::Render() {
   g_Renderer.BeginFrame();
   g_Renderer.BeginScene();
 
+  DrawTargets();
   const int32_t overlay = static_cast<int32_t>(Layers.size()) - 1;
-  for (int32_t i = 0; i < overlay; ++i)
-    if (Layers[i].Current && Layers[i].Current->FX->Enabled) Layers[i].Current->FX->Draw(&g_Renderer);
   g_Renderer.SetRenderTarget(-1);
   for (int32_t i = 0; i < overlay; ++i)
     for (TFXEntry* entry : {Layers[i].Leaving, Layers[i].Current})
@@ -290,8 +348,10 @@ void CLayerManager::Render() {
   }
 
   if (ShowInfo) DrawInfo();
+  if (g_ScreenMessages.Visible) g_ScreenMessages.Draw(g_Renderer, *Font);
   g_Renderer.EndScene();
   if (!g_Run.Capture.empty()) CaptureFrame(g_Renderer, g_Run.Capture.c_str(), FramesRendered);
   g_Renderer.Present();
   ++FramesRendered;
+  if (!Paused) ++ClockFrames;
 }

@@ -2,6 +2,7 @@
 // The layer stack: owns the loaded effects and their filters, the show clock and the frame counter, opens
 // and closes the output window, and composes every frame from the layers' effects.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/display_settings.h"
@@ -18,6 +19,8 @@ struct TFXEntry {
   float Fade = 0; // cross-fade weight 0..1
   CFX* FX = nullptr;         // owned
   CFilter* Filter = nullptr; // owned; the basic filter at first
+  std::string Layout;        // the layout it was loaded from, to build it again; empty when not from a layout
+  bool Touched = false;      // an event acted on it since it was built
 };
 
 struct TLayer {
@@ -27,6 +30,9 @@ struct TLayer {
 
 class CLayerManager {
  public:
+  // Fade weight per second: a cross-fade takes 0.4 seconds.
+  static constexpr float FadeRate = 2.5f;
+
   CLayerManager() = default;
   CLayerManager(const CLayerManager&) = delete;
   CLayerManager& operator=(const CLayerManager&) = delete;
@@ -35,15 +41,29 @@ class CLayerManager {
   bool Init(const TDisplaySettings* settings, int layerCount, bool logToDebugger);
   void Shutdown();
   void ResetClock();
-  // Show seconds since the last ResetClock: the performance counter, or whole frames at the capture rate.
+  // Show seconds since the last ResetClock: the performance counter, or whole frames at the capture rate. It
+  // stands still while paused.
   float Clock() const;
+  // The clock reads seconds from now on; a fixed-step clock counts them in whole frames.
+  void SetClock(double seconds);
+  void PauseClock(bool paused);
+  // Empties every layer, stopping the FX that were in them: the stack as it is before the first event.
+  void ClearLayers();
+  // Destroys every loaded FX; ids start from 0 again.
+  void RemoveAllFX();
   void Update(float t);
   void Render();
+  // Lets every shown FX draw into its target without composing a frame, as a seek does for its last steps so
+  // that an FX fading out shows the last picture it drew.
+  void DrawTargetsOnly();
 
   // Every operation on a loaded FX goes by its id; an id that names no FX does nothing.
   int32_t LoadFX(const char* file);
   // Takes fx (built from file) into the manager; a null fx is logged as file's failure. The FX's id, or -1.
   int32_t AddFX(CFX* fx, const char* file);
+  // Puts fx (built from file) in place of entry id's FX, with the basic filter; a null fx is logged as file's
+  // failure and the old FX kept. The id, or -1.
+  int32_t ReplaceFX(int32_t id, CFX* fx, const char* file);
   TFXEntry* FindFX(int32_t id);
   void ShowFX(int32_t id, int32_t layer);
   void HideFX(int32_t id);
@@ -76,12 +96,16 @@ class CLayerManager {
   int32_t LayerCount = 0;
   std::vector<TLayer> Layers; // layer 0 is drawn first, the last one is the overlay layer
   std::vector<TFXEntry*> Entries; // every loaded FX, in load order
-  int64_t FramesRendered = 0; // since the last ResetClock; drives the fixed-step clock
+  int64_t FramesRendered = 0; // since the last ResetClock; numbers the captured frames
+  int64_t ClockFrames = 0;    // frames the fixed-step clock has counted: rendered ones, unless paused
+  bool Paused = false;
+  double PausedClock = 0;     // the real-time clock's reading while paused
 
  private:
   int64_t Counter() const;
   double Seconds() const;
   void DeleteEntries();
+  void DrawTargets();
   void RunEntry(TFXEntry* entry, float dt);
   void SetLayerConstants(const TFXEntry* entry, bool clampAlpha);
   void Composite(TFXEntry* entry, bool clampAlpha);

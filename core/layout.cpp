@@ -93,15 +93,17 @@ int32_t LayoutBlend(const char* name) {
   return -1;
 }
 
-int32_t LoadLayout(CLayerManager& layers, const char* name) {
+int32_t LoadLayout(CLayerManager& layers, const char* name, int32_t replacing) {
   if (!name) return -1;
   // One parse serves both the FX and the settings saved with it.
   const std::string file = std::string("Layouts\\") + name;
   XmlDocument doc;
   const tinyxml2::XMLElement* layer = doc.Load(ResolveDataPath(file.c_str()).c_str()) ? doc.FirstChildElement("layer")
                                                                                     : nullptr;
-  const int32_t id = layers.AddFX(BuildFX(layer, file.c_str()), file.c_str());
+  CFX* fx = BuildFX(layer, file.c_str());
+  const int32_t id = replacing >= 0 ? layers.ReplaceFX(replacing, fx, file.c_str()) : layers.AddFX(fx, file.c_str());
   if (id < 0) return -1;
+  layers.FindFX(id)->Layout = name;
 
   const tinyxml2::XMLElement* effect = layer->FirstChildElement("effect");
   const tinyxml2::XMLElement* vars = effect ? effect->FirstChildElement("vars") : nullptr;

@@ -5,8 +5,9 @@
 
 class CLayerManager;
 
-// Loads the FX of the layout into the layer manager and applies the saved values; the FX id, or -1.
-int32_t LoadLayout(CLayerManager& layers, const char* name);
+// Loads the FX of the layout into the layer manager and applies the saved values; the FX id, or -1. With an
+// id of a loaded FX, the new FX takes that FX's place (which stays when the layout no longer loads).
+int32_t LoadLayout(CLayerManager& layers, const char* name, int32_t replacing = -1);
 
 // Slider positions as layouts store them, in the units the engine uses.
 float LayoutSpeed(float slider);  // 0..120 -> -5..5, 60 standing still

@@ -36,10 +36,17 @@ DWORD LoadMusic(const char* file) {
   return BASS_StreamCreateFile(FALSE, file, 0, 0, BASS_STREAM_PRESCAN);
 }
 
-void StartMusic(DWORD music, float startTime) {
+void StartMusic(DWORD music, float startTime) { PlaceMusic(music, startTime, true); }
+
+void PlaceMusic(DWORD music, float showTime, bool playing) {
   if (!music) return;
-  BASS_ChannelSetPosition(music, BASS_ChannelSeconds2Bytes(music, startTime));
-  BASS_ChannelPlay(music, FALSE);
+  PauseMusic(music);
+  BASS_ChannelSetPosition(music, BASS_ChannelSeconds2Bytes(music, showTime));
+  if (playing) BASS_ChannelPlay(music, FALSE);
+}
+
+void PauseMusic(DWORD music) {
+  if (music) BASS_ChannelPause(music);
 }
 
 void FreeMusic(DWORD music) {
@@ -62,6 +69,12 @@ void ApplySpectrum(const float raw[256], float spectrum[256], float bands[6]) {
     bands[k] = 0;
     for (int i = kBandWidth * (k - 1); i < kBandWidth * k; ++i) bands[k] = std::max(bands[k], spectrum[i]);
   }
+}
+
+void ResetSpectrum(float spectrum[256], float bands[6]) {
+  std::fill(spectrum, spectrum + kBins, 0.0f);
+  std::fill(bands, bands + 6, 0.0f);
+  FrameCounter = 0;
 }
 
 void RefreshSpectrum(DWORD music, double showTime, bool fixedClock, float spectrum[256], float bands[6]) {

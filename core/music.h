@@ -11,6 +11,9 @@ void SoundShutdown();
 DWORD LoadMusic(const char* file);
 // Positions the stream at startTime seconds and plays it from there.
 void StartMusic(DWORD music, float startTime);
+// Positions the stream at showTime seconds, playing from there or holding there.
+void PlaceMusic(DWORD music, float showTime, bool playing);
+void PauseMusic(DWORD music);
 void FreeMusic(DWORD music);
 
 // Folds one analysis (256 FFT magnitudes, bin 0 first) into the smoothed spectrum and derives the six bands:
@@ -20,3 +23,5 @@ void ApplySpectrum(const float raw[256], float spectrum[256], float bands[6]);
 // Runs once per frame and analyses on every second call. With a fixed-step clock the analysis reads the
 // decoded music at showTime, so a capture is the same on every run; otherwise it reads what is playing.
 void RefreshSpectrum(DWORD music, double showTime, bool fixedClock, float spectrum[256], float bands[6]);
+// Silence, and the refresh count as at start-up: the next refresh is the second call from now.
+void ResetSpectrum(float spectrum[256], float bands[6]);

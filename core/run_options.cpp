@@ -27,7 +27,8 @@ bool ParseMode(const char* text, int& width, int& height) {
 
 const char* RunOptionsUsage() {
   return "usage: vexa [SHOWDIR] [--mode WxH] [--window] [--headless]\n"
-         "            [--capture OUT] [--fps N] [--start T] [--end T] [--frames N]\n"
+         "            [--capture OUT] [--fps N] [--start T] [--end T] [--loop A B] [--frames N]\n"
+         "            [--no-watch]\n"
          "\n"
          "  SHOWDIR        the show's folder (default: the current directory)\n"
          "  --mode WxH     play at this resolution without the setup dialog (full-screen unless --window)\n"
@@ -36,10 +37,21 @@ const char* RunOptionsUsage() {
          "  --capture OUT  write every frame: a folder gets numbered PNG files, a name ending in\n"
          "                 .mp4, .mkv or .webm a video with the show's music\n"
          "  --fps N        advance the show clock exactly 1/N s per frame (default 60 when capturing)\n"
-         "  --start T      start the show at T seconds instead of the script's start time\n"
+         "  --start T      start the show at T seconds: everything due by then has happened, as if it had\n"
+         "                 played from its start (before the script's start time: start there instead)\n"
          "  --end T        end the show at T seconds instead of the script's end time\n"
+         "  --loop A B     play the show from A to B seconds over and over, music included\n"
          "  --frames N     stop after N frames\n"
-         "  --help         print this text\n";
+         "  --no-watch     in a window, do not reload show files when they change\n"
+         "  --help         print this text\n"
+         "\n"
+         "Keys in a window:\n"
+         "  Space          pause or resume (the music too)\n"
+         "  Left, Right    go back or forward 1 second; with Shift 10 seconds\n"
+         "  Home           go to the start\n"
+         "  L              first press: loop from here; second: loop up to here; third: stop looping\n"
+         "  M              show or hide the error and warning lines of the log over the picture\n"
+         "  Escape         quit\n";
 }
 
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error) {
@@ -89,6 +101,19 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
       }
       (start ? options.StartGiven : options.EndGiven) = true;
       (start ? options.Start : options.End) = static_cast<float>(number);
+    } else if (!std::strcmp(arg, "--loop")) {
+      const char* to = nullptr;
+      double from = 0, until = 0;
+      if (!value(text) || !value(to)) return false;
+      if (!ParseNumber(text, from) || !ParseNumber(to, until) || !(from < until)) {
+        error = std::string("bad --loop '") + text + "' '" + to + "': expected two times in seconds, the first earlier";
+        return false;
+      }
+      options.LoopGiven = true;
+      options.LoopFrom = static_cast<float>(from);
+      options.LoopTo = static_cast<float>(until);
+    } else if (!std::strcmp(arg, "--no-watch")) {
+      options.NoWatch = true;
     } else if (!std::strcmp(arg, "--frames")) {
       if (!value(text)) return false;
       if (!ParseNumber(text, number) || number < 0 || number != static_cast<long>(number)) {

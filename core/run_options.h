@@ -12,6 +12,9 @@ struct RunOptions {
   double Fps = 0;            // fixed show-clock step per frame; 0: real time (60 when capturing)
   bool StartGiven = false, EndGiven = false;
   float Start = 0, End = 0;  // override the script's times
+  bool LoopGiven = false;
+  float LoopFrom = 0, LoopTo = 0; // --loop: play this range over and over
+  bool NoWatch = false;      // no reload of changed show files in a window
   long Frames = -1;          // stop after this many frames; -1: no limit
   bool Help = false;
 };

@@ -91,6 +91,7 @@ void CTimeline::Start() {
 }
 
 void CTimeline::Fire(TEvent& e, CLayerManager& layers) {
+  if (TFXEntry* entry = layers.FindFX(e.FX)) entry->Touched = true;
   if (e.Kind == EVENT_FILTER_VAR) e.Var = FindVar(layers.GetFilterVars(e.FX), e.VarName.c_str());
   if (e.Duration > 0)
     ActiveEvents.push_back(&e);
@@ -106,6 +107,11 @@ void CTimeline::Update(float t, CLayerManager& layers) {
   ActiveEvents.erase(std::remove_if(ActiveEvents.begin(), ActiveEvents.end(),
                                     [t](const TEvent* e) { return e->Start + e->Duration < t; }),
                      ActiveEvents.end());
+}
+
+void CTimeline::Rewind() {
+  ActiveEvents.clear();
+  NextEvent = 0;
 }
 
 void CTimeline::Clear() {

@@ -17,6 +17,8 @@ class CTimeline {
   void Start();
   // One frame at show time t: fires the due events, advances the ramps, retires the finished ones.
   void Update(float t, CLayerManager& layers);
+  // Back to before the first event: nothing fired, no ramp running.
+  void Rewind();
   void Clear();
 
   std::vector<std::unique_ptr<TEvent>> PendingEvents; // creation order

@@ -21,6 +21,7 @@ bool CWindow::Dragging = false;
 bool CWindow::Sound = false;
 int32_t CWindow::X = 0, CWindow::Y = 0, CWindow::W = 0, CWindow::H = 0;
 int32_t CWindow::DragX = 0, CWindow::DragY = 0;
+std::vector<TKeyPress> CWindow::KeyPresses;
 
 namespace {
 
@@ -103,7 +104,10 @@ void CWindow::HandleEvent(const SysEvent& event) {
   };
   switch (event.Type) {
     case SysEventType::KeyDown:
-      if (event.Key == 27) QuitRequested = 1;
+      if (event.Key == 27)
+        QuitRequested = 1;
+      else if (Window && !Settings.FullScreen)
+        KeyPresses.push_back({event.Key, event.Shift});
       break;
     case SysEventType::MouseDown:
       if (Draggable) {

@@ -1,6 +1,8 @@
 #pragma once
 // The output-window shell: opens the log, the window, the renderer and the sound system, and turns window
 // input into the engine's few reactions (Escape quits, a left-button drag moves the window).
+#include <vector>
+
 #include "base/display_settings.h"
 #include "platform/system/win_types.h"
 
@@ -8,6 +10,12 @@ struct SysEvent;
 
 // Any non-zero value ends the main loop.
 extern int QuitRequested;
+
+// A key pressed in a window, for the show's authoring keys.
+struct TKeyPress {
+  int Key; // Windows virtual-key code
+  bool Shift;
+};
 
 class CWindow {
  public:
@@ -28,4 +36,6 @@ class CWindow {
   static bool Sound;
   static int32_t X, Y, W, H;
   static int32_t DragX, DragY;
+  // Keys other than Escape, pressed since they were last taken; only a window (not full screen) collects them.
+  static std::vector<TKeyPress> KeyPresses;
 };

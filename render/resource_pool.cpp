@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "base/directory_stack.h"
+#include "platform/system/data_path.h"
 
 #include "platform/system/current_directory.h"
 #include "render/renderer.h"
@@ -52,7 +57,34 @@ void ReleaseById(std::vector<T*>& list, int32_t id) {
   delete object;
 }
 
+// The absolute, symlink-free name of the file an object was loaded from in directory.
+std::string SourcePath(const char* directory, const char* file) {
+  PushDir(directory);
+  std::error_code error;
+  std::string path = std::filesystem::weakly_canonical(std::filesystem::absolute(ResolveDataPath(file)), error).string();
+  PopDir();
+  return path;
+}
+
+template <typename T>
+int ReloadFrom(const std::vector<T*>& list, const std::string& path, int& failed) {
+  std::error_code error;
+  const std::string wanted = std::filesystem::weakly_canonical(path, error).string();
+  int count = 0;
+  failed = 0;
+  for (T* object : list) {
+    if (!object->FileName || SourcePath(object->Directory, object->FileName) != wanted) continue;
+    ++count;
+    if (!object->ReloadKeepingLastGood()) ++failed;
+  }
+  return count;
+}
+
 } // namespace
+
+int CResourcePool::ReloadTextures(const std::string& path, int& failed) { return ReloadFrom(Textures, path, failed); }
+
+int CResourcePool::ReloadShaders(const std::string& path, int& failed) { return ReloadFrom(Shaders, path, failed); }
 
 int32_t CResourcePool::Adopt(CTexture* texture) {
   texture->Valid = texture->Texture != nullptr;

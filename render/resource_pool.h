@@ -2,6 +2,7 @@
 // Owner of every GPU resource that outlives a frame. Everyone else holds integer ids, never reused, with -1
 // meaning none; reference counts decide when an object dies.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/d3d9/d3d9types.h"
@@ -29,6 +30,12 @@ class CResourcePool {
   int32_t LoadShader(const char* file);
   void ReleaseShader(int32_t id);
   CShader* GetShader(int32_t id) const;
+
+  // Every texture or shader made from the file (an absolute path) loads it again under its id; one whose new
+  // file does not load keeps the last good version. The number that came from the file; failed counts those
+  // that kept their last good version.
+  int ReloadTextures(const std::string& path, int& failed);
+  int ReloadShaders(const std::string& path, int& failed);
 
   void ReleaseDeviceResources();
   void RestoreDeviceResources();

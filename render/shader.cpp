@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "base/directory_stack.h"
 #include "base/log.h"
@@ -29,6 +30,28 @@ bool CShader::Reload() {
   bool ok = LoadStateFile(FileName) || LoadEffectFile(FileName);
   PopDir();
   return ok;
+}
+
+bool CShader::ReloadKeepingLastGood() {
+  if (!FileName) return false;
+  CShader fresh;
+  PushDir(Directory);
+  const bool loaded = fresh.Load(FileName);
+  PopDir();
+  if (!loaded) return false;
+  // The fresh shader leaves with the old objects and releases them.
+  std::swap(Loaded, fresh.Loaded);
+  std::swap(Kind, fresh.Kind);
+  std::swap(TechniqueCount, fresh.TechniqueCount);
+  std::swap(Techniques, fresh.Techniques);
+  std::swap(TechniqueNames, fresh.TechniqueNames);
+  std::swap(StateBlock, fresh.StateBlock);
+  std::swap(VertexShader, fresh.VertexShader);
+  std::swap(PixelShader, fresh.PixelShader);
+  std::swap(Effect, fresh.Effect);
+  std::swap(ParamCount, fresh.ParamCount);
+  std::swap(Params, fresh.Params);
+  return true;
 }
 
 void CShader::ReleaseGpuObjects() {

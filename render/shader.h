@@ -23,6 +23,9 @@ class CShader {
   bool Load(const char* file);
   // Loads FileName again from Directory: a render-state file first, an effect file second.
   bool Reload();
+  // Loads the file again beside the shader in use and takes its place only when it loaded: a file that fails
+  // leaves the last good shader drawing.
+  bool ReloadKeepingLastGood();
   void ReleaseGpuObjects();
   void Destroy();
   // Number of passes of technique t; 0 when nothing can be drawn.

@@ -1,5 +1,7 @@
 #include "render/texture.h"
 
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/directory_stack.h"
@@ -58,6 +60,22 @@ void CTexture::CreateEmpty() {
   }
   Texture->GetSurfaceLevel(0, &Surface);
   if (Surface) device->ColorFill(Surface, nullptr, 0x00000000);
+}
+
+bool CTexture::ReloadKeepingLastGood() {
+  if (!FileName) return false;
+  CTexture fresh;
+  std::memcpy(fresh.Directory, Directory, sizeof Directory);
+  fresh.FileName = new char[std::strlen(FileName) + 1];
+  std::strcpy(fresh.FileName, FileName);
+  fresh.CreateFromFile();
+  if (!fresh.Texture) return false;
+  ReleaseGpuObject();
+  std::swap(Texture, fresh.Texture);
+  std::swap(Surface, fresh.Surface);
+  Width = fresh.Width;
+  Height = fresh.Height;
+  return true;
 }
 
 void CTexture::ReleaseGpuObject() {

@@ -26,6 +26,8 @@ class CTexture {
   void Bind(int stage);
   void CreateGpuObject();
   void ReleaseGpuObject();
+  // Loads the image file again and takes the new picture only when it loaded; false keeps the old one.
+  bool ReloadKeepingLastGood();
 
   bool Valid = false;
   int32_t Id = -1;

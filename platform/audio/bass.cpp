@@ -204,6 +204,16 @@ BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
   });
 }
 
+BOOL BASS_ChannelPause(DWORD handle) {
+  return WithStream(handle, FALSE, [](Bass&, Stream& stream) {
+    if (!stream.playback->IsPlaying()) {
+      return Fail(BASS_ERROR_NOPLAY, FALSE);
+    }
+    stream.playback->Pause();
+    return Succeed(TRUE);
+  });
+}
+
 DWORD BASS_ChannelIsActive(DWORD handle) {
   return WithStream(handle, BASS_ACTIVE_STOPPED, [](Bass&, Stream& stream) {
     return Succeed(stream.playback->IsPlaying() ? BASS_ACTIVE_PLAYING : BASS_ACTIVE_STOPPED);

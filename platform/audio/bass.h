@@ -61,6 +61,8 @@ BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos);
 QWORD BASS_ChannelGetPosition(DWORD handle);
 // restart TRUE plays from the start, FALSE from the current position.
 BOOL BASS_ChannelPlay(DWORD handle, BOOL restart);
+// Stops playing at the position now heard; BASS_ChannelPlay (restart FALSE) resumes there.
+BOOL BASS_ChannelPause(DWORD handle);
 DWORD BASS_ChannelIsActive(DWORD handle);
 
 // length BASS_DATA_FFT512 (| BASS_DATA_FFT_NOWINDOW): writes 256 floats, the magnitudes of a 512-sample FFT of

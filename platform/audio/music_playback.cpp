@@ -57,6 +57,14 @@ bool MusicPlayback::Play(bool restart) {
   return true;
 }
 
+void MusicPlayback::Pause() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (playing_) {
+    SeekLocked(position_); // what was decoded ahead of the heard frame is decoded again on resuming
+  }
+  playing_ = false;
+}
+
 bool MusicPlayback::IsPlaying() {
   std::lock_guard<std::mutex> lock(mutex_);
   return playing_;

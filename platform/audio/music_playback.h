@@ -20,6 +20,8 @@ public:
 
   bool Seek(int64_t frame);
   bool Play(bool restart);
+  // Stops the output at the frame now heard; Play(false) goes on from there.
+  void Pause();
   bool IsPlaying();
   int64_t Position();
 

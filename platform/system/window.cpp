@@ -87,6 +87,9 @@ int VirtualKey(SDL_Keycode key) {
     case SDLK_RETURN: return 13;
     case SDLK_SPACE: return 32;
     case SDLK_F4: return 115;
+    case SDLK_HOME: return 36;
+    case SDLK_LEFT: return 37;
+    case SDLK_RIGHT: return 39;
     default: break;
   }
   if (key >= 'a' && key <= 'z') return key - 'a' + 'A';
@@ -118,6 +121,7 @@ bool SysPollEvent(SysEvent& event) {
       case SDL_KEYDOWN:
         event.Type = SysEventType::KeyDown;
         event.Key = VirtualKey(e.key.keysym.sym);
+        event.Shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
         return true;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:

@@ -6,7 +6,8 @@ enum class SysEventType { None, KeyDown, MouseDown, MouseMove, MouseUp, CloseReq
 
 struct SysEvent {
   SysEventType Type = SysEventType::None;
-  int Key = 0;        // Windows virtual-key code for KeyDown (27 = Escape)
+  int Key = 0;        // Windows virtual-key code for KeyDown (27 = Escape, 36 Home, 37 Left, 39 Right)
+  bool Shift = false; // KeyDown with a Shift key held
   int X = 0, Y = 0;   // client coordinates of mouse events
 };
 

@@ -17,7 +17,7 @@ TEST(RunOptions, ReadsEveryOption) {
   RunOptions o;
   std::string error;
   ASSERT_TRUE(Parse({"shows/demo", "--mode", "320x240", "--headless", "--frames", "3", "--start", "1.5", "--end", "9",
-                     "--capture", "out/frames"},
+                     "--capture", "out/frames", "--loop", "2", "4.5", "--no-watch"},
                     o, error))
       << error;
   EXPECT_EQ(o.ShowDir, "shows/demo");
@@ -31,12 +31,17 @@ TEST(RunOptions, ReadsEveryOption) {
   EXPECT_FLOAT_EQ(o.Start, 1.5f);
   EXPECT_FLOAT_EQ(o.End, 9.0f);
   EXPECT_EQ(o.Capture, "out/frames");
+  EXPECT_TRUE(o.LoopGiven);
+  EXPECT_FLOAT_EQ(o.LoopFrom, 2.0f);
+  EXPECT_FLOAT_EQ(o.LoopTo, 4.5f);
+  EXPECT_TRUE(o.NoWatch);
   EXPECT_EQ(o.Fps, 60) << "capturing defaults to 60 frames per second";
 
   ASSERT_TRUE(Parse({"--window"}, o, error));
   EXPECT_TRUE(o.Windowed && o.ModeGiven);
   EXPECT_EQ(o.Width, 640) << "the dialog's default resolution";
   EXPECT_EQ(o.Fps, 0) << "real time without capture";
+  EXPECT_FALSE(o.LoopGiven || o.NoWatch) << "no loop, and a window watches its show";
 }
 
 TEST(RunOptions, RejectsWhatItDoesNotUnderstand) {
@@ -52,6 +57,9 @@ TEST(RunOptions, RejectsWhatItDoesNotUnderstand) {
       {{"--frames", "2.5"}, "bad --frames"},
       {{"--end", "soon"}, "bad --end 'soon'"},
       {{"--fullscreen"}, "unknown option '--fullscreen'"},
+      {{"--loop", "3", "1"}, "bad --loop '3' '1'"},
+      {{"--loop", "1", "x"}, "bad --loop"},
+      {{"--loop", "1"}, "--loop needs a value"},
       {{"a", "b"}, "more than one show folder"},
   };
   for (const Case& c : cases) {

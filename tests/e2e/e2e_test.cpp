@@ -57,10 +57,27 @@ class ShowTest : public ::testing::Test {
 
   std::string Log() const { return ReadText(Show / "Log.txt"); }
 
-  fs::path Frame(int index) const {
+  fs::path Frame(int index, const std::string& folder = "frames") const {
     char name[32];
     std::snprintf(name, sizeof name, "frame_%06d.png", index);
-    return Root / "frames" / name;
+    return Root / folder / name;
+  }
+
+  // The seek show with its three pictures.
+  void CopySeekShow() {
+    CopyShow(VEXA_SHOWS "/seek");
+    WriteImage(Show / "effects/pics/red.png", 0xFF0000);
+    WriteImage(Show / "effects/pics/green.png", 0x00FF00);
+    WriteImage(Show / "effects/pics/blue.png", 0x0000FF);
+  }
+
+  // Frames count from first of folder a and from second of folder b are the same files, byte for byte.
+  void ExpectSameFrames(const std::string& a, int first, const std::string& b, int second, int count) const {
+    for (int i = 0; i < count; ++i) {
+      const std::string left = ReadText(Frame(first + i, a)), right = ReadText(Frame(second + i, b));
+      ASSERT_FALSE(left.empty()) << a << " frame " << first + i;
+      EXPECT_TRUE(left == right) << a << " frame " << first + i << " and " << b << " frame " << second + i;
+    }
   }
 
   int FrameCount() const {
@@ -166,6 +183,32 @@ TEST_F(ShowTest, AShowWithAStartTimeFadesItsLayersInFromTheFirstFrame) {
   ExpectPixel(2, {127, 0, 51}, 1); // fade 0.5; TIME 0.2
   ExpectPixel(3, {191, 0, 76}, 1); // fade 0.75; TIME 0.3
   EXPECT_EQ(Log().find("ERR: "), std::string::npos) << Log();
+}
+
+// Starting at 1.6 s steps the show from its start without drawing, so the capture's first frame is the 48th of
+// a capture from the start: the pictures the timed commands and the sped-up clock chose, the ramp's opacity and
+// the cross-fade in progress, all pixel for pixel.
+TEST_F(ShowTest, StartingAtATimeGivesTheFramesThatPlayingFromTheStartGivesThere) {
+  CopySeekShow();
+  ASSERT_EQ(Play(90), 0);
+  ASSERT_EQ(std::system(("mv '" + (Root / "frames").string() + "' '" + (Root / "from_start").string() + "'").c_str()), 0);
+  ASSERT_EQ(Play(40, "64x48", "--fps 30 --start 1.6"), 0);
+  EXPECT_EQ(FrameCount(), 40);
+  ExpectSameFrames("from_start", 48, "frames", 0, 40);
+  ExpectPixel(0, {0, 0, 0}, 255); // read, so a missing frame fails here too
+  EXPECT_EQ(Log().find("ERR: "), std::string::npos) << Log();
+}
+
+// A loop from 0.5 s to 1.5 s starts at 0.5 s and plays the same 30 frames every time round.
+TEST_F(ShowTest, ALoopedRangePlaysTheSameFramesEveryTime) {
+  CopySeekShow();
+  ASSERT_EQ(Play(50), 0);
+  ASSERT_EQ(std::system(("mv '" + (Root / "frames").string() + "' '" + (Root / "from_start").string() + "'").c_str()), 0);
+  ASSERT_EQ(Play(75, "64x48", "--fps 30 --loop 0.5 1.5"), 0);
+  ExpectSameFrames("from_start", 15, "frames", 0, 30);
+  ExpectSameFrames("frames", 0, "frames", 30, 30);
+  ExpectSameFrames("frames", 0, "frames", 60, 15);
+  EXPECT_NE(Log().find("Loop back to 0.50\n"), std::string::npos) << Log();
 }
 
 TEST_F(ShowTest, StoredCommandsStepThroughAnImageList) {

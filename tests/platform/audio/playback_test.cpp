@@ -2,7 +2,9 @@
 // and a stream that is not playing reads as silence.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "audio_fixtures.h"
 
@@ -103,6 +105,25 @@ TEST(Playback, PlayWithRestartStartsAgainFromTheBeginning) {
   ASSERT_TRUE(BASS_ChannelSetPosition(stream, nearTheEnd));
   ASSERT_TRUE(BASS_ChannelPlay(stream, TRUE));
   EXPECT_LT(BASS_ChannelGetPosition(stream), nearTheEnd);
+}
+
+TEST(Playback, APausedStreamHoldsItsPositionAndResumesFromIt) {
+  BassSession session;
+  TempDir dir;
+  const HSTREAM stream = OpenSine(dir, 44100, 10 * 44100);
+  ASSERT_NE(stream, 0u);
+  EXPECT_FALSE(BASS_ChannelPause(stream)) << "not playing";
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOPLAY);
+  ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
+  ASSERT_TRUE(EventuallyTrue([&] { return BASS_ChannelGetPosition(stream) > 0; }));
+  ASSERT_TRUE(BASS_ChannelPause(stream));
+  EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_STOPPED);
+  const QWORD held = BASS_ChannelGetPosition(stream);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(BASS_ChannelGetPosition(stream), held);
+  ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
+  EXPECT_TRUE(EventuallyTrue([&] { return BASS_ChannelGetPosition(stream) > held; }));
+  EXPECT_LT(BASS_ChannelGetPosition(stream), BASS_ChannelSeconds2Bytes(stream, 5.0f)) << "resumed, not restarted";
 }
 
 TEST(Playback, StreamsAtOtherRatesAreResampledAndStillEnd) {

@@ -1,0 +1,75 @@
+#include "core/screen_messages.h"
+
+#include <sstream>
+
+#include "base/log.h"
+#include "render/font.h"
+
+CScreenMessages g_ScreenMessages;
+
+namespace {
+
+// A line stays this long; at most this many recent lines are kept.
+constexpr auto kShownFor = std::chrono::seconds(8);
+constexpr size_t kMostRecent = 6;
+constexpr float kLineHeight = 22, kTop = 50;
+constexpr D3DCOLOR kErrorColor = 0xFFFF5050, kWarningColor = 0xFFFFD040;
+
+void Listen(const char* message) { g_ScreenMessages.Add(message, CScreenMessages::TClock::now()); }
+
+} // namespace
+
+void CScreenMessages::Attach() { LogSetListener(Listen); }
+
+void CScreenMessages::Detach() { LogSetListener(nullptr); }
+
+void CScreenMessages::Add(const std::string& message, TClock::time_point now) {
+  if (Capturing) Captured += message;
+  if (message.compare(0, 5, "ERR: ") != 0 && message.compare(0, 5, "WAR: ") != 0) return;
+  std::string line = message;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  Recent.push_back({line, now});
+  while (Recent.size() > kMostRecent) Recent.pop_front();
+}
+
+void CScreenMessages::Pin(const std::string& file, const std::string& error) { Pinned[file] = error; }
+
+void CScreenMessages::Unpin(const std::string& file) { Pinned.erase(file); }
+
+void CScreenMessages::Clear() {
+  Recent.clear();
+  Pinned.clear();
+}
+
+void CScreenMessages::BeginCapture() {
+  Capturing = true;
+  Captured.clear();
+}
+
+std::string CScreenMessages::EndCapture() {
+  Capturing = false;
+  std::string captured;
+  captured.swap(Captured);
+  return captured;
+}
+
+std::deque<std::string> CScreenMessages::Lines(TClock::time_point now) {
+  while (!Recent.empty() && now - Recent.front().Time > kShownFor) Recent.pop_front();
+  std::deque<std::string> lines;
+  for (const auto& [file, error] : Pinned) {
+    std::istringstream text(error);
+    for (std::string line; std::getline(text, line);)
+      if (!line.empty()) lines.push_back(line);
+  }
+  for (const TLine& line : Recent) lines.push_back(line.Text);
+  return lines;
+}
+
+void CScreenMessages::Draw(CRenderer& renderer, CFont& font) {
+  float pos[2] = {5, kTop};
+  for (const std::string& line : Lines(TClock::now())) {
+    const D3DCOLOR color = line.compare(0, 5, "WAR: ") == 0 ? kWarningColor : kErrorColor;
+    font.DrawText(&renderer, line.c_str(), pos, color, 0);
+    pos[1] += kLineHeight;
+  }
+}

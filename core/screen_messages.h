@@ -1,0 +1,45 @@
+#pragma once
+// The log's error and warning lines of the last seconds, and the errors of files that failed to reload, drawn
+// over the picture so that an author sees a broken file without reading the log.
+#include <chrono>
+#include <deque>
+#include <map>
+#include <string>
+
+class CFont;
+class CRenderer;
+
+class CScreenMessages {
+ public:
+  using TClock = std::chrono::steady_clock;
+
+  // Collects the log's "ERR: " and "WAR: " lines from now on.
+  void Attach();
+  void Detach();
+  // One log message; lines without those prefixes are not kept.
+  void Add(const std::string& message, TClock::time_point now);
+  // A file's error stays on screen until Unpin: a reload that failed shows until the next good one.
+  void Pin(const std::string& file, const std::string& error);
+  void Unpin(const std::string& file);
+  void Clear();
+  // Between the two calls every log message is also kept, to pin what a failed load said.
+  void BeginCapture();
+  std::string EndCapture();
+  // The lines to show at now: the pinned errors, then the recent log lines, oldest first.
+  std::deque<std::string> Lines(TClock::time_point now);
+  void Draw(CRenderer& renderer, CFont& font);
+
+  bool Visible = false;
+
+ private:
+  struct TLine {
+    std::string Text;
+    TClock::time_point Time;
+  };
+  std::deque<TLine> Recent;
+  std::map<std::string, std::string> Pinned; // by file
+  bool Capturing = false;
+  std::string Captured;
+};
+
+extern CScreenMessages g_ScreenMessages;

@@ -311,6 +311,7 @@ void CLayerManager::DrawTargetsOnly() {
   g_Renderer.BeginFrame();
   g_Renderer.BeginScene();
   DrawTargets();
+  g_Renderer.SetRenderTarget(-1); // a frame starts by clearing the back buffer, whatever target is current
   g_Renderer.EndScene();
 }
 

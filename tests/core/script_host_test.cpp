@@ -6,37 +6,9 @@
 #include "core/run_options.h"
 #include "core/script_host.h"
 #include "render/renderer.h"
-#include "layer_fixture.h"
+#include "demo_fixture.h"
 
-namespace {
-
-// The whole start-up of the player on a show written into the scratch folder: the demo opens its own
-// headless renderer, log and layer stack (the fixture's own stack stays unused).
-class ScriptHostTest : public LayerTest {
- protected:
-  void SetUp() override {
-    LayerTest::SetUp();
-    g_Renderer.Shutdown();
-    LogClose();
-    g_Run = RunOptions();
-    g_Run.Headless = true;
-    WriteFile("Layouts/color.xml", "<layer><effect fxclass=\"FXColor\"/></layer>");
-  }
-  void TearDown() override {
-    Demo.Shutdown();
-    g_Run = RunOptions();
-    LayerTest::TearDown();
-  }
-
-  void Run(const std::string& script) {
-    WriteFile("demo.lua", script);
-    ASSERT_TRUE(Demo.Init(nullptr));
-  }
-
-  CDemo Demo;
-};
-
-} // namespace
+using ScriptHostTest = DemoTest;
 
 TEST_F(ScriptHostTest, CInitDeclaresTheShowAndEachLoadAdvancesTheBar) {
   Run("CInit(30, 10, 2, true)\n"

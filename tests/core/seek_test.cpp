@@ -1,0 +1,126 @@
+// Seeking: the show put at a time is what playing it from its start gives there, whichever way it got there.
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "core/layer_manager.h"
+#include "demo_fixture.h"
+#include "fx/fx.h"
+#include "postfx/filter.h"
+
+namespace {
+
+class SeekTest : public DemoTest {
+ protected:
+  void SetUp() override {
+    DemoTest::SetUp();
+    g_Run.Fps = 30;
+    WriteFile("Layouts/red.xml", "<layer><effect fxclass=\"FXColor\"><vars><effect><var><value>200</value></var>"
+                                 "<var><value>0</value></var><var><value>0</value></var></effect></vars></effect>"
+                                 "</layer>");
+    WriteFile("Layouts/blue.xml", "<layer><effect fxclass=\"FXColor\"><vars><effect><var><value>0</value></var>"
+                                  "<var><value>0</value></var><var><value>200</value></var></effect></vars>"
+                                  "</effect></layer>");
+    WriteFile("filters/plain.xml", "<filter filterclass=\"FilterBasic\"/>");
+    // Ramps, a cross-fade, a variable and a filter changed by events: a seek back must undo them.
+    Run("CInit(10, 0, 2)\n"
+        "local red = CLoadFX('red.xml')\n"
+        "local blue = CLoadFX('blue.xml')\n"
+        "CAddEvent(0, 0, red, 0)\n"
+        "CAddEvent(3, 0.5, red, 1, 3, 1)\n"
+        "CAddEvent(4, 0.2, red, 1, 0.4, 1)\n"
+        "CAddEvent(0, 1.2, blue, 0)\n"
+        "CAddEvent(0, 2.2, red, 3)\n"
+        "CAddEvent(8, 2.0, blue, 1, nil, nil, 'Green', 1)\n"
+        "CAddEvent(7, 2.5, blue, 'plain.xml')\n");
+    Demo.Start();
+  }
+
+  // Everything about the layers and their FX that the next frames depend on, as text.
+  std::string State() {
+    std::string text;
+    char line[256];
+    for (size_t i = 0; i < Demo.Layers->Layers.size(); ++i)
+      for (const TFXEntry* entry : {Demo.Layers->Layers[i].Current, Demo.Layers->Layers[i].Leaving}) {
+        if (!entry) continue;
+        CFX* fx = entry->FX;
+        const float* rgb[3];
+        for (int k = 0; k < 3; ++k) rgb[k] = static_cast<const float*>(fx->GetVar(-1, 0, k));
+        std::snprintf(line, sizeof line,
+                      "layer %zu %s FX %d: fade %.9g time %.9g speed %.9g alpha %.9g blend %d filter %s "
+                      "rgb %.9g %.9g %.9g\n",
+                      i, entry == Demo.Layers->Layers[i].Current ? "current" : "leaving", entry->Id, entry->Fade,
+                      fx->Time, fx->Speed, fx->Alpha, fx->Blend, entry->Filter->Name.c_str(), *rgb[0], *rgb[1],
+                      *rgb[2]);
+        text += line;
+      }
+    return text;
+  }
+
+  // One frame as the main loop plays it; the state after its update and the colour in the middle.
+  std::string Frame(D3DCOLOR& middle) {
+    Demo.Update();
+    const std::string state = State();
+    Demo.Render();
+    middle = BackBufferPixel(320, 240);
+    return state;
+  }
+};
+
+} // namespace
+
+TEST_F(SeekTest, SeekingBackAndForthGivesWhatPlayingFromTheStartGivesThere) {
+  // Frames 36, 40, 66 and 80: the cross-fade's first frame and its middle, after the variable change, after the
+  // filter change.
+  struct Seen {
+    std::string State;
+    D3DCOLOR Middle;
+  };
+  std::map<int, Seen> played;
+  for (int frame = 0; frame <= 80; ++frame) {
+    Seen seen;
+    seen.State = Frame(seen.Middle);
+    if (frame == 36 || frame == 40 || frame == 66 || frame == 80) played[frame] = seen;
+  }
+  ASSERT_NE(played[40].State.find("leaving"), std::string::npos) << played[40].State;
+  ASSERT_NE(played[80].State.find("filter plain.xml"), std::string::npos) << played[80].State;
+
+  for (int frame : {80, 36, 66, 40, 80, 36}) {
+    Demo.Seek(frame / 30.0f);
+    Seen seen;
+    seen.State = Frame(seen.Middle);
+    EXPECT_EQ(seen.State, played[frame].State) << "at frame " << frame;
+    EXPECT_EQ(seen.Middle, played[frame].Middle) << "at frame " << frame;
+  }
+}
+
+TEST_F(SeekTest, APausedShowStandsStillAndSeeksWhilePaused) {
+  D3DCOLOR middle;
+  for (int frame = 0; frame < 10; ++frame) Frame(middle);
+  Demo.SetPaused(true);
+  const float held = Demo.ShowTime();
+  const std::string state = Frame(middle);
+  for (int frame = 0; frame < 5; ++frame) EXPECT_EQ(Frame(middle), state);
+  EXPECT_FLOAT_EQ(Demo.ShowTime(), held);
+  Demo.Seek(2.0f);
+  EXPECT_FLOAT_EQ(Demo.ShowTime(), 2.0f);
+  Frame(middle);
+  EXPECT_FLOAT_EQ(Demo.ShowTime(), 2.0f) << "still paused after the seek";
+  Demo.SetPaused(false);
+  Frame(middle);
+  EXPECT_NEAR(Demo.ShowTime(), 2.0f + 1 / 30.0f, 1e-5);
+}
+
+TEST_F(SeekTest, ALoopSeeksBackToItsStartOnceItsEndIsReached) {
+  Demo.SetLoop(1.0f, 1.5f);
+  D3DCOLOR middle;
+  std::string first;
+  for (int frame = 0; frame < 45; ++frame) {
+    const std::string state = Frame(middle);
+    if (frame == 30) first = state;
+  }
+  EXPECT_EQ(Frame(middle), first) << "frame 45 would show 1.5 s: the loop starts again at 1 s";
+  Demo.ClearLoop();
+  for (int frame = 0; frame < 20; ++frame) Frame(middle);
+  EXPECT_NEAR(Demo.ShowTime(), 1.7f, 1e-5);
+}

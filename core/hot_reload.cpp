@@ -48,7 +48,7 @@ bool CHotReload::IsShowFile(const std::string& path) {
 }
 
 void CHotReload::Reload(CDemo& demo, const std::set<std::string>& files) {
-  bool script = false, effects = false;
+  bool script = false, effects = false, pictures = false;
   for (const std::string& file : files) {
     if (!IsShowFile(file)) continue;
     int failedShaders = 0, failedTextures = 0;
@@ -63,6 +63,7 @@ void CHotReload::Reload(CDemo& demo, const std::set<std::string>& files) {
     }
     if (failedShaders + failedTextures == 0) {
       LogPrint("Reloaded %s\n", file.c_str());
+      pictures = pictures || textures > 0;
       g_ScreenMessages.Unpin(file);
       continue;
     }
@@ -77,5 +78,7 @@ void CHotReload::Reload(CDemo& demo, const std::set<std::string>& files) {
   } else if (effects) {
     LogPrint("Reloading the effects\n");
     demo.ReloadEffects();
+  } else if (pictures) {
+    demo.Seek(demo.ShowTime()); // an FX draws its target again only when shown anew
   }
 }

@@ -1,0 +1,163 @@
+// Hot reload driven as the file watcher drives it: files are rewritten while the show runs, then handed to the
+// reloader by name.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include <malloc.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/screen_messages.h"
+#include "render/resource_pool.h"
+#include "demo_fixture.h"
+
+namespace {
+
+// A shader filter that paints the layer in one colour.
+std::string Tint(const std::string& color) {
+  return "float4 Tint(float2 uv : TEXCOORD0) : COLOR0 {\n"
+         "  return " + color + ";\n"
+         "}\n"
+         "technique Tint { pass P { PixelShader = compile ps_2_0 Tint(); } }\n";
+}
+
+class ReloadTest : public DemoTest {
+ protected:
+  void SetUp() override {
+    DemoTest::SetUp();
+    g_Run.Fps = 30;
+    WriteFile("Layouts/tinted.xml", "<layer><effect fxclass=\"FXColor\"/><filter name=\"tint.xml\"/></layer>");
+    WriteFile("filters/tint.xml", "<filter filterclass=\"FilterShader\"><shader>tint.fx</shader></filter>");
+    WriteFile("filters/tint.fx", Tint("float4(1, 0, 0, 1)"));
+  }
+
+  void Start(const std::string& script) {
+    Run(script);
+    Demo.Start();
+    Frames(15); // past the fade-in
+  }
+
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      Demo.Update();
+      Demo.Render();
+    }
+  }
+
+  // Rewrites a show file and hands it to the reloader, then draws a frame.
+  void Save(const std::string& name, const std::string& text) {
+    WriteFile(name, text);
+    Reload(name);
+  }
+  void Reload(const std::string& name) {
+    Demo.Reloader.Reload(Demo, {(Root / name).string()});
+    Frames(1);
+  }
+
+  D3DCOLOR Middle() { return BackBufferPixel(320, 240); }
+
+  void WritePicture(const std::string& name, uint32_t rgb) {
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 8 * 8; ++i) pixels.insert(pixels.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)});
+    std::filesystem::create_directories((Root / name).parent_path());
+    ASSERT_TRUE(stbi_write_png((Root / name).c_str(), 8, 8, 3, pixels.data(), 8 * 3));
+  }
+
+  static std::string Pinned() {
+    std::string text;
+    for (const std::string& line : g_ScreenMessages.Lines(CScreenMessages::TClock::now())) text += line + "\n";
+    return text;
+  }
+};
+
+size_t OpenDescriptors() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+} // namespace
+
+TEST_F(ReloadTest, AShaderSavedAgainDrawsAtOnceAndABrokenOneKeepsTheLastGoodUntilFixed) {
+  Start("CInit(100, 0, 1)\nCAddEvent(0, 0, CLoadFX('tinted.xml'), 0)\n");
+  ASSERT_EQ(Middle(), 0xFF0000u) << Log();
+
+  Save("filters/tint.fx", Tint("float4(0, 1, 0, 1)"));
+  EXPECT_EQ(Middle(), 0x00FF00u);
+  EXPECT_NE(Log().find("Reloaded " + (Root / "filters/tint.fx").string()), std::string::npos) << Log();
+
+  Save("filters/tint.fx", Tint("float4(0, 0, 1, 1) +"));
+  EXPECT_EQ(Middle(), 0x00FF00u) << "the last good shader keeps drawing";
+  const std::string failure = "ERR: Can't reload " + (Root / "filters/tint.fx").string();
+  EXPECT_NE(Log().find(failure), std::string::npos) << Log();
+  EXPECT_NE(Log().find("tint.fx(2): error"), std::string::npos) << "the compiler names the line:\n" << Log();
+  EXPECT_NE(Pinned().find(failure), std::string::npos) << Pinned();
+  EXPECT_NE(Pinned().find("tint.fx(2): error"), std::string::npos) << Pinned();
+  Frames(10);
+  EXPECT_NE(Pinned().find("tint.fx(2): error"), std::string::npos) << "shown until a good save";
+
+  Save("filters/tint.fx", Tint("float4(0, 0, 1, 1)"));
+  EXPECT_EQ(Middle(), 0x0000FFu);
+  EXPECT_EQ(Pinned().find("tint.fx(2): error"), std::string::npos) << Pinned();
+}
+
+TEST_F(ReloadTest, AHundredReloadsLeaveDescriptorsAndMemoryAsTheyWere) {
+  Start("CInit(100, 0, 1)\nCAddEvent(0, 0, CLoadFX('tinted.xml'), 0)\n");
+  auto shaderSaves = [this](int count) {
+    for (int i = 0; i < count; ++i) Save("filters/tint.fx", Tint(i % 2 ? "float4(0, 0, 1, 1)" : "float4(0, 1, 0, 1)"));
+  };
+  shaderSaves(20); // fills the caches (translations, the driver's own) that later reloads find filled
+  malloc_trim(0);
+  const size_t descriptors = OpenDescriptors(), heap = mallinfo2().uordblks;
+  const size_t textures = g_Pool->Textures.size(), shaders = g_Pool->Shaders.size();
+  shaderSaves(100);
+  EXPECT_EQ(Middle(), 0x0000FFu);
+  malloc_trim(0);
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_EQ(g_Pool->Shaders.size(), shaders);
+  // The driver's caches come and go by some hundred kilobytes; a shader kept per reload would add megabytes.
+  EXPECT_LT(mallinfo2().uordblks, heap + 2 * 1024 * 1024) << "heap in use before: " << heap;
+
+  for (int i = 0; i < 10; ++i)
+    Save("Layouts/tinted.xml", "<layer><effect fxclass=\"FXColor\"/><filter name=\"tint.xml\"/></layer>");
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_EQ(g_Pool->Textures.size(), textures) << "the rebuilt FX's target replaces the old one";
+  EXPECT_EQ(g_Pool->Shaders.size(), shaders);
+  EXPECT_EQ(Demo.Layers->Entries.size(), 1u);
+}
+
+TEST_F(ReloadTest, ChangedLayoutsImagesAndScriptsTakeEffectWhereTheShowStands) {
+  WritePicture("effects/pics/one.png", 0x804020);
+  WriteFile("Layouts/picture.xml",
+            "<layer><effect fxclass=\"FXImage\"><fxdir>pics</fxdir><fxfile>one.png</fxfile></effect></layer>");
+  WriteFile("Layouts/grey.xml", "<layer><effect fxclass=\"FXColor\"><vars><effect><var><value>100</value></var>"
+                                "<var><value>100</value></var><var><value>100</value></var></effect></vars>"
+                                "</effect></layer>");
+  Start("CInit(100, 0, 2)\nCAddEvent(0, 0, CLoadFX('picture.xml'), 0)\n");
+  ASSERT_EQ(Middle(), 0x804020u) << Log();
+  const float time = Demo.ShowTime();
+
+  WritePicture("effects/pics/one.png", 0x2040C0);
+  Reload("effects/pics/one.png");
+  EXPECT_EQ(Middle(), 0x2040C0u) << "the image loads into its texture";
+
+  Save("Layouts/picture.xml", "<layer><effect fxclass=\"FXColor\"/></layer>");
+  EXPECT_EQ(Middle(), 0xFFFFFFu) << "the layout builds the FX again";
+  EXPECT_NEAR(Demo.ShowTime(), time + 2 / 30.0f, 1e-5) << "at the time the show had";
+
+  Save("demo.lua", "CInit(100, 0, 2)\nCAddEvent(0, 0, CLoadFX('grey.xml'), 3)\n");
+  EXPECT_EQ(Middle(), 0x7F7F7Fu) << "the script ran again, and its events up to now took effect";
+  EXPECT_NEAR(Demo.ShowTime(), time + 3 / 30.0f, 1e-5);
+  EXPECT_EQ(Demo.Layers->Entries.size(), 1u) << "the old effects are gone";
+}
+
+TEST_F(ReloadTest, FilesThatAreNotTheShowsChangeNothing) {
+  Start("CInit(100, 0, 1)\nCAddEvent(0, 0, CLoadFX('tinted.xml'), 0)\n");
+  const CFX* fx = Demo.Layers->FindFX(0)->FX;
+  for (const char* name : {"Log.txt", "filters/.tint.fx.swp", "filters/tint.fx~", "Layouts/4913.tmp"}) Save(name, "x");
+  EXPECT_EQ(Demo.Layers->FindFX(0)->FX, fx) << "no reload of the effects";
+  EXPECT_EQ(Log().find("Reload"), std::string::npos) << Log();
+}

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Plays the part of a show author at a desktop: pauses a windowed show with Space, seeks with Left/Right (and
+# Shift) and Home, sets and clears a loop with L, and quits with Escape; the log lines say where the clock stood.
+set -u
+vexa="$1"
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+fail() { echo "FAIL: $*"; echo "--- log:"; cat "$work/out.txt"; exit 1; }
+work=$(mktemp -d)
+display=":$((100 + RANDOM % 400))"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+export DISPLAY="$display"
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+mkdir -p "$work/Layouts"
+echo '<layer><effect fxclass="FXColor"/></layer>' >"$work/Layouts/white.xml"
+printf 'CInit(600, 0, 1)\nCAddEvent(0, 0, CLoadFX("white.xml"), 0)\n' >"$work/demo.lua"
+
+cd "$work"
+"$vexa" --window --mode 320x240 >out.txt 2>&1 &
+pid=$!
+id=""
+for _ in $(seq 50); do
+  id=$(xdotool search --onlyvisible --name '.*' 2>/dev/null | while read -r w; do
+    xdotool getwindowgeometry "$w" | grep -q "Geometry: 320x240" && echo "$w"; done | head -n 1)
+  [ -n "$id" ] && break
+  sleep 0.1
+done
+[ -n "$id" ] || fail "no 320x240 window"
+
+press() { xdotool key --window "$id" "$1"; sleep 0.4; }
+# The time in the last log line that starts with $1.
+last_time() { grep "^$1" out.txt | tail -n 1 | sed 's/.* \([0-9.]*\)$/\1/'; }
+# True when $1 - $2 lies within [$3, $4].
+differs_by() { awk -v a="$1" -v b="$2" -v lo="$3" -v hi="$4" 'BEGIN { d = a - b; exit !(d >= lo && d <= hi) }'; }
+
+sleep 1
+press space
+paused=$(last_time "Paused at")
+[ -n "$paused" ] || fail "Space did not pause"
+differs_by "$paused" 0 0.5 3 || fail "paused at $paused, about a second in"
+press Right
+differs_by "$(last_time "Seek to")" "$paused" 0.99 1.01 || fail "Right from $paused went to $(last_time "Seek to")"
+press shift+Right
+differs_by "$(last_time "Seek to")" "$paused" 10.99 11.01 || fail "Shift+Right went to $(last_time "Seek to")"
+press Left
+differs_by "$(last_time "Seek to")" "$paused" 9.99 10.01 || fail "Left went to $(last_time "Seek to")"
+press Home
+[ "$(last_time "Seek to")" = "0.00" ] || fail "Home went to $(last_time "Seek to")"
+sleep 0.5
+press space
+[ "$(last_time "Playing from")" = "0.00" ] || fail "the clock moved while paused: $(last_time "Playing from")"
+
+sleep 0.6
+press l
+from=$(last_time "Loop from")
+differs_by "$from" 0 0.5 2 || fail "the loop's first mark is at $from"
+sleep 0.6
+press l
+line=$(grep "^Loop from .* to " out.txt | tail -n 1)
+[ -n "$line" ] || fail "the second L set no loop"
+to=${line##* }
+differs_by "$to" "$from" 0.5 2 || fail "loop from $from to $to"
+sleep 2.5
+grep -q "^Loop back to $from" out.txt || fail "the loop did not go back to $from"
+press l
+grep -q "^Loop off" out.txt || fail "the third L did not clear the loop"
+
+xdotool key --window "$id" Escape
+wait $pid || fail "Escape ends the show with exit status $?"
+grep -q "^ERR: \|^WAR: " out.txt && fail "the show logged errors"
+echo "Space, Left/Right, Shift, Home and L move the clock as they should"

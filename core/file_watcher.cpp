@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -14,15 +15,17 @@ constexpr uint32_t kFileEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE;
 
 } // namespace
 
-bool CFileWatcher::Open(const std::string& folder, std::string& error) {
+bool CFileWatcher::Open(const std::string& folder, std::string& error,
+                        std::function<bool(const std::string&)> wanted) {
   Close();
+  Wanted = std::move(wanted);
   Descriptor = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (Descriptor < 0) {
     error = std::string("inotify: ") + std::strerror(errno);
     return false;
   }
   std::error_code code;
-  const std::string root = std::filesystem::absolute(folder, code).lexically_normal().string();
+  const std::string root = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, code), code).string();
   Watch(root);
   if (Folders.empty()) {
     error = "cannot watch " + root;
@@ -58,13 +61,13 @@ void CFileWatcher::ReadEvents() {
       offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       const auto folder = Folders.find(event->wd);
       if (folder == Folders.end() || event->len == 0) continue;
-      const std::string path = folder->second + "/" + event->name;
+      const std::string path = (std::filesystem::path(folder->second) / event->name).string();
       if (event->mask & IN_ISDIR) {
         if (event->mask & (IN_CREATE | IN_MOVED_TO)) Watch(path); // a new folder's files are watched too
         continue;
       }
       // A created file is announced again when it is closed after writing.
-      if (event->mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) {
+      if ((event->mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) && (!Wanted || Wanted(path))) {
         Pending.insert(path);
         LastChange = TClock::now();
       }

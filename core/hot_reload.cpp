@@ -28,7 +28,7 @@ bool Inside(const std::string& path, const std::string& folder) {
 
 bool CHotReload::Watch() {
   std::string error;
-  if (Watcher.Open(".", error)) return true;
+  if (Watcher.Open(".", error, IsShowFile)) return true;
   LogPrint("WAR: Show files are not watched: %s\n", error.c_str());
   return false;
 }
@@ -50,7 +50,7 @@ bool CHotReload::IsShowFile(const std::string& path) {
 void CHotReload::Reload(CDemo& demo, const std::set<std::string>& files) {
   bool script = false, effects = false, pictures = false;
   for (const std::string& file : files) {
-    if (!IsShowFile(file)) continue;
+    if (!IsShowFile(file)) continue; // the watcher hands over show files only; a caller may not
     int failedShaders = 0, failedTextures = 0;
     g_ScreenMessages.BeginCapture();
     const int shaders = g_Pool->ReloadShaders(file, failedShaders);

@@ -1,5 +1,6 @@
 #include "core/screen_messages.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "base/log.h"
@@ -13,7 +14,7 @@ namespace {
 constexpr auto kShownFor = std::chrono::seconds(8);
 constexpr size_t kMostRecent = 6;
 constexpr float kLineHeight = 22, kTop = 50;
-constexpr D3DCOLOR kErrorColor = 0xFFFF5050, kWarningColor = 0xFFFFD040;
+constexpr D3DCOLOR kErrorColor = 0xFFFF5050, kWarningColor = 0xFFFFD040, kShadowColor = 0xFF000000;
 
 void Listen(const char* message) { g_ScreenMessages.Add(message, CScreenMessages::TClock::now()); }
 
@@ -61,7 +62,11 @@ std::deque<std::string> CScreenMessages::Lines(TClock::time_point now) {
     for (std::string line; std::getline(text, line);)
       if (!line.empty()) lines.push_back(line);
   }
-  for (const TLine& line : Recent) lines.push_back(line.Text);
+  const size_t pinned = lines.size();
+  for (const TLine& line : Recent)
+    if (std::find(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(pinned), line.Text) ==
+        lines.begin() + static_cast<std::ptrdiff_t>(pinned))
+      lines.push_back(line.Text); // a pinned failure is not repeated
   return lines;
 }
 
@@ -69,6 +74,8 @@ void CScreenMessages::Draw(CRenderer& renderer, CFont& font) {
   float pos[2] = {5, kTop};
   for (const std::string& line : Lines(TClock::now())) {
     const D3DCOLOR color = line.compare(0, 5, "WAR: ") == 0 ? kWarningColor : kErrorColor;
+    const float shadow[2] = {pos[0] + 1, pos[1] + 1}; // readable on light pictures too
+    font.DrawText(&renderer, line.c_str(), shadow, kShadowColor, 0);
     font.DrawText(&renderer, line.c_str(), pos, color, 0);
     pos[1] += kLineHeight;
   }

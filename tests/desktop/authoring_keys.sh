@@ -3,18 +3,9 @@
 # Shift) and Home, sets and clears a loop with L, and quits with Escape; the log lines say where the clock stood.
 set -u
 vexa="$1"
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+source "$(dirname "$0")/xvfb_session.sh"
 
 fail() { echo "FAIL: $*"; echo "--- log:"; cat "$work/out.txt"; exit 1; }
-work=$(mktemp -d)
-display=":$((100 + RANDOM % 400))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-export DISPLAY="$display"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
 mkdir -p "$work/Layouts"
 echo '<layer><effect fxclass="FXColor"/></layer>' >"$work/Layouts/white.xml"

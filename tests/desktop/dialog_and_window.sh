@@ -3,18 +3,9 @@
 # window, tries Alt+F4 and ends the show with Escape.
 set -u
 vexa="$1"
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+source "$(dirname "$0")/xvfb_session.sh"
 
 fail() { echo "FAIL: $*"; exit 1; }
-work=$(mktemp -d)
-display=":$((100 + RANDOM % 400))"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-export DISPLAY="$display"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
 # The newest visible top-level window with the given size, as "id x y"; empty after 5 s without one.
 wait_window() {

@@ -191,7 +191,7 @@ TEST_F(ShowTest, AShowWithAStartTimeFadesItsLayersInFromTheFirstFrame) {
 TEST_F(ShowTest, StartingAtATimeGivesTheFramesThatPlayingFromTheStartGivesThere) {
   CopySeekShow();
   ASSERT_EQ(Play(90), 0);
-  ASSERT_EQ(std::system(("mv '" + (Root / "frames").string() + "' '" + (Root / "from_start").string() + "'").c_str()), 0);
+  fs::rename(Root / "frames", Root / "from_start");
   ASSERT_EQ(Play(40, "64x48", "--fps 30 --start 1.6"), 0);
   EXPECT_EQ(FrameCount(), 40);
   ExpectSameFrames("from_start", 48, "frames", 0, 40);
@@ -203,7 +203,7 @@ TEST_F(ShowTest, StartingAtATimeGivesTheFramesThatPlayingFromTheStartGivesThere)
 TEST_F(ShowTest, ALoopedRangePlaysTheSameFramesEveryTime) {
   CopySeekShow();
   ASSERT_EQ(Play(50), 0);
-  ASSERT_EQ(std::system(("mv '" + (Root / "frames").string() + "' '" + (Root / "from_start").string() + "'").c_str()), 0);
+  fs::rename(Root / "frames", Root / "from_start");
   ASSERT_EQ(Play(75, "64x48", "--fps 30 --loop 0.5 1.5"), 0);
   ExpectSameFrames("from_start", 15, "frames", 0, 30);
   ExpectSameFrames("frames", 0, "frames", 30, 30);

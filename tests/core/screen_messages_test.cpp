@@ -1,0 +1,44 @@
+// The lines drawn over the picture: recent errors and warnings for a while, pinned failures until unpinned.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <string>
+
+#include "core/screen_messages.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Lines = std::deque<std::string>;
+
+} // namespace
+
+TEST(ScreenMessages, ErrorsAndWarningsShowForSomeSecondsAndTraceLinesNever) {
+  CScreenMessages messages;
+  const auto now = CScreenMessages::TClock::now();
+  messages.Add("Event Duration 2.000000\n", now);
+  messages.Add("ERR: Can't load FX Layouts\\missing.xml\n", now);
+  messages.Add("WAR: CInit declares -1 effects, taking 0\n", now + 1s);
+  EXPECT_EQ(messages.Lines(now + 2s),
+            (Lines{"ERR: Can't load FX Layouts\\missing.xml", "WAR: CInit declares -1 effects, taking 0"}));
+  EXPECT_EQ(messages.Lines(now + 8500ms), (Lines{"WAR: CInit declares -1 effects, taking 0"}));
+  EXPECT_TRUE(messages.Lines(now + 10s).empty());
+}
+
+TEST(ScreenMessages, APinnedFailureStaysUntilUnpinnedAndIsNotRepeated) {
+  CScreenMessages messages;
+  const auto now = CScreenMessages::TClock::now();
+  messages.BeginCapture();
+  messages.Add("ERR: Can't load D3D Effect file tint.fx\n", now);
+  messages.Add("tint.fx(2): error: ';' : Expected \n", now);
+  const std::string reasons = messages.EndCapture();
+  messages.Pin("/show/filters/tint.fx", "ERR: Can't reload tint.fx\n" + reasons);
+  EXPECT_EQ(messages.Lines(now + 1min), (Lines{"ERR: Can't reload tint.fx", "ERR: Can't load D3D Effect file tint.fx",
+                                               "tint.fx(2): error: ';' : Expected "}));
+  messages.Add("ERR: Can't load D3D Effect file tint.fx\n", now + 1min);
+  messages.Add("ERR: another file\n", now + 1min);
+  EXPECT_EQ(messages.Lines(now + 1min).size(), 4u) << "the pinned lines once, then the other line";
+  messages.Unpin("/show/filters/tint.fx");
+  EXPECT_EQ(messages.Lines(now + 1min), (Lines{"ERR: Can't load D3D Effect file tint.fx", "ERR: another file"}));
+}

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "core/layer_manager.h"
+#include "core/screen_messages.h"
+#include "core/show_keys.h"
 #include "demo_fixture.h"
 #include "fx/fx.h"
 #include "postfx/filter.h"
@@ -123,4 +125,41 @@ TEST_F(SeekTest, ALoopSeeksBackToItsStartOnceItsEndIsReached) {
   Demo.ClearLoop();
   for (int frame = 0; frame < 20; ++frame) Frame(middle);
   EXPECT_NEAR(Demo.ShowTime(), 1.7f, 1e-5);
+}
+
+TEST_F(SeekTest, TheAuthoringKeysPauseSeekWithinTheShowAndMarkALoop) {
+  CShowKeys keys;
+  D3DCOLOR middle;
+  for (int frame = 0; frame < 30; ++frame) Frame(middle);
+  const float now = Demo.ShowTime();
+  struct Step {
+    int Key;
+    bool Shift;
+    float Time; // the show time after the key
+  } steps[] = {
+      {' ', false, now},       {39, false, now + 1},     {39, true, 10},  // Right, Shift+Right stops at the end
+      {37, false, 9},          {37, true, 0},            {39, false, 1},  // Left, Shift+Left stops at the start
+      {36, false, 0},          {'X', false, 0},                           // Home; other keys do nothing
+  };
+  for (const Step& step : steps) {
+    keys.Press(Demo, step.Key, step.Shift);
+    EXPECT_NEAR(Demo.ShowTime(), step.Time, 1e-4) << "key " << step.Key << (step.Shift ? " with Shift" : "");
+  }
+  EXPECT_TRUE(Demo.Paused());
+  keys.Press(Demo, ' ', false);
+  EXPECT_FALSE(Demo.Paused());
+
+  keys.Press(Demo, 'L', false);
+  for (int frame = 0; frame < 15; ++frame) Frame(middle);
+  keys.Press(Demo, 'L', false);
+  EXPECT_TRUE(Demo.Looping);
+  EXPECT_NEAR(Demo.LoopFrom, 0.0f, 1e-5);
+  EXPECT_NEAR(Demo.LoopTo, 0.5f, 1e-5);
+  keys.Press(Demo, 'L', false);
+  EXPECT_FALSE(Demo.Looping);
+
+  const bool shown = g_ScreenMessages.Visible;
+  keys.Press(Demo, 'M', false);
+  EXPECT_NE(g_ScreenMessages.Visible, shown);
+  EXPECT_NE(Log().find("Loop from 0.00 to 0.50\n"), std::string::npos) << Log();
 }

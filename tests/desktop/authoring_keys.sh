@@ -26,7 +26,7 @@ done
 press() { xdotool key --window "$id" "$1"; sleep 0.4; }
 # The time in the last log line that starts with $1.
 last_time() { grep "^$1" out.txt | tail -n 1 | sed 's/.* \([0-9.]*\)$/\1/'; }
-# True when $1 - $2 lies within [$3, $4].
+# True when $1 - $2 lies within [$3, $4]; the times are printed to two decimals, so differences carry 0.01.
 differs_by() { awk -v a="$1" -v b="$2" -v lo="$3" -v hi="$4" 'BEGIN { d = a - b; exit !(d >= lo && d <= hi) }'; }
 
 sleep 1
@@ -39,11 +39,11 @@ paused=$(last_time "Paused at")
 [ -n "$paused" ] || fail "Space did not pause"
 differs_by "$paused" 0 0.2 60 || fail "paused at $paused, before the clock had moved"
 press Right
-differs_by "$(last_time "Seek to")" "$paused" 0.99 1.01 || fail "Right from $paused went to $(last_time "Seek to")"
+differs_by "$(last_time "Seek to")" "$paused" 0.98 1.02 || fail "Right from $paused went to $(last_time "Seek to")"
 press shift+Right
-differs_by "$(last_time "Seek to")" "$paused" 10.99 11.01 || fail "Shift+Right went to $(last_time "Seek to")"
+differs_by "$(last_time "Seek to")" "$paused" 10.98 11.02 || fail "Shift+Right went to $(last_time "Seek to")"
 press Left
-differs_by "$(last_time "Seek to")" "$paused" 9.99 10.01 || fail "Left went to $(last_time "Seek to")"
+differs_by "$(last_time "Seek to")" "$paused" 9.98 10.02 || fail "Left went to $(last_time "Seek to")"
 press Home
 [ "$(last_time "Seek to")" = "0.00" ] || fail "Home went to $(last_time "Seek to")"
 sleep 0.5

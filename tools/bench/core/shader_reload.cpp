@@ -42,12 +42,20 @@ void Frame(CDemo& demo) {
   demo.Render();
 }
 
+// The pooled shader made from the show's tint.fx.
+CShader* TintShader() {
+  for (CShader* shader : g_Pool->Shaders)
+    if (shader->FileName && std::string(shader->FileName) == "tint.fx") return shader;
+  return nullptr;
+}
+
 // Saves the shader, then plays frames until one has been drawn with the new effect; its time in milliseconds.
 double SaveToFrame(CDemo& demo, const fs::path& file, const std::string& text) {
-  const ID3DXEffect* before = g_Pool->Shaders.front()->Effect;
+  CShader* shader = TintShader();
+  const ID3DXEffect* before = shader->Effect;
   const Clock::time_point saved = Clock::now();
   Write(file, text);
-  while (g_Pool->Shaders.front()->Effect == before) {
+  while (shader->Effect == before) {
     if (Milliseconds(saved) > 10000) return -1;
     Frame(demo);
   }
@@ -69,7 +77,7 @@ int main() {
   g_Run.Headless = true;
   g_Run.Fps = 60;
   CDemo demo;
-  if (!demo.Init(nullptr) || g_Pool->Shaders.empty() || !demo.Reloader.Watch()) {
+  if (!demo.Init(nullptr) || !TintShader() || !demo.Reloader.Watch()) {
     std::fprintf(stderr, "bench_shader_reload: the show did not start\n");
     return 1;
   }

@@ -83,4 +83,7 @@ class CScene {
   float FogColor[3] = {0, 0, 0};
   float FogNear = 0.25f;
   float FogFar = 0.5f;
+
+ private:
+  void ResetFog();
 };

@@ -57,7 +57,7 @@ struct TSceneFileCamera {
   uint8_t Unused1[8] = {};
   TKeyList<TVector3> EyeKeys;
   TKeyList<TVector3> TargetKeys;
-  TKeyList<float> FovKeys; // vertical field of view, radians
+  TKeyList<TVector1> FovKeys; // vertical field of view, radians
 };
 
 struct TSceneFileLight {

@@ -87,6 +87,10 @@ class CObjectBuilder {
       Warn(file_, "%s has %d vertices but no morph frame to place them; it is left without geometry", label_,
            vertexCount);
       vertexCount = 0;
+    } else if (source_.Positions.size() != static_cast<size_t>(frameCount) * vertexCount) {
+      Warn(file_, "%s has %zu vertex positions for %d frames of %d vertices; it is left without geometry", label_,
+           source_.Positions.size(), frameCount, vertexCount);
+      vertexCount = 0;
     }
     const int faceCount = static_cast<int>(source_.Faces.size());
     const int texCoordCount = static_cast<int>(source_.TexCoords.size());
@@ -240,12 +244,16 @@ void CScene::Release() {
   Loaded = false;
 }
 
-bool CScene::Load(const char* file) {
-  Release();
+void CScene::ResetFog() {
   FogEnable = false;
   FogColor[0] = FogColor[1] = FogColor[2] = 0.0f;
   FogNear = 0.25f;
   FogFar = 0.5f;
+}
+
+bool CScene::Load(const char* file) {
+  Release();
+  ResetFog();
   CFile in;
   if (!in.Open(file)) return false;
   std::vector<uint8_t> bytes(static_cast<size_t>(std::max(in.Size, 0)));
@@ -265,6 +273,7 @@ bool CScene::Load(const char* file) {
 
 bool CScene::Build(const TSceneFile& records, const char* file) {
   Release();
+  ResetFog();
   StartFrame = FiniteOr(records.StartFrame, 0.0f);
   EndFrame = FiniteOr(records.EndFrame, 0.0f);
   FramesPerSecond = FiniteOr(records.FramesPerSecond, 0.0f);

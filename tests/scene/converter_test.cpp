@@ -165,6 +165,28 @@ TEST_F(ConverterTest, AnObjWithItsMtlKeepsItsPictureAndGetsACamera) {
   std::filesystem::current_path(Root);
 }
 
+TEST_F(ConverterTest, BigMeshesAreSplitWhereAnObjectsCountsWouldOverflow) {
+  // 22,000 separate triangles: 66,000 vertices, and 66,000 texture coordinate pairs where an object holds
+  // 65,535, so at most 21,845 faces per object.
+  std::string obj;
+  for (int t = 0; t < 22000; ++t) {
+    const std::string x = std::to_string(t);
+    obj += "v " + x + " 0 0\nv " + x + " 1 0\nv " + x + " 0 1\n";
+  }
+  for (int t = 0; t < 22000; ++t)
+    obj += "f " + std::to_string(3 * t + 1) + " " + std::to_string(3 * t + 2) + " " + std::to_string(3 * t + 3) + "\n";
+  WriteFile("big.obj", obj);
+  ASSERT_EQ(Run("big.obj big.scn"), 0) << Output;
+  CScene scene;
+  ASSERT_TRUE(scene.Load("big.scn")) << Log();
+  ASSERT_EQ(scene.ObjectCount, 2);
+  EXPECT_EQ(scene.Objects[0].FaceCount, 21845);
+  EXPECT_EQ(scene.Objects[0].VertexCount, 65535);
+  EXPECT_EQ(scene.Objects[1].FaceCount, 22000 - 21845);
+  EXPECT_NE(scene.Objects[0].Name, scene.Objects[1].Name);
+  EXPECT_EQ(Log().find("WAR"), std::string::npos) << Log();
+}
+
 TEST_F(ConverterTest, BehavesLikeAUnixTool) {
   struct {
     const char* Arguments;

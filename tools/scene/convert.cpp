@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kMaxCount = std::numeric_limits<uint16_t>::max(); // every count of the format is 16 bits
+constexpr size_t kMaxFaces = kMaxCount / 3; // each face has three texture coordinate pairs, counted in 16 bits
 constexpr float kDefaultFieldOfView = 0.7853982f;                  // 45 degrees
 
 // Assimp's models are right-handed; the engine is left-handed. Mirroring z turns one into the other and
@@ -317,7 +318,8 @@ class CConverter {
     const auto frames = MorphFrames(node, mesh);
     if (frames.size() > kMaxCount) return Fail(error, "mesh " + std::string(mesh.mName.C_Str()) + " has too many morph frames");
     std::vector<TSceneFileObject> chunks;
-    // A scene object holds at most 65535 vertices and faces: the mesh is split where either would overflow.
+    // A scene object holds at most 65535 vertices and 21845 faces (their 65535 texture coordinate pairs): the
+    // mesh is split where either would overflow.
     std::vector<int> remap(mesh.mNumVertices, -1);
     std::vector<unsigned> used; // the mesh's vertices in the current chunk, in their new order
     TSceneFileObject chunk;
@@ -338,7 +340,7 @@ class CConverter {
       if (face.mNumIndices != 3) continue; // points and lines have no place in a scene file
       int fresh = 0;
       for (int k = 0; k < 3; ++k) fresh += remap[face.mIndices[k]] < 0;
-      if (used.size() + fresh > kMaxCount || chunk.Faces.size() == kMaxCount) flush();
+      if (used.size() + fresh > kMaxCount || chunk.Faces.size() == kMaxFaces) flush();
       TFace out = {{0, 0, 0}, static_cast<uint16_t>(mesh.mMaterialIndex)};
       for (int k = 0; k < 3; ++k) {
         const unsigned v = face.mIndices[k];

@@ -259,3 +259,40 @@ TEST_F(SceneLoadTest, ATruncatedFileIsRefusedAndLeavesTheSceneEmpty) {
   EXPECT_FALSE(scene.Load("missing.scn"));
   EXPECT_NE(Log().find("ERR: Can't open file missing.scn\n"), std::string::npos);
 }
+
+// Damage at random places (a fixed seed, so every run sees the same files): each file either loads into a
+// scene that runs with every deformer, or is refused; the sanitizer build shows any read out of bounds.
+TEST_F(SceneLoadTest, RandomlyDamagedFilesLoadSoundlyOrAreRefused) {
+  TSceneFile file = OneObject(SharedCube(), 2);
+  file.Objects[0].FrameTimes = {0, 20};
+  file.Objects[0].Positions.insert(file.Objects[0].Positions.end(), file.Objects[0].Positions.begin(),
+                                   file.Objects[0].Positions.end());
+  file.Objects[0].RotationKeys = {{0, 10}, {{0, 0, 0, 1}, {0, 1, 0, 0}}};
+  file.Cameras.push_back(StillCamera({0, 0, -5}, {0, 0, 0}, 0.8f));
+  TSceneFileLight light;
+  light.PositionKeys = {{0}, {{1, 1, 1}}};
+  file.Lights.push_back(light);
+  const std::vector<uint8_t> bytes = SceneBytes(file);
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  int loaded = 0, refused = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::vector<uint8_t> damaged = bytes;
+    for (int hits = 1 + next() % 4; hits > 0; --hits) damaged[next() % damaged.size()] = static_cast<uint8_t>(next() >> 24);
+    if (next() % 4 == 0) damaged.resize(next() % damaged.size());
+    TSceneFile records;
+    std::string error;
+    CScene scene;
+    if (!ReadSceneFile(damaged.data(), damaged.size(), &records, &error) || !scene.Build(records, "random.scn")) {
+      ++refused;
+      continue;
+    }
+    ++loaded;
+    for (int mode = MORPH_NONE; mode <= MORPH_T; ++mode) {
+      for (CSceneObject& object : scene.Objects) object.SetVar(OBJ_MORPH_MODE, &mode);
+      scene.SetTime(0.37f * mode);
+    }
+  }
+  EXPECT_GT(loaded, 0);
+  EXPECT_GT(refused, 0);
+}

@@ -21,7 +21,8 @@ void LinearTrack::Store(float time, const float* components, int componentCount)
   // An overload of another type has no array to go to on this track.
   if (componentCount != KeyType || !TakeKeyTime(time)) return;
   Times[Count] = time;
-  if (componentCount > 0) std::memcpy(&Values[static_cast<size_t>(Count) * componentCount], components, componentCount * sizeof(float));
+  if (componentCount > 0)
+    std::memcpy(&Values[static_cast<size_t>(Count) * componentCount], components, componentCount * sizeof(float));
   ++Count;
 }
 

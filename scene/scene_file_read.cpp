@@ -95,7 +95,8 @@ bool ReadLight(ByteReader& in, int index, TSceneFileLight* light) {
   return in.Value(&light->Unused0, what + " header") && in.Value(&positionKeys, what + " header") &&
          in.Value(&light->Red, what + " header") && in.Value(&light->Green, what + " header") &&
          in.Value(&light->Blue, what + " header") && in.Take(light->Unused1, sizeof light->Unused1, what + " header") &&
-         in.Value(&light->Range, what + " header") && in.Keys(&light->PositionKeys, positionKeys, what + " position keys");
+         in.Value(&light->Range, what + " header") &&
+         in.Keys(&light->PositionKeys, positionKeys, what + " position keys");
 }
 
 } // namespace

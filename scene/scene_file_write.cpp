@@ -40,8 +40,8 @@ class ByteWriter {
   template <typename T>
   uint16_t KeyCount(const TKeyList<T>& keys, const std::string& what) {
     if (keys.Times.size() != keys.Values.size() && error_.empty())
-      error_ = what + ": " + std::to_string(keys.Times.size()) + " times but " +
-               std::to_string(keys.Values.size()) + " values";
+      error_ = what + ": " + std::to_string(keys.Times.size()) + " times but " + std::to_string(keys.Values.size()) +
+               " values";
     return Count(keys.Times.size(), what);
   }
 
@@ -56,7 +56,8 @@ class ByteWriter {
 };
 
 void WriteObject(ByteWriter& out, int index, const TSceneFileObject& object) {
-  const std::string what = "object " + std::to_string(index + 1) + " \"" + FixedName(object.Name, kObjectNameSize) + "\"";
+  const std::string what =
+      "object " + std::to_string(index + 1) + " \"" + FixedName(object.Name, kObjectNameSize) + "\"";
   if (object.Positions.size() != object.FrameTimes.size() * object.VertexCount)
     out.Fail(what + ": " + std::to_string(object.Positions.size()) + " positions are not " +
              std::to_string(object.FrameTimes.size()) + " frames of " + std::to_string(object.VertexCount) +

@@ -102,7 +102,10 @@ class CObjectBuilder {
     int dropped = 0;
     for (int f = 0; f < faceCount; ++f) {
       const TFace& face = source_.Faces[f];
-      const int bad = face.Corner[0] >= vertexCount ? 0 : face.Corner[1] >= vertexCount ? 1 : face.Corner[2] >= vertexCount ? 2 : -1;
+      const int bad = face.Corner[0] >= vertexCount   ? 0
+                      : face.Corner[1] >= vertexCount ? 1
+                      : face.Corner[2] >= vertexCount ? 2
+                                                      : -1;
       if (bad >= 0) {
         if (dropped++ == 0)
           Warn(file_, "%s: face %d names vertex %d of %d; such faces are dropped", label_, f + 1, face.Corner[bad],
@@ -128,7 +131,8 @@ class CObjectBuilder {
     object->FlatSphereTexCoords.assign(object->TexCoordCount, TTexCoord{0, 0});
 
     object->MorphTrack.Create(KEY_TIME_ONLY, object->MorphFrameCount);
-    for (int m = 0; m < object->MorphFrameCount; ++m) object->MorphTrack.AddTimeKey(static_cast<float>(source_.FrameTimes[m]));
+    for (int m = 0; m < object->MorphFrameCount; ++m)
+      object->MorphTrack.AddTimeKey(static_cast<float>(source_.FrameTimes[m]));
     if (vertexCount > 0) object->RestVertices = source_.Positions;
     object->Vertices.assign(object->RestVertices.begin(), object->RestVertices.begin() + vertexCount);
   }
@@ -182,8 +186,7 @@ void BuildCamera(const char* file, int index, const TSceneFileCamera& source, CS
   camera->PositionKeyCount = static_cast<uint16_t>(source.EyeKeys.Times.size());
   camera->TargetKeyCount = static_cast<uint16_t>(source.TargetKeys.Times.size());
   if (source.EyeKeys.Times.empty()) Warn(file, "camera %d has no eye key; its eye stays at the origin", index + 1);
-  if (source.TargetKeys.Times.empty())
-    Warn(file, "camera %d has no target key; it looks along the z axis", index + 1);
+  if (source.TargetKeys.Times.empty()) Warn(file, "camera %d has no target key; it looks along the z axis", index + 1);
   FillPath(&camera->EyeTrack, source.EyeKeys, TVector3{0, 0, 0});
   FillPath(&camera->TargetTrack, source.TargetKeys, TVector3{0, 0, 1});
   FillTrack(&camera->FovTrack, KEY_VECTOR1, source.FovKeys);

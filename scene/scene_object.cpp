@@ -100,9 +100,7 @@ const void* CSceneObject::GetVar(int32_t var) {
   switch (var) {
     case OBJ_RENDER_MODE: return &RenderMode;
     case OBJ_WAVE_XFORM: return &WaveXform;
-    case OBJ_XFORM_CHAN:
-      std::snprintf(XformChanText, sizeof XformChanText, "%d", XformChan);
-      return XformChanText;
+    case OBJ_XFORM_CHAN: std::snprintf(XformChanText, sizeof XformChanText, "%d", XformChan); return XformChanText;
     case OBJ_MORPH_MODE: return &MorphMode;
     case OBJ_MORPH_SCALE: return &MorphScale;
     case OBJ_MORPH_SPEED: return &MorphSpeed;

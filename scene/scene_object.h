@@ -22,8 +22,15 @@ struct TMaterialGroup {
 enum MorphModeCode { MORPH_NONE = 0, MORPH_A = 1, MORPH_Y = 2, MORPH_G = 3, MORPH_T = 4 };
 
 enum ObjectVarIndex {
-  OBJ_RENDER_MODE, OBJ_WAVE_XFORM, OBJ_XFORM_CHAN, OBJ_MORPH_MODE, OBJ_MORPH_SCALE,
-  OBJ_MORPH_SPEED, OBJ_MORPH_X, OBJ_MORPH_Y, OBJ_MORPH_Z,
+  OBJ_RENDER_MODE,
+  OBJ_WAVE_XFORM,
+  OBJ_XFORM_CHAN,
+  OBJ_MORPH_MODE,
+  OBJ_MORPH_SCALE,
+  OBJ_MORPH_SPEED,
+  OBJ_MORPH_X,
+  OBJ_MORPH_Y,
+  OBJ_MORPH_Z,
 };
 
 class CSceneObject {
@@ -53,10 +60,10 @@ class CSceneObject {
   uint16_t PositionKeyCount = 0, RotationKeyCount = 0, ScaleKeyCount = 0;
   uint32_t VertexColor = 0xFFFFFFFF;
   bool HasEnvMapTexture = false, HasEnvMapFlatTexture = false;
-  std::vector<TFace> Faces;              // winding reversed from the file's
-  std::vector<TTexCoord> FileTexCoords;  // as read, flipped with the faces
-  LinearTrack MorphTrack;                // time-only keys, one per morph frame
-  std::vector<TVector3> RestVertices;    // MorphFrameCount frames of VertexCount; frame 0 is the rest pose
+  std::vector<TFace> Faces;             // winding reversed from the file's
+  std::vector<TTexCoord> FileTexCoords; // as read, flipped with the faces
+  LinearTrack MorphTrack;               // time-only keys, one per morph frame
+  std::vector<TVector3> RestVertices;   // MorphFrameCount frames of VertexCount; frame 0 is the rest pose
   std::vector<TVector3> RestFaceNormals, RestVertexNormals, Tangents, Binormals;
   LinearTrack TranslationTrack, RotationTrack, ScaleTrack;
   std::vector<TMaterialGroup> Groups; // one per material name of the scene
@@ -64,7 +71,7 @@ class CSceneObject {
   float ObjectTime = 0.0f;            // frame of the last Update
   std::vector<TTexCoord> TexCoords;   // for drawing: FileTexCoords unless "MorphG" rewrites them
   std::vector<TTexCoord> SphereTexCoords, FlatSphereTexCoords; // filled when drawing
-  std::vector<TVector3> Vertices;     // current positions
+  std::vector<TVector3> Vertices;                              // current positions
   TVector3 Translation = {0, 0, 0};
   TVector4 Rotation = {0, 0, 0, 1};
   TVector3 Scale = {1, 1, 1};

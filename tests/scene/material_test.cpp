@@ -65,7 +65,8 @@ TEST_F(MaterialTest, ShaderProblemsAreLoggedAndTheMaterialStillLoads) {
     const char* Line;
     bool HasShader;
   } cases[] = {
-      {"<material><shader file='nothing.fx'/></material>", "ERR: Can't load Shader nothing.fx on Material m.xml\n", false},
+      {"<material><shader file='nothing.fx'/></material>", "ERR: Can't load Shader nothing.fx on Material m.xml\n",
+       false},
       {"<material><shader/></material>", "ERR: Shader file not specified on Material m.xml\n", false},
       {"<material><shader file='state.xml'/></material>", nullptr, true},
   };

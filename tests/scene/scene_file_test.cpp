@@ -19,8 +19,8 @@ TSceneFile RichScene() {
   scene.MaterialNames.resize(2);
   SetFixedName(scene.MaterialNames[0].data(), kMaterialNameSize, "wood.png");
   SetFixedName(scene.MaterialNames[1].data(), kMaterialNameSize, "metal.xml");
-  TSceneFileObject box = RigidObject("Box", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
-                                     {{{0, 1, 2}, 0}, {{1, 3, 2}, 1}});
+  TSceneFileObject box =
+      RigidObject("Box", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{{0, 1, 2}, 0}, {{1, 3, 2}, 1}});
   box.FrameTimes = {0, 50};
   box.Positions.insert(box.Positions.end(), {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}});
   box.PositionKeys = {{0, 100}, {{0, 0, 0}, {5, 0, 0}}};
@@ -128,8 +128,8 @@ TEST(SceneFileTest, AbsurdCountsFailBeforeAnythingIsAllocated) {
     uint16_t Value;
     const char* Reason;
   } cases[] = {
-      {38, 65535, "truncated in light 2 header: 2 bytes needed, 0 left"},         // light count
-      {32, 65535, "truncated in material names: 1048560 bytes needed"},           // material count
+      {38, 65535, "truncated in light 2 header: 2 bytes needed, 0 left"},                       // light count
+      {32, 65535, "truncated in material names: 1048560 bytes needed"},                         // material count
       {72 + 22, 65535, "truncated in object 1 \"Box\" vertex positions: 1572840 bytes needed"}, // vertex count
       {72 + 24, 65535, "truncated in object 1 \"Box\" morph frame times: 262140 bytes needed"}, // frame count
   };
@@ -150,7 +150,8 @@ TEST(SceneFileTest, TheWriterRefusesWhatTheFormatCannotHold) {
   } cases[] = {
       {[](TSceneFile& s) { s.Objects[0].Faces.resize(70000); }, "object 1 \"Box\" faces: 70000 is more"},
       {[](TSceneFile& s) { s.Objects[0].Positions.pop_back(); }, "object 1 \"Box\": 7 positions are not 2 frames of 4"},
-      {[](TSceneFile& s) { s.Lights[0].PositionKeys.Times.push_back(3); }, "light 1 position keys: 2 times but 1 values"},
+      {[](TSceneFile& s) { s.Lights[0].PositionKeys.Times.push_back(3); },
+       "light 1 position keys: 2 times but 1 values"},
   };
   for (const auto& c : cases) {
     TSceneFile scene = RichScene();

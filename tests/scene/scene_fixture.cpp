@@ -10,8 +10,7 @@ TSceneFileObject RigidObject(const std::string& name, const std::vector<TVector3
   SetFixedName(object.Name, kObjectNameSize, name);
   object.VertexCount = static_cast<uint16_t>(vertices.size());
   object.Faces = faces;
-  for (size_t f = 0; f < faces.size(); ++f)
-    object.TexCoords.insert(object.TexCoords.end(), {{0, 0}, {1, 0}, {0, 1}});
+  for (size_t f = 0; f < faces.size(); ++f) object.TexCoords.insert(object.TexCoords.end(), {{0, 0}, {1, 0}, {0, 1}});
   object.FrameTimes = {0};
   object.Positions = vertices;
   object.PositionKeys = {{0}, {{0, 0, 0}}};
@@ -44,7 +43,8 @@ std::vector<TVector3> SideRing(const TSide& side) {
   // (u, v, axis) is right-handed, so this ring turns about +axis; reverse it where that points outwards.
   if (side.Sign > 0) std::swap(corners[1], corners[3]);
   // Start the ring at a corner whose coordinates multiply to +1, so the split runs through it.
-  while (corners[0].x * corners[0].y * corners[0].z < 0) corners.insert(corners.end(), corners[0]), corners.erase(corners.begin());
+  while (corners[0].x * corners[0].y * corners[0].z < 0)
+    corners.insert(corners.end(), corners[0]), corners.erase(corners.begin());
   return corners;
 }
 

@@ -173,7 +173,8 @@ TEST_F(SceneLoadTest, DamagedFilesAreRepairedWithAWarningNamingTheFault) {
     void (*Check)(const CScene&);
   } cases[] = {
       {"few texture coordinates", [](TSceneFile& s) { s.Objects[0].TexCoords.resize(4); },
-       "WAR: Scene few.scn: object 1 \"Quad\" has 4 texture coordinates for 2 faces instead of 6; the missing ones are (0, 0)\n",
+       "WAR: Scene few.scn: object 1 \"Quad\" has 4 texture coordinates for 2 faces instead of 6; the missing ones are "
+       "(0, 0)\n",
        [](const CScene& s) {
          EXPECT_EQ(s.Objects[0].TexCoords.size(), 6u);
          EXPECT_FLOAT_EQ(s.Objects[0].FileTexCoords[5].u, 0.0f);
@@ -186,7 +187,8 @@ TEST_F(SceneLoadTest, DamagedFilesAreRepairedWithAWarningNamingTheFault) {
          EXPECT_FLOAT_EQ(s.Objects[0].FileTexCoords[0].u, 0.0f);
        }},
       {"no morph frame", [](TSceneFile& s) { s.Objects[0].FrameTimes.clear(), s.Objects[0].Positions.clear(); },
-       "WAR: Scene frameless.scn: object 1 \"Quad\" has 4 vertices but no morph frame to place them; it is left without geometry\n",
+       "WAR: Scene frameless.scn: object 1 \"Quad\" has 4 vertices but no morph frame to place them; it is left "
+       "without geometry\n",
        [](const CScene& s) {
          EXPECT_EQ(s.Objects[0].VertexCount, 0);
          EXPECT_EQ(s.Objects[0].FaceCount, 0);
@@ -206,9 +208,11 @@ TEST_F(SceneLoadTest, DamagedFilesAreRepairedWithAWarningNamingTheFault) {
          EXPECT_FLOAT_EQ(s.Objects[0].World._44, 1.0f);
        }},
       {"name without NUL", [](TSceneFile& s) { std::memcpy(s.Objects[0].Name, "ABCDEFGHIJKLMNOPQR", 18); },
-       "WAR: Scene long.scn: object 1 \"ABCDEFGHIJKLMNOPQR\": its name fills all 18 bytes without a NUL and is cut there\n",
+       "WAR: Scene long.scn: object 1 \"ABCDEFGHIJKLMNOPQR\": its name fills all 18 bytes without a NUL and is cut "
+       "there\n",
        [](const CScene& s) { EXPECT_EQ(s.Objects[0].Name, "ABCDEFGHIJKLMNOPQR"); }},
-      {"material name without NUL", [](TSceneFile& s) { std::memcpy(s.MaterialNames[0].data(), "0123456789abcdef", 16); },
+      {"material name without NUL",
+       [](TSceneFile& s) { std::memcpy(s.MaterialNames[0].data(), "0123456789abcdef", 16); },
        "WAR: Scene material.scn: material name 1 fills all 16 bytes without a NUL and is cut there\n",
        [](const CScene& s) { EXPECT_EQ(s.MaterialNames[0], "0123456789abcdef"); }},
       {"keyless camera and light",
@@ -226,7 +230,8 @@ TEST_F(SceneLoadTest, DamagedFilesAreRepairedWithAWarningNamingTheFault) {
        "WAR: Scene nan.scn: the header's frame numbers or frame rate are not numbers; they are taken as 0\n",
        [](const CScene& s) { EXPECT_EQ(s.FramesPerSecond, 0.0f); }},
   };
-  const char* files[] = {"few.scn", "bad.scn", "frameless.scn", "keyless.scn", "long.scn", "material.scn", "empty.scn", "nan.scn"};
+  const char* files[] = {"few.scn",  "bad.scn",      "frameless.scn", "keyless.scn",
+                         "long.scn", "material.scn", "empty.scn",     "nan.scn"};
   int i = 0;
   for (const auto& c : cases) {
     TSceneFile file = OneObject(
@@ -278,7 +283,8 @@ TEST_F(SceneLoadTest, RandomlyDamagedFilesLoadSoundlyOrAreRefused) {
   int loaded = 0, refused = 0;
   for (int round = 0; round < 400; ++round) {
     std::vector<uint8_t> damaged = bytes;
-    for (int hits = 1 + next() % 4; hits > 0; --hits) damaged[next() % damaged.size()] = static_cast<uint8_t>(next() >> 24);
+    for (int hits = 1 + next() % 4; hits > 0; --hits)
+      damaged[next() % damaged.size()] = static_cast<uint8_t>(next() >> 24);
     if (next() % 4 == 0) damaged.resize(next() % damaged.size());
     TSceneFile records;
     std::string error;

@@ -105,7 +105,8 @@ TEST_F(SceneObjectTest, MorphFramesBlendTheVertices) {
 }
 
 // The deformers at frame 240 with the defaults (MorphScale 1, MorphX/Y/Z 0.25, MorphSpeed 0.5): T = 1.
-// Vertex 0 is (1, 2, 0.5) ((1, 2, 3) for "MorphA"); the expected numbers are the formulas worked out in double precision.
+// Vertex 0 is (1, 2, 0.5) ((1, 2, 3) for "MorphA"); the expected numbers are the formulas worked out in double
+// precision.
 TEST_F(SceneObjectTest, EachDeformerMovesAKnownVertexWhereItsFormulaSays) {
   struct {
     int Mode;
@@ -188,7 +189,7 @@ TEST_F(SceneObjectTest, NeutralDeformersKeepTheShapeAndNothingDrifts) {
 TEST_F(SceneObjectTest, VariablesAreListedSetAndRead) {
   const TVar* vars = CSceneObject::Vars();
   const char* names[] = {"RenderMode", "WaveXform", "XformChan", "MorphMode", "MorphScale",
-                         "MorphSpeed", "MorphX", "MorphY", "MorphZ"};
+                         "MorphSpeed", "MorphX",    "MorphY",    "MorphZ"};
   for (int i = 0; i < 9; ++i) {
     EXPECT_STREQ(vars[i].Name, names[i]);
     EXPECT_EQ(vars[i].Index, i);

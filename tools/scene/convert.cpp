@@ -1,8 +1,8 @@
 #include "tools/scene/convert.h"
 
-#include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <assimp/Importer.hpp>
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kMaxCount = std::numeric_limits<uint16_t>::max(); // every count of the format is 16 bits
-constexpr size_t kMaxFaces = kMaxCount / 3; // each face has three texture coordinate pairs, counted in 16 bits
-constexpr float kDefaultFieldOfView = 0.7853982f;                  // 45 degrees
+constexpr size_t kMaxFaces = kMaxCount / 3;       // each face has three texture coordinate pairs, counted in 16 bits
+constexpr float kDefaultFieldOfView = 0.7853982f; // 45 degrees
 
 // Assimp's models are right-handed; the engine is left-handed. Mirroring z turns one into the other and
 // reverses every triangle's turn, which the loader's own winding flip expects of a file.
@@ -60,7 +60,8 @@ class CConverter {
     const unsigned flags = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_SortByPType |
                            aiProcess_FlipUVs | aiProcess_ValidateDataStructure;
     model_ = importer_.ReadFile(options_.Input, flags);
-    if (!model_ || !model_->mRootNode) return Fail(error, "cannot import " + options_.Input + ": " + importer_.GetErrorString());
+    if (!model_ || !model_->mRootNode)
+      return Fail(error, "cannot import " + options_.Input + ": " + importer_.GetErrorString());
     inputDir_ = fs::path(options_.Input).parent_path();
     std::string extension = fs::path(options_.Input).extension().string();
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -94,8 +95,8 @@ class CConverter {
       return true;
     }
     if (options_.Animation < 0 || static_cast<unsigned>(options_.Animation) >= model_->mNumAnimations)
-      return Fail(error, options_.Input + " has " + std::to_string(model_->mNumAnimations) + " animations, no animation " +
-                             std::to_string(options_.Animation));
+      return Fail(error, options_.Input + " has " + std::to_string(model_->mNumAnimations) +
+                             " animations, no animation " + std::to_string(options_.Animation));
     animation_ = model_->mAnimations[options_.Animation];
     // A model that does not say how fast its ticks run is taken as counting seconds.
     ticksPerSecond_ = animation_->mTicksPerSecond > 0 ? animation_->mTicksPerSecond : 1.0;
@@ -103,7 +104,8 @@ class CConverter {
     const double frames = std::ceil(seconds * options_.FramesPerSecond - 1e-6);
     if (frames >= static_cast<double>(kMaxCount))
       return Fail(error, "the animation lasts " + std::to_string(frames) + " frames at " +
-                             std::to_string(options_.FramesPerSecond) + " fps, more keys than a scene file holds; "
+                             std::to_string(options_.FramesPerSecond) +
+                             " fps, more keys than a scene file holds; "
                              "choose a lower --fps");
     endFrame_ = static_cast<int>(std::max(frames, 0.0));
     report_->Lines.push_back("animation \"" + std::string(animation_->mName.C_Str()) + "\": frames 0 to " +
@@ -111,7 +113,9 @@ class CConverter {
     return true;
   }
 
-  double TickOfFrame(int frame) const { return frame / static_cast<double>(options_.FramesPerSecond) * ticksPerSecond_; }
+  double TickOfFrame(int frame) const {
+    return frame / static_cast<double>(options_.FramesPerSecond) * ticksPerSecond_;
+  }
   uint32_t FrameOfTick(double tick) const {
     return static_cast<uint32_t>(std::max(0.0, std::round(tick / ticksPerSecond_ * options_.FramesPerSecond)));
   }
@@ -175,7 +179,8 @@ class CConverter {
 
   aiMatrix4x4 GlobalAt(const aiNode* node, double tick) const {
     aiMatrix4x4 global = LocalAt(node, tick);
-    for (const aiNode* parent = node->mParent; parent; parent = parent->mParent) global = LocalAt(parent, tick) * global;
+    for (const aiNode* parent = node->mParent; parent; parent = parent->mParent)
+      global = LocalAt(parent, tick) * global;
     return global;
   }
 
@@ -188,8 +193,9 @@ class CConverter {
       // Material names are 16 bytes with their NUL: a stem of up to 11 characters and ".xml".
       std::string stem = FileStem(material.GetName().C_Str(), 11);
       const std::string numbered = "mat" + std::to_string(i);
-      if (stem.empty() || std::any_of(file_.MaterialNames.begin(), file_.MaterialNames.end(),
-                                      [&](const auto& name) { return FixedName(name.data(), kMaterialNameSize) == stem + ".xml"; }))
+      if (stem.empty() || std::any_of(file_.MaterialNames.begin(), file_.MaterialNames.end(), [&](const auto& name) {
+            return FixedName(name.data(), kMaterialNameSize) == stem + ".xml";
+          }))
         stem = numbered;
       std::string picture;
       if (!WritePicture(material, stem, &picture, error)) return false;
@@ -211,7 +217,8 @@ class CConverter {
     aiString path;
     if (material.GetTexture(aiTextureType_DIFFUSE, 0, &path) == AI_SUCCESS ||
         material.GetTexture(aiTextureType_BASE_COLOR, 0, &path) == AI_SUCCESS) {
-      if (const aiTexture* embedded = model_->GetEmbeddedTexture(path.C_Str())) return WriteEmbedded(*embedded, stem, picture, error);
+      if (const aiTexture* embedded = model_->GetEmbeddedTexture(path.C_Str()))
+        return WriteEmbedded(*embedded, stem, picture, error);
       std::string text = path.C_Str();
       std::replace(text.begin(), text.end(), '\\', '/');
       const fs::path source = fs::path(text).is_absolute() ? fs::path(text) : inputDir_ / text;
@@ -305,7 +312,8 @@ class CConverter {
           const unsigned index = channel.mKeys[k].mValue;
           const aiAnimMesh* target = index < mesh.mNumAnimMeshes ? mesh.mAnimMeshes[index] : nullptr;
           if (target && target->mVertices && target->mNumVertices == mesh.mNumVertices)
-            add(channel.mKeys[k].mTime, std::vector<aiVector3D>(target->mVertices, target->mVertices + mesh.mNumVertices));
+            add(channel.mKeys[k].mTime,
+                std::vector<aiVector3D>(target->mVertices, target->mVertices + mesh.mNumVertices));
         }
         if (!frames.empty()) return frames;
       }
@@ -316,7 +324,8 @@ class CConverter {
 
   bool AddMesh(const aiNode* node, const aiMesh& mesh, int meshIndex, std::string* error) {
     const auto frames = MorphFrames(node, mesh);
-    if (frames.size() > kMaxCount) return Fail(error, "mesh " + std::string(mesh.mName.C_Str()) + " has too many morph frames");
+    if (frames.size() > kMaxCount)
+      return Fail(error, "mesh " + std::string(mesh.mName.C_Str()) + " has too many morph frames");
     std::vector<TSceneFileObject> chunks;
     // A scene object holds at most 65535 vertices and 21845 faces (their 65535 texture coordinate pairs): the
     // mesh is split where either would overflow.
@@ -483,7 +492,8 @@ class CConverter {
     report_->Lines.push_back(options_.Output + ": " + std::to_string(file_.Objects.size()) + " objects, " +
                              std::to_string(triangles) + " triangles, " + std::to_string(file_.MaterialNames.size()) +
                              " materials, " + std::to_string(file_.Cameras.size()) + " cameras, " +
-                             std::to_string(file_.Lights.size()) + " lights, " + std::to_string(bytes.size()) + " bytes");
+                             std::to_string(file_.Lights.size()) + " lights, " + std::to_string(bytes.size()) +
+                             " bytes");
     return true;
   }
 

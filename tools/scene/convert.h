@@ -6,7 +6,7 @@
 
 struct TConvertOptions {
   std::string Input;
-  std::string Output;        // the scene file; materials and pictures go beside it
+  std::string Output;         // the scene file; materials and pictures go beside it
   float FramesPerSecond = 30; // the scene's frame rate; animation times are sampled at it
   int Animation = 0;          // which of the model's animations to take
   float LightRange = 0;       // Direct3D range of the point lights; 0: four times the model's radius

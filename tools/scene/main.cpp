@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
         if (!(value > 0 && value <= 10000)) return UsageError("--fps must be above 0 and at most 10000");
         options.FramesPerSecond = static_cast<float>(value);
       } else if (std::strcmp(arg, "--animation") == 0) {
-        if (value < 0 || value != static_cast<int>(value)) return UsageError("--animation must be a whole number from 0");
+        if (value < 0 || value != static_cast<int>(value))
+          return UsageError("--animation must be a whole number from 0");
         options.Animation = static_cast<int>(value);
       } else {
         if (!(value > 0)) return UsageError("--light-range must be above 0");

@@ -41,7 +41,8 @@ TSceneFileObject AnimatedSheet() {
       const uint16_t material = static_cast<uint16_t>((x + y) & 1);
       sheet.Faces.push_back({{a, b, d}, material});
       sheet.Faces.push_back({{a, d, c}, material});
-      const float u0 = x / float(kGrid), u1 = (x + 1) / float(kGrid), v0 = y / float(kGrid), v1 = (y + 1) / float(kGrid);
+      const float u0 = x / float(kGrid), u1 = (x + 1) / float(kGrid), v0 = y / float(kGrid),
+                  v1 = (y + 1) / float(kGrid);
       sheet.TexCoords.insert(sheet.TexCoords.end(), {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v0}, {u1, v1}, {u0, v1}});
     }
   }
@@ -110,7 +111,8 @@ int main() {
   for (int frame = 0; frame < kFrames; ++frame) {
     TVector3* out = copy.data();
     for (const CSceneObject& object : scene.Objects) {
-      std::memcpy(out, object.RestVertices.data() + (frame & 1) * object.VertexCount, object.VertexCount * sizeof(TVector3));
+      std::memcpy(out, object.RestVertices.data() + (frame & 1) * object.VertexCount,
+                  object.VertexCount * sizeof(TVector3));
       out += object.VertexCount;
     }
     checksum += copy[frame % vertices].y; // keeps the copies from being optimised away

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -25,4 +27,10 @@ float ParseFloat(const char* text) {
   for (char& c : copy)
     if (c == from) c = to;
   return static_cast<float>(std::atof(copy.c_str()));
+}
+
+int ParseLeadingInt(const char* text) {
+  if (!text) return 0;
+  const long value = std::strtol(text, nullptr, 10);
+  return static_cast<int>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
 }

@@ -10,3 +10,7 @@ void DetectDecimalSeparator();
 
 // Reads "0.25" and "0,25" alike, whatever the C library's locale.
 float ParseFloat(const char* text);
+
+// The decimal integer at the start of text ("12abc" gives 12), 0 when it starts with none; values beyond
+// 32 bits are clamped instead of overflowing.
+int ParseLeadingInt(const char* text);

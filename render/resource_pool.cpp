@@ -22,6 +22,8 @@ void CResourcePool::Init() {
 }
 
 void CResourcePool::Clear() {
+  for (CPooledMaterial* material : Materials) delete material;
+  Materials.clear();
   for (CTexture* texture : Textures) delete texture;
   Textures.clear();
   for (CShader* shader : Shaders) delete shader;
@@ -94,6 +96,14 @@ int32_t CResourcePool::Adopt(CTexture* texture) {
   }
   return Register(Textures, texture, NextTextureId);
 }
+
+int32_t CResourcePool::AdoptMaterial(CPooledMaterial* material) {
+  return Register(Materials, material, NextMaterialId);
+}
+
+void CResourcePool::ReleaseMaterial(int32_t id) { ReleaseById(Materials, id); }
+
+CPooledMaterial* CResourcePool::FindMaterial(int32_t id) const { return FindById(Materials, id); }
 
 int32_t CResourcePool::LoadTexture(const char* file, int flags) {
   if (!file) return -1;

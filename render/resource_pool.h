@@ -10,6 +10,15 @@
 class CTexture;
 class CShader;
 
+// What the pool needs of a material. The material itself (scene/material.h) lives with the scenes, above
+// the renderer, and derives from this; the pool only counts references and destroys it.
+class CPooledMaterial {
+ public:
+  virtual ~CPooledMaterial() = default;
+  int32_t Id = -1;
+  int32_t RefCount = 0;
+};
+
 class CResourcePool {
  public:
   ~CResourcePool() { Clear(); }
@@ -17,6 +26,24 @@ class CResourcePool {
   void Init();
   // Destroys everything regardless of reference counts.
   void Clear();
+
+  // Makes a TMaterial (a CPooledMaterial with bool Load(const char* file)) from the file: its id, or -1 when
+  // it does not load.
+  template <typename TMaterial>
+  int32_t AddMaterial(const char* file) {
+    TMaterial* material = new TMaterial();
+    if (!material->Load(file)) {
+      delete material;
+      return -1;
+    }
+    return AdoptMaterial(material);
+  }
+  void ReleaseMaterial(int32_t id);
+  // The material of that id as the type it was made as, or null.
+  template <typename TMaterial>
+  TMaterial* GetMaterial(int32_t id) const {
+    return static_cast<TMaterial*>(FindMaterial(id));
+  }
 
   int32_t LoadTexture(const char* file, int flags);
   int32_t CreateTexture(int width, int height, D3DFORMAT format, bool dynamic, bool renderTarget, bool depthStencil,
@@ -44,11 +71,14 @@ class CResourcePool {
   int32_t NextMaterialId = 0;
   int32_t NextTextureId = 0;
   int32_t NextShaderId = 0;
+  std::vector<CPooledMaterial*> Materials;
   std::vector<CTexture*> Textures;
   std::vector<CShader*> Shaders;
 
  private:
   int32_t Adopt(CTexture* texture);
+  int32_t AdoptMaterial(CPooledMaterial* material);
+  CPooledMaterial* FindMaterial(int32_t id) const;
 };
 
 extern CResourcePool* g_Pool;

@@ -11,6 +11,12 @@ struct TLockedRect {
   void* Bits;
 };
 
+// File-texture flags a material sets from its definition: "glow" (kept, read by nothing), and the
+// sphere-map coordinates from vertex normals ("envmap") or from face normals ("envmapflat").
+constexpr int kTextureGlow = 1;
+constexpr int kTextureEnvMap = 2;
+constexpr int kTextureEnvMapFlat = 4;
+
 // Created-texture flag: a system-memory copy target (for reading the GPU's pictures back).
 constexpr int kTextureSystemMemory = 0x10;
 

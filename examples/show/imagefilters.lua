@@ -1,7 +1,7 @@
 -- The image filters, read by demo.lua. Layer 6: stripes pixelate ever coarser, a checker board is scanned, rings
 -- split into jittered colour channels, and a checker board runs through the four distortions. Layer 7: the logo
 -- glides through a heat haze. Layer 8: the gradient is rebuilt from point sprites.
-local FILTERVAR, FXVAR, SHOW, HIDE = 9, 8, 0, 1
+local SHOW, HIDE, ALPHA, FXVAR, FILTERVAR = 0, 1, 4, 8, 9
 local INT, FLOAT = 0, 1
 
 local pixelate = CLoadFX("pixelate.xml")
@@ -11,16 +11,22 @@ local dist = CLoadFX("dist.xml")
 local heat = CLoadFX("heat.xml")
 local sprites = CLoadFX("sprites.xml")
 
-CAddEvent(SHOW, 1, pixelate, 6)
-CAddEvent(FILTERVAR, 1, pixelate, FLOAT, "Intens", 0, 1, 3.5)
-CAddEvent(SHOW, 5, scanner, 6)
+-- Each passage fades in to part strength over what is already on the screen.
+local function appear(fx, t, layer, alpha)
+  CAddEvent(SHOW, t, fx, layer)
+  CAddEvent(ALPHA, t, fx, 0, alpha, 0.5)
+end
 
-CAddEvent(SHOW, 8, rgb, 6)
+appear(pixelate, 1, 6, 0.7)
+CAddEvent(FILTERVAR, 1, pixelate, FLOAT, "Intens", 0, 1, 3.5)
+appear(scanner, 5, 6, 0.8)
+
+appear(rgb, 8, 6, 0.8)
 CAddEvent(FILTERVAR, 8, rgb, FLOAT, "IntensX", 0, 300, 2)
 CAddEvent(FILTERVAR, 9, rgb, FLOAT, "IntensY", 0, -200, 2)
 CAddEvent(FILTERVAR, 10, rgb, FLOAT, "Random", 0, 0.6, 2)
 
-CAddEvent(SHOW, 12, dist, 6)
+appear(dist, 12, 6, 0.8)
 CAddEvent(FILTERVAR, 12, dist, FLOAT, "Var 1", 0.3)
 CAddEvent(FILTERVAR, 12, dist, FLOAT, "Var 2", 0.3)
 CAddEvent(FILTERVAR, 12, dist, FLOAT, "Var 3", 0.4)
@@ -36,10 +42,10 @@ CAddEvent(HIDE, 19, dist)
 
 CAddEvent(FXVAR, 3, heat, FLOAT, "Image", "logo.png", "SpeedX", 40)
 CAddEvent(FXVAR, 8, heat, FLOAT, "Image", "logo.png", "SpeedY", -25)
-CAddEvent(SHOW, 3, heat, 7)
+appear(heat, 3, 7, 0.35)
 CAddEvent(HIDE, 13, heat)
 
-CAddEvent(SHOW, 13, sprites, 8)
+appear(sprites, 13, 8, 0.7)
 CAddEvent(FILTERVAR, 13, sprites, FLOAT, "Resolution", 0, 1, 4)
 CAddEvent(FILTERVAR, 15, sprites, FLOAT, "Max Size", 0.5, 0.1, 3)
 CAddEvent(FILTERVAR, 17, sprites, FLOAT, "Min Size", 0.1, 0.4, 2)

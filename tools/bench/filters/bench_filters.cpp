@@ -54,14 +54,8 @@ std::unique_ptr<T> Make() {
   return filter;
 }
 
-} // namespace
-
-int main() {
-  TDisplaySettings settings;
-  settings.Width = kWidth;
-  settings.Height = kHeight;
-  settings.FullScreen = 0;
-  if (!g_Renderer.Init(&settings, nullptr)) return 1;
+// Every filter is made, measured and destroyed while the renderer and its pool exist.
+void Measure() {
   const int32_t layer = g_Pool->CreateTexture(kWidth, kHeight, D3DFMT_A8R8G8B8, false, true, false, 0);
   IDirect3DSurface9* surface = g_Pool->GetTexture(layer)->Surface;
   g_Renderer.Device->ColorFill(surface, nullptr, 0xFF8040C0);
@@ -99,6 +93,17 @@ int main() {
     std::printf("%s_ms: %.3f\n", filter.Name, ms);
     std::printf("%s_per_plain_filter: %.2f\n", filter.Name, ms / plain);
   }
+}
+
+} // namespace
+
+int main() {
+  TDisplaySettings settings;
+  settings.Width = kWidth;
+  settings.Height = kHeight;
+  settings.FullScreen = 0;
+  if (!g_Renderer.Init(&settings, nullptr)) return 1;
+  Measure();
   g_Renderer.Shutdown();
   return 0;
 }

@@ -46,6 +46,9 @@ class CFilter {
   virtual bool ChangesTarget() const { return false; }
   // Alpha, texture stage 0 and the blend states for info's blend mode; shared by every filter.
   void SetupBlend(CRenderer* renderer, const TFXTargetInfo* info, float layerAlpha);
+  // The common start of drawing a processed image as the layer: the back buffer current, the default states,
+  // texture on stage 0 and SetupBlend.
+  void BeginLayerDraw(CRenderer* renderer, int32_t texture, const TFXTargetInfo* info, float layerAlpha);
 
   bool Initialised = false;
   std::string Name; // the definition file's name, for log messages

@@ -4,7 +4,6 @@
 
 #include "fx/fx.h"
 #include "render/renderer.h"
-#include "render/resource_pool.h"
 #include "render/vertex_formats.h"
 
 namespace {
@@ -112,10 +111,7 @@ void CFilterDist::WriteGrid(TScreenVertex* v, uint16_t* indices, const CRenderer
 void CFilterDist::Draw(CRenderer* renderer, const TFXTargetInfo* info, float layerAlpha) {
   if (Type < DIST_CRYSTAL || Type > DIST_POLAR) return;
   IDirect3DDevice9* device = renderer->Device;
-  renderer->SetRenderTarget(-1);
-  renderer->ApplyDefaultStates();
-  g_Pool->BindTexture(info->Target, 0);
-  SetupBlend(renderer, info, layerAlpha);
+  BeginLayerDraw(renderer, info->Target, info, layerAlpha);
   device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
   device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
   renderer->SetStageFilter(0, false);

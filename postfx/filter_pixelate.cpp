@@ -1,9 +1,9 @@
 #include "postfx/filter_pixelate.h"
 
 #include "fx/fx.h"
+#include "render/pass_states.h"
 #include "render/post_process.h"
 #include "render/renderer.h"
-#include "render/resource_pool.h"
 
 namespace {
 
@@ -25,16 +25,10 @@ bool CFilterPixelate::Init(const tinyxml2::XMLElement* filter) {
 float CFilterPixelate::Scale() const { return (1.0f - Intens) * (1.0f - Intens) * 0.9f + 0.1f; }
 
 void CFilterPixelate::Draw(CRenderer* renderer, const TFXTargetInfo* info, float layerAlpha) {
-  IDirect3DDevice9* device = renderer->Device;
   float extentU, extentV;
   const int32_t shrunk = PassShrink(renderer, info->Target, Scale(), &extentU, &extentV);
-  renderer->SetRenderTarget(-1);
-  renderer->ApplyDefaultStates();
-  g_Pool->BindTexture(shrunk, 0);
-  SetupBlend(renderer, info, layerAlpha);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TEXTURE);
+  BeginLayerDraw(renderer, shrunk, info, layerAlpha);
+  StageAlpha(renderer->Device, 0, D3DTOP_MODULATE, D3DTA_TFACTOR, D3DTA_TEXTURE);
   renderer->SetStageFilter(0, false);
   const float uv0[2] = {extentU * info->SourceUV0[0], extentV * info->SourceUV0[1]};
   const float uv1[2] = {extentU * info->SourceUV1[0], extentV * info->SourceUV1[1]};

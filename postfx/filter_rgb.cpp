@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "fx/fx.h"
+#include "render/pass_states.h"
 #include "render/post_process.h"
 #include "render/renderer.h"
 #include "render/resource_pool.h"
@@ -50,12 +51,8 @@ void CFilterRGB::Draw(CRenderer* renderer, const TFXTargetInfo* info, float laye
   renderer->Clear(true, true, 0, 1.0f);
   renderer->ApplyDefaultStates();
   g_Pool->BindTexture(info->Target, 0);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  StageColor(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+  StageAlpha(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
   // The three channel copies add up.
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   device->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
@@ -79,10 +76,7 @@ void CFilterRGB::Draw(CRenderer* renderer, const TFXTargetInfo* info, float laye
     renderer->DrawLocked(VF_SCREEN, D3DPT_TRIANGLELIST, 6);
   }
 
-  renderer->SetRenderTarget(-1);
-  renderer->ApplyDefaultStates();
-  g_Pool->BindTexture(work, 0);
-  SetupBlend(renderer, info, layerAlpha);
+  BeginLayerDraw(renderer, work, info, layerAlpha);
   renderer->SetStageFilter(0, true);
   renderer->DrawFullscreenQuad();
 }

@@ -1,6 +1,7 @@
 #include "postfx/filter_scanner.h"
 
 #include "fx/fx.h"
+#include "render/pass_states.h"
 #include "render/post_process.h"
 #include "render/renderer.h"
 #include "render/resource_pool.h"
@@ -14,7 +15,6 @@ constexpr float kInsetScale = 0.7f;
 } // namespace
 
 void CFilterScanner::Draw(CRenderer* renderer, const TFXTargetInfo* info, float layerAlpha) {
-  IDirect3DDevice9* device = renderer->Device;
   const int32_t work = GetWorkTarget(WORK_TARGET_COPY);
   renderer->SetRenderTarget(work);
   renderer->ApplyDefaultStates();
@@ -32,12 +32,8 @@ void CFilterScanner::Draw(CRenderer* renderer, const TFXTargetInfo* info, float 
   }
   renderer->DrawQuadUV(inset0, inset1, uv0, uv1);
 
-  renderer->SetRenderTarget(-1);
-  renderer->ApplyDefaultStates();
-  g_Pool->BindTexture(work, 0);
-  SetupBlend(renderer, info, layerAlpha);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
+  BeginLayerDraw(renderer, work, info, layerAlpha);
+  AlphaFromFactor(renderer->Device);
   renderer->SetStageFilter(0, true);
   renderer->DrawFullscreenQuad();
 }

@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "base/xml_read.h"
 #include "fx/fx.h"
+#include "render/pass_states.h"
 #include "render/post_process.h"
 #include "render/renderer.h"
 #include "render/resource_pool.h"
@@ -50,18 +51,14 @@ void CFilterSpriter::Draw(CRenderer* renderer, const TFXTargetInfo* info, float 
   float extentU, extentV;
   const int32_t sprites = PassPixelSprites(renderer, info->Target, SpriteTexture, Resolution, SmallestSprite(),
                                            LargestSprite(), &extentU, &extentV);
-  renderer->SetRenderTarget(-1);
   // The pass samples only screen-sized targets: any other layer is drawn as it is.
   if (extentU <= 0 || extentV <= 0) {
+    renderer->SetRenderTarget(-1);
     CFilter::Draw(renderer, info, layerAlpha);
     return;
   }
-  IDirect3DDevice9* device = renderer->Device;
-  renderer->ApplyDefaultStates();
-  g_Pool->BindTexture(sprites, 0);
-  SetupBlend(renderer, info, layerAlpha);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
+  BeginLayerDraw(renderer, sprites, info, layerAlpha);
+  AlphaFromFactor(renderer->Device);
   renderer->SetStageFilter(0, false);
   const float uv0[2] = {0.0f, 0.0f}, uv1[2] = {extentU, extentV};
   renderer->DrawFullscreenQuadUV(uv0, uv1);

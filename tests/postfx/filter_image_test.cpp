@@ -16,6 +16,7 @@
 #include "render/renderer.h"
 #include "render/resource_pool.h"
 #include "render/texture.h"
+#include "expect_vars.h"
 #include "render_fixture.h"
 
 namespace {
@@ -92,16 +93,6 @@ D3DCOLOR Quadrants(int x, int y) {
 }
 
 int Channel(D3DCOLOR c, int shift) { return static_cast<int>(c >> shift & 0xFF); }
-
-void ExpectVars(const TVar* vars, const std::vector<std::pair<const char*, int32_t>>& expected) {
-  for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_STREQ(vars[i].Name, expected[i].first);
-    EXPECT_EQ(vars[i].Class, expected[i].second) << expected[i].first;
-    EXPECT_EQ(vars[i].Index, static_cast<int32_t>(i));
-    EXPECT_EQ(vars[i].Flag, 1);
-  }
-  EXPECT_EQ(vars[expected.size()].Class, VAR_END);
-}
 
 } // namespace
 

@@ -1,6 +1,6 @@
--- The image filters, read by demo.lua. Layer 6: stripes pixelate ever coarser, a checker board is scanned, rings
--- split into jittered colour channels, and a checker board runs through the four distortions. Layer 7: the logo
--- glides through a heat haze. Layer 8: the gradient is rebuilt from point sprites.
+-- The image filters, read by demo.lua. Layer 6, until the mosaic takes it at 12.5 s: stripes pixelate ever coarser,
+-- a checker board is scanned, rings split into jittered colour channels. Layer 7: the logo glides through a heat
+-- haze, then a checker board runs through the four distortions. Layer 8: the gradient is rebuilt from point sprites.
 local SHOW, HIDE, ALPHA, FXVAR, FILTERVAR = 0, 1, 4, 8, 9
 local INT, FLOAT = 0, 1
 
@@ -26,13 +26,13 @@ CAddEvent(FILTERVAR, 8, rgb, FLOAT, "IntensX", 0, 300, 2)
 CAddEvent(FILTERVAR, 9, rgb, FLOAT, "IntensY", 0, -200, 2)
 CAddEvent(FILTERVAR, 10, rgb, FLOAT, "Random", 0, 0.6, 2)
 
-appear(dist, 12, 6, 0.8)
-CAddEvent(FILTERVAR, 12, dist, FLOAT, "Var 1", 0.3)
-CAddEvent(FILTERVAR, 12, dist, FLOAT, "Var 2", 0.3)
-CAddEvent(FILTERVAR, 12, dist, FLOAT, "Var 3", 0.4)
-CAddEvent(FILTERVAR, 12, dist, FLOAT, "Var 4", 0.3)
-CAddEvent(FILTERVAR, 12, dist, FLOAT, "Intens", 0, 1, 1.5)
-CAddEvent(FILTERVAR, 14, dist, INT, "Type", 1)
+appear(dist, 13.5, 7, 0.8)
+CAddEvent(FILTERVAR, 13.5, dist, FLOAT, "Var 1", 0.3)
+CAddEvent(FILTERVAR, 13.5, dist, FLOAT, "Var 2", 0.3)
+CAddEvent(FILTERVAR, 13.5, dist, FLOAT, "Var 3", 0.4)
+CAddEvent(FILTERVAR, 13.5, dist, FLOAT, "Var 4", 0.3)
+CAddEvent(FILTERVAR, 13.5, dist, FLOAT, "Intens", 0, 1, 1)
+CAddEvent(FILTERVAR, 14.5, dist, INT, "Type", 1)
 CAddEvent(FILTERVAR, 15.5, dist, INT, "Type", 2)
 CAddEvent(FILTERVAR, 15.5, dist, FLOAT, "Speed", 0.5, 2, 1.5)
 CAddEvent(FILTERVAR, 17, dist, INT, "Type", 3)

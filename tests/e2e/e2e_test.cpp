@@ -314,6 +314,7 @@ TEST_F(ShowTest, APluginBuiltAgainstTheInstalledSdkDrawsInTheInstalledPlayer) {
   ASSERT_NE(at, std::string::npos) << log;
   EXPECT_EQ(log.find("ERR: "), at) << "nothing else failed:\n" << log;
   EXPECT_EQ(log.find("ERR: ", at + refused.size()), std::string::npos) << "nothing else failed:\n" << log;
+}
 
 TEST_F(ShowTest, ACaptureOfTheBundledExampleIsTheSameOnEveryRun) {
   CopyShow(VEXA_EXAMPLE);

@@ -291,6 +291,7 @@ void CLayerManager::SetLayerConstants(const TFXEntry* entry, bool clampAlpha) {
 void CLayerManager::Composite(TFXEntry* entry, bool clampAlpha) {
   SetLayerConstants(entry, clampAlpha);
   entry->Filter->Draw(&g_Renderer, entry->FX, entry->Fade);
+  if (entry->Filter->ChangesTarget()) entry->FX->InvalidateTarget();
 }
 
 void CLayerManager::DrawInfo() {

@@ -25,6 +25,8 @@ std::vector<TKeyPress> CWindow::KeyPresses;
 
 namespace {
 
+constexpr unsigned kFixedStepSeed = 1;
+
 // Closes the window shell at process exit if the program did not.
 struct CloseAtExit {
   ~CloseAtExit() { CWindow::Close(); }
@@ -42,7 +44,9 @@ bool CWindow::Open(const TDisplaySettings* s, int x, int y, HINSTANCE instance, 
   Dragging = false;
 
   DetectDecimalSeparator();
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  // A fixed-step run (a capture) draws its random numbers from a fixed seed, so that it gives the same frames
+  // every time; a live show takes its seed from the clock.
+  std::srand(g_Run.Fps > 0 ? kFixedStepSeed : static_cast<unsigned>(std::time(nullptr)));
   LogOpen(logToDebugger ? LOG_DEBUGGER : LOG_FILE, "Log.txt");
 
   int screenWidth, screenHeight, refresh;

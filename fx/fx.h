@@ -58,6 +58,9 @@ class CFX : public TFXTargetInfo {
   virtual void SetVar(int32_t group, int32_t object, int32_t var, const void* value);
   virtual const void* GetVar(int32_t group, int32_t object, int32_t var);
   virtual const TVar* GetVars(int32_t group);
+  // The target's contents were changed from outside (a filter worked on it in place): an FX that keeps its target
+  // between frames draws it afresh next frame.
+  virtual void InvalidateTarget() {}
 
   // One entry point for timeline events and layouts; arg points at the kind's value (FXPARAM_*).
   void SetParam(int32_t kind, const void* arg);

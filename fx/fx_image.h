@@ -33,6 +33,7 @@ class CFXImage : public CFX {
   void SetVar(int32_t group, int32_t object, int32_t var, const void* value) override;
   const void* GetVar(int32_t group, int32_t object, int32_t var) override;
   const TVar* GetVars(int32_t group) override;
+  void InvalidateTarget() override { Redraw = true; }
 
   int32_t ImageCount() const { return static_cast<int32_t>(Images.size()); }
 

@@ -66,6 +66,13 @@ void CFilter::Draw(CRenderer* renderer, const TFXTargetInfo* info, float layerAl
   renderer->DrawFullscreenQuadUV(info->SourceUV0, info->SourceUV1);
 }
 
+void CFilter::BeginLayerDraw(CRenderer* renderer, int32_t texture, const TFXTargetInfo* info, float layerAlpha) {
+  renderer->SetRenderTarget(-1);
+  renderer->ApplyDefaultStates();
+  g_Pool->BindTexture(texture, 0);
+  SetupBlend(renderer, info, layerAlpha);
+}
+
 void CFilter::SetVar(int32_t, const void*) {}
 const void* CFilter::GetVar(int32_t) { return nullptr; }
 const TVar* CFilter::GetVars() { return kNoVars; }

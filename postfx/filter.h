@@ -41,8 +41,14 @@ class CFilter {
   virtual void SetVar(int32_t var, const void* value);
   virtual const void* GetVar(int32_t var);
   virtual const TVar* GetVars();
+  // True when Draw changes the FX's target texture itself (the in-place passes): the FX must then draw its target
+  // afresh next frame, or the filter would work on its own last result.
+  virtual bool ChangesTarget() const { return false; }
   // Alpha, texture stage 0 and the blend states for info's blend mode; shared by every filter.
   void SetupBlend(CRenderer* renderer, const TFXTargetInfo* info, float layerAlpha);
+  // The common start of drawing a processed image as the layer: the back buffer current, the default states,
+  // texture on stage 0 and SetupBlend.
+  void BeginLayerDraw(CRenderer* renderer, int32_t texture, const TFXTargetInfo* info, float layerAlpha);
 
   bool Initialised = false;
   std::string Name; // the definition file's name, for log messages

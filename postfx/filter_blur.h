@@ -16,6 +16,7 @@ class CFilterBlur : public CFilter {
   void SetVar(int32_t var, const void* value) override;
   const void* GetVar(int32_t var) override;
   const TVar* GetVars() override;
+  bool ChangesTarget() const override { return true; }
 
   int32_t BlurType = BLUR_BOX;
   bool Highlights = false; // stored and returned; no effect on the picture

@@ -6,10 +6,16 @@
 #include "platform/system/data_path.h"
 #include "postfx/filter.h"
 #include "postfx/filter_blur.h"
+#include "postfx/filter_dist.h"
 #include "postfx/filter_glow.h"
 #include "postfx/filter_dll.h"
 #include "postfx/filter_freeframe.h"
+#include "postfx/filter_heat.h"
+#include "postfx/filter_pixelate.h"
+#include "postfx/filter_rgb.h"
+#include "postfx/filter_scanner.h"
 #include "postfx/filter_shader.h"
+#include "postfx/filter_spriter.h"
 
 namespace {
 
@@ -25,6 +31,12 @@ const TFilterClass kFilterClasses[] = {
     {"FilterBlur", []() -> CFilter* { return new CFilterBlur(); }},
     {"FilterFreeframe", []() -> CFilter* { return new CFilterFreeframe(); }},
     {"FilterDll", []() -> CFilter* { return new CFilterDLL(); }},
+    {"FilterPixelate", []() -> CFilter* { return new CFilterPixelate(); }},
+    {"FilterScanner", []() -> CFilter* { return new CFilterScanner(); }},
+    {"FilterRGB", []() -> CFilter* { return new CFilterRGB(); }},
+    {"FilterDist", []() -> CFilter* { return new CFilterDist(); }},
+    {"FilterHeat", []() -> CFilter* { return new CFilterHeat(); }},
+    {"FilterSpriter", []() -> CFilter* { return new CFilterSpriter(); }},
 };
 
 CFilter* NewFilter(const char* key) {

@@ -15,6 +15,7 @@ class CFilterGlow : public CFilter {
   void SetVar(int32_t var, const void* value) override;
   const void* GetVar(int32_t var) override;
   const TVar* GetVars() override;
+  bool ChangesTarget() const override { return true; }
 
   int32_t GlowType = GLOW_PIXEL;
   float GlowIntensity = 1.0f;

@@ -53,12 +53,8 @@ CAddEvent(ALPHA, 20, black, 0, 1, 3)
 
 -- Glow and blur. Layer 3: rings glowing through the three glow types. Layer 5: dots blurred radially about a
 -- wandering centre, then with the box, shader box, horizontal and vertical blurs.
--- The filters work on an FX's own target in place, and a still image draws itself only when asked: a ramp of
--- its speed from 0 to 0 asks every frame, so each frame is filtered afresh instead of filtering the last result.
 local rings = CLoadFX("glowrings.xml")
 local dots = CLoadFX("blurdots.xml")
-CAddEvent(FXVAR, 3, rings, FLOAT, "Image", "rings.png", "SpeedX", 0, 0, 9)
-CAddEvent(FXVAR, 4, dots, FLOAT, "Image", "dots.png", "SpeedX", 0, 0, 10)
 CAddEvent(SHOW, 3, rings, 3)
 CAddEvent(FILTERVAR, 6, rings, INT, "GlowType", 1)
 CAddEvent(FILTERVAR, 9, rings, INT, "GlowType", 2)
@@ -84,3 +80,6 @@ CAddEvent(SHOW, 12.5, mosaic, 6)
 CAddEvent(FILTERVAR, 13, mosaic, FLOAT, "Intens", 0, 1, 6)
 CAddEvent(FILTERVAR, 16, mosaic, INT, "Type", 1)
 CAddEvent(HIDE, 19.5, mosaic)
+
+-- Pixelate, scanner, colour split, distortion, heat and sprites, in layers 6 to 8 around the mosaic.
+dofile("imagefilters.lua")

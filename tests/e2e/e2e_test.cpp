@@ -315,3 +315,21 @@ TEST_F(ShowTest, APluginBuiltAgainstTheInstalledSdkDrawsInTheInstalledPlayer) {
   EXPECT_EQ(log.find("ERR: "), at) << "nothing else failed:\n" << log;
   EXPECT_EQ(log.find("ERR: ", at + refused.size()), std::string::npos) << "nothing else failed:\n" << log;
 }
+
+TEST_F(ShowTest, ACaptureOfTheBundledExampleIsTheSameOnEveryRun) {
+  CopyShow(VEXA_EXAMPLE);
+  // From 10.5 s the colour split jitters by random numbers.
+  for (const char* folder : {"first", "second"}) {
+    const std::string command = "cd '" + Root.string() + "' && SDL_AUDIODRIVER=dummy timeout 300 '" VEXA_PATH "' '" +
+                                Show.string() + "' --headless --mode 64x48 --capture " + folder +
+                                " --fps 30 --start 10.5 --frames 10 > player.out 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  for (int frame = 0; frame < 10; ++frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06d.png", frame);
+    const std::string first = ReadText(Root / "first" / name);
+    EXPECT_FALSE(first.empty()) << name;
+    EXPECT_EQ(ReadText(Root / "second" / name), first) << name;
+  }
+}

@@ -9,6 +9,7 @@
 #include "render/resource_pool.h"
 #include "render/texture.h"
 #include "render/vertex_formats.h"
+#include "expect_vars.h"
 #include "render_fixture.h"
 
 namespace {
@@ -49,16 +50,6 @@ class GlowBlurTest : public RenderTest {
 };
 
 int Red(D3DCOLOR c) { return static_cast<int>(c >> 16 & 0xFF); }
-
-void ExpectVars(const TVar* vars, const std::vector<std::pair<const char*, int32_t>>& expected) {
-  for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_STREQ(vars[i].Name, expected[i].first);
-    EXPECT_EQ(vars[i].Class, expected[i].second) << expected[i].first;
-    EXPECT_EQ(vars[i].Index, static_cast<int32_t>(i));
-    EXPECT_EQ(vars[i].Flag, 1);
-  }
-  EXPECT_EQ(vars[expected.size()].Class, VAR_END);
-}
 
 } // namespace
 

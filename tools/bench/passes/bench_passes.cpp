@@ -1,19 +1,23 @@
 // bench_passes: milliseconds per call of each built-in pass on a 1280 x 720 layer, GPU work included (each
 // measurement ends by reading a pixel back). The plain full-screen copy of the layer is the reference every pass
-// is compared with in the same run.
+// is compared with in the same run. The pixel and mip-map glows are also compared with the same work written
+// directly in OpenGL (goal: at most 1.2 times its time).
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "base/display_settings.h"
 #include "render/post_process.h"
 #include "render/renderer.h"
 #include "render/resource_pool.h"
 #include "render/texture.h"
+#include "raw_gl_glow.h"
 
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr int kCalls = 20;
+constexpr uint32_t kLayerColor = 0xFF8040C0;
 
 // Waits for the GPU by reading the layer back.
 void Finish(int32_t layer) {
@@ -41,6 +45,8 @@ double Milliseconds(int32_t layer, Pass pass) {
 } // namespace
 
 int main() {
+  // The direct-OpenGL reference runs first, on its own context, which it closes before the device starts.
+  const TRawGlowTimes raw = RawGLGlowMilliseconds(kWidth, kHeight, kLayerColor, kCalls);
   TDisplaySettings settings;
   settings.Width = kWidth;
   settings.Height = kHeight;
@@ -49,7 +55,7 @@ int main() {
   CRenderer* r = &g_Renderer;
   const int32_t layer = g_Pool->CreateTexture(kWidth, kHeight, D3DFMT_A8R8G8B8, false, true, false, 0);
   const int32_t sprite = g_Pool->CreateTexture(16, 16, D3DFMT_A8R8G8B8, false, true, false, 0);
-  r->Device->ColorFill(g_Pool->GetTexture(layer)->Surface, nullptr, 0xFF8040C0);
+  r->Device->ColorFill(g_Pool->GetTexture(layer)->Surface, nullptr, kLayerColor);
   const float centre[2] = {0.5f, 0.5f};
   float u = 0, v = 0;
 
@@ -82,6 +88,13 @@ int main() {
   for (const auto& result : results) {
     std::printf("%s_ms: %.3f\n", result.Name, result.Ms);
     std::printf("%s_per_fullscreen_copy: %.2f\n", result.Name, result.Ms / copy);
+  }
+  for (const auto& result : results) {
+    const bool pixel = std::strcmp(result.Name, "glow_pixel") == 0, mipMap = std::strcmp(result.Name, "glow_mipmap") == 0;
+    const double reference = pixel ? raw.Pixel : mipMap ? raw.MipMap : 0;
+    if (reference <= 0) continue;
+    std::printf("raw_gl_%s_ms: %.3f\n", result.Name, reference);
+    std::printf("%s_per_raw_gl: %.2f\n", result.Name, result.Ms / reference);
   }
   g_Renderer.Shutdown();
   return 0;

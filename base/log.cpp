@@ -2,7 +2,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <strings.h>
 
 #include "platform/system/data_path.h"
 #include "platform/system/debug_output.h"
@@ -12,6 +14,13 @@ namespace {
 int Kind = LOG_FILE;
 std::FILE* File = nullptr;
 bool Open = false;
+LogTally Tally;
+std::string Where;
+
+void Count(const char* message) {
+  if (strncasecmp(message, "ERR: ", 5) == 0) ++Tally.Errors;
+  if (strncasecmp(message, "WAR: ", 5) == 0) ++Tally.Warnings;
+}
 
 constexpr const char* kRule = "---------------------------------------\n";
 
@@ -23,8 +32,12 @@ void LogOpen(int kind, const char* path) {
   Open = true;
   if (kind == LOG_FILE) {
     File = path ? OpenDataFile(path, "wt+") : nullptr; // when it cannot be created, messages are dropped
+    std::error_code error;
+    Where = File ? std::filesystem::absolute(path, error).string() : std::string("nowhere (cannot create ") +
+                                                                        (path ? path : "") + ")";
     return;
   }
+  Where = "standard error";
   LogPrint("%s", kRule);
   LogPrint(" Start Application \n");
   LogPrint("%s", kRule);
@@ -52,6 +65,7 @@ void LogPrint(const char* format, ...) {
     message = text.c_str();
   }
   va_end(again);
+  Count(message);
   if (Kind == LOG_FILE) {
     if (!File) return;
     std::fputs(message, File);
@@ -72,4 +86,10 @@ void LogClose() {
     LogPrint("%s", kRule);
   }
   Open = false;
+}
+
+LogTally LogSummary() {
+  LogTally tally = Tally;
+  tally.Where = Where.c_str();
+  return tally;
 }

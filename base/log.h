@@ -7,3 +7,12 @@ enum LogKind { LOG_FILE = 0, LOG_DEBUGGER = 1 };
 void LogOpen(int kind, const char* path);
 void LogPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogClose();
+
+// What the log has said since the process started, for the summary at exit: lines starting "ERR: " and
+// "WAR: " (in any case), and where the log went (the log file's full path, or "standard error").
+struct LogTally {
+  int Errors = 0;
+  int Warnings = 0;
+  const char* Where = "";
+};
+LogTally LogSummary();

@@ -13,6 +13,8 @@ struct RunOptions {
   bool StartGiven = false, EndGiven = false;
   float Start = 0, End = 0;  // override the script's times
   long Frames = -1;          // stop after this many frames; -1: no limit
+  double ScriptBudget = 10;  // seconds the show script may run while loading; 0: no limit
+  bool Strict = false;       // any ERR line makes the exit status 1
   bool Help = false;
 };
 

@@ -1,13 +1,15 @@
 #pragma once
 // The output-window shell: opens the log, the window, the renderer and the sound system, and turns window
 // input into the engine's few reactions (Escape quits, a left-button drag moves the window).
+#include <csignal>
+
 #include "base/display_settings.h"
 #include "platform/system/win_types.h"
 
 struct SysEvent;
 
-// Any non-zero value ends the main loop.
-extern int QuitRequested;
+// Any non-zero value ends the main loop (and a running show script); set from signal handlers too.
+extern volatile std::sig_atomic_t QuitRequested;
 
 class CWindow {
  public:

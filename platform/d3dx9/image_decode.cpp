@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "platform/d3dx9/dds_reader.h"
@@ -133,4 +134,19 @@ HRESULT DecodeImage(const void* data, UINT size, DecodedImage* image) {
   if (!data || size == 0) return D3DERR_INVALIDCALL;
   if (IsDdsFile(data, size)) return ReadDds(data, size, image);
   return DecodeWithStb(static_cast<const BYTE*>(data), size, image);
+}
+
+std::string DescribeImageFailure(const void* data, UINT size) {
+  if (!data || size == 0) return "empty file";
+  if (IsDdsFile(data, size)) return "not a DDS file this reader supports (format, size or truncated data)";
+  int width = 0, height = 0, channels = 0;
+  if (size <= INT_MAX && stbi_info_from_memory(static_cast<const BYTE*>(data), (int)size, &width, &height, &channels))
+    return "truncated or corrupt image data";
+  // stb_image's header readers refuse a width or height over the limit it was built with as "too large".
+  const char* reason = stbi_failure_reason();
+  if (reason && std::strcmp(reason, "too large") == 0) {
+    const std::string side = std::to_string(kMaxImageDimension);
+    return "larger than the largest texture the device makes (" + side + " x " + side + ")";
+  }
+  return reason ? reason : "not an image file";
 }

@@ -1,0 +1,6 @@
+#pragma once
+// SIGTERM and SIGINT end a run the way Escape does: the main loop (or the show script) stops at the next
+// check, and shutdown flushes the log and finishes a video capture.
+
+// Installs the handlers; call before anything else (SDL then leaves them alone).
+void CatchQuitSignals();

@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
       if (g_Run.Frames >= 0 && ++frames >= g_Run.Frames) QuitRequested = 1;
     } while (!QuitRequested);
   }
+  if (QuitSignal) LogPrint("Stopped by %s\n", QuitSignal == SIGTERM ? "SIGTERM" : "SIGINT");
   FinishCapture();
   demo.Shutdown();
   return Summarise();

@@ -4,9 +4,14 @@
 
 #include "core/window.h"
 
+volatile std::sig_atomic_t QuitSignal = 0;
+
 namespace {
 
-void RequestQuit(int) { QuitRequested = 1; }
+void RequestQuit(int signal) {
+  QuitSignal = signal;
+  QuitRequested = 1;
+}
 
 } // namespace
 

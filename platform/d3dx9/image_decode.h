@@ -13,5 +13,6 @@ HRESULT ReadImageInfo(const void* data, UINT size, D3DXIMAGE_INFO* info);
 HRESULT DecodeImage(const void* data, UINT size, DecodedImage* image);
 
 // Why an image file that failed to load was refused, in the decoder's words where it has some: "unknown image
-// type", "larger than the largest texture the device makes (8192 x 8192)", "truncated or corrupt image data".
+// type", "9000 x 1 pixels, larger than the largest texture the device makes (8192 x 8192)", "truncated or corrupt
+// image data".
 std::string DescribeImageFailure(const void* data, UINT size);

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -25,4 +26,10 @@ float ParseFloat(const char* text) {
   for (char& c : copy)
     if (c == from) c = to;
   return static_cast<float>(std::atof(copy.c_str()));
+}
+
+int ParseInt(const char* text) {
+  if (!text) return 0;
+  const long long value = std::strtoll(text, nullptr, 10);
+  return value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : static_cast<int>(value);
 }

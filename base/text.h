@@ -10,3 +10,6 @@ void DetectDecimalSeparator();
 
 // Reads "0.25" and "0,25" alike, whatever the C library's locale.
 float ParseFloat(const char* text);
+
+// atoi with the result held to int's range on overflow, as the Windows C library does (glibc's is undefined).
+int ParseInt(const char* text);

@@ -29,6 +29,6 @@ function(vexa_test name prefix)
   vexa_warnings(${name})
   gtest_discover_tests(${name} TEST_PREFIX "${prefix}" WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                        DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy"
+                       PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;${VEXA_SANITIZER_ENVIRONMENT}"
                                   ENVIRONMENT_MODIFICATION "VEXA_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}")
 endfunction()

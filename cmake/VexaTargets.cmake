@@ -2,7 +2,12 @@ include(GoogleTest)
 
 # Our own code builds with warnings as errors; third-party headers come in as SYSTEM includes.
 function(vexa_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  if(VEXA_FUZZ)
+    # clang warns of things GCC does not; the fuzz build is for finding faults, the GCC build keeps the rule.
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+  else()
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  endif()
 endfunction()
 
 # vexa_library(NAME SOURCES ... [LIBS ...]): one static library per source folder.

@@ -19,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Bounded: a header may claim hours of audio.
   for (int block = 0; block < 64 && pair.playback->Read(frames.data(), 4096) == 4096; ++block) {
   }
-  ReadFramesAt(*pair.reader, pair.reader->Frames() / 2, frames.data(), 4096);
-  ReadFramesAt(*pair.reader, pair.reader->Frames() + 10, frames.data(), 16);
+  // A length the header claims may be anything up to the largest count (libsndfile's "unknown").
+  const int64_t length = pair.reader->Frames();
+  ReadFramesAt(*pair.reader, length / 2, frames.data(), 4096);
+  ReadFramesAt(*pair.reader, length < INT64_MAX - 10 ? length + 10 : length, frames.data(), 16);
   return 0;
 }

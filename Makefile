@@ -1,11 +1,16 @@
 # make run: install what is missing, build, play the bundled show.
 # make test: install what is missing, build, run every test.
 # make install: build, then install the player, its data and plug-ins, and the plug-in SDK under PREFIX.
+# make test-sanitize: the whole suite built with the address, leak and undefined-behaviour sanitizers.
+# make fuzz: build the fuzz harnesses with clang and run each for FUZZ_SECONDS on its seed corpus.
 BUILD := build
+SANITIZE_BUILD := build-sanitize
+FUZZ_BUILD := build-fuzz
 JOBS ?= 2
 PREFIX ?= /usr/local
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test install clean
+.PHONY: all deps configure build run test install test-sanitize fuzz clean
 
 all: build
 
@@ -27,5 +32,16 @@ test: build
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
+# SANITIZE_TARGETS and SANITIZE_TESTS (a ctest -R pattern) narrow it to a part of the suite, as CI does.
+test-sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j$(JOBS) $(if $(SANITIZE_TARGETS),--target $(SANITIZE_TARGETS))
+	@cd $(SANITIZE_BUILD) && ctest --output-on-failure -j$(JOBS) $(if $(SANITIZE_TESTS),-R '$(SANITIZE_TESTS)')
+
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_all
+	@tools/fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -2,7 +2,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <strings.h>
 
 #include "platform/system/data_path.h"
 #include "platform/system/debug_output.h"
@@ -13,6 +15,13 @@ int Kind = LOG_FILE;
 std::FILE* File = nullptr;
 bool Open = false;
 void (*Listener)(const char* message) = nullptr;
+LogTally Tally;
+std::string Where;
+
+void Count(const char* message) {
+  if (strncasecmp(message, "ERR: ", 5) == 0) ++Tally.Errors;
+  if (strncasecmp(message, "WAR: ", 5) == 0) ++Tally.Warnings;
+}
 
 constexpr const char* kRule = "---------------------------------------\n";
 
@@ -24,8 +33,12 @@ void LogOpen(int kind, const char* path) {
   Open = true;
   if (kind == LOG_FILE) {
     File = path ? OpenDataFile(path, "wt+") : nullptr; // when it cannot be created, messages are dropped
+    std::error_code error;
+    Where = File ? std::filesystem::absolute(path, error).string() : std::string("nowhere (cannot create ") +
+                                                                        (path ? path : "") + ")";
     return;
   }
+  Where = "standard error";
   LogPrint("%s", kRule);
   LogPrint(" Start Application \n");
   LogPrint("%s", kRule);
@@ -54,6 +67,7 @@ void LogPrint(const char* format, ...) {
   }
   va_end(again);
   if (Listener) Listener(message);
+  Count(message);
   if (Kind == LOG_FILE) {
     if (!File) return;
     std::fputs(message, File);
@@ -76,4 +90,10 @@ void LogClose() {
     LogPrint("%s", kRule);
   }
   Open = false;
+}
+
+LogTally LogSummary() {
+  LogTally tally = Tally;
+  tally.Where = Where.c_str();
+  return tally;
 }

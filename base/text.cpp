@@ -2,8 +2,7 @@
 
 #include <strings.h>
 
-#include <algorithm>
-#include <cstdint>
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -29,8 +28,8 @@ float ParseFloat(const char* text) {
   return static_cast<float>(std::atof(copy.c_str()));
 }
 
-int ParseLeadingInt(const char* text) {
+int ParseInt(const char* text) {
   if (!text) return 0;
-  const long value = std::strtol(text, nullptr, 10);
-  return static_cast<int>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
+  const long long value = std::strtoll(text, nullptr, 10);
+  return value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : static_cast<int>(value);
 }

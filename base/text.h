@@ -11,6 +11,5 @@ void DetectDecimalSeparator();
 // Reads "0.25" and "0,25" alike, whatever the C library's locale.
 float ParseFloat(const char* text);
 
-// The decimal integer at the start of text ("12abc" gives 12), 0 when it starts with none; values beyond
-// 32 bits are clamped instead of overflowing.
-int ParseLeadingInt(const char* text);
+// atoi with the result held to int's range on overflow, as the Windows C library does (glibc's is undefined).
+int ParseInt(const char* text);

@@ -2,7 +2,17 @@
 
 #include <cctype>
 
+#include "base/log.h"
+#include "platform/system/data_path.h"
+
 bool XmlDocument::Load(const char* path) { return path && LoadFile(path) == tinyxml2::XML_SUCCESS; }
+
+bool XmlDocument::LoadShowFile(const char* file, const char* kind) {
+  if (!file) return false;
+  if (Load(ResolveDataPath(file).c_str())) return true;
+  if (!Missing()) LogPrint("ERR: Can't parse %s file %s: %s\n", kind, file, Reason().c_str());
+  return false;
+}
 
 bool XmlDocument::ParseText(const char* text) { return text && Parse(text) == tinyxml2::XML_SUCCESS; }
 

@@ -12,6 +12,12 @@ class XmlDocument : public tinyxml2::XMLDocument {
 
   // Loads and parses the file at path (already resolved); false when it is missing or malformed.
   bool Load(const char* path);
+  // Loads a show data file named as the show names it (resolved like every data path). A file that exists but
+  // does not parse is logged as "ERR: Can't parse <kind> file <file>: <reason>"; a missing one is left to the
+  // caller, since some names are looked up where no file exists on purpose.
+  bool LoadShowFile(const char* file, const char* kind);
+  // True when the last Load found no file at all.
+  bool Missing() const { return ErrorID() == tinyxml2::XML_ERROR_FILE_NOT_FOUND; }
   // Parses text held in memory; false when it is malformed.
   bool ParseText(const char* text);
   // Why the last Load or ParseText failed, with the line where the parser stopped: "line 3: mismatched element".

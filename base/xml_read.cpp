@@ -2,7 +2,6 @@
 
 #include <tinyxml2.h>
 
-#include <cstdlib>
 
 #include "base/text.h"
 
@@ -26,7 +25,7 @@ const char* XmlGetText(const tinyxml2::XMLNode* node, const char* child, const c
 
 int XmlGetInt(const tinyxml2::XMLNode* node, const char* child, int def) {
   const char* text = ChildText(node, child);
-  return text ? std::atoi(text) : def;
+  return text ? ParseInt(text) : def;
 }
 
 float XmlGetFloat(const tinyxml2::XMLNode* node, const char* child, float def) {
@@ -36,7 +35,7 @@ float XmlGetFloat(const tinyxml2::XMLNode* node, const char* child, float def) {
 
 bool XmlGetBool(const tinyxml2::XMLNode* node, const char* child, bool def) {
   const char* text = ChildText(node, child);
-  return text ? std::atoi(text) != 0 : def;
+  return text ? ParseInt(text) != 0 : def;
 }
 
 const char* XmlGetAttr(const tinyxml2::XMLElement* element, const char* name, const char* def) {
@@ -46,7 +45,7 @@ const char* XmlGetAttr(const tinyxml2::XMLElement* element, const char* name, co
 
 int XmlGetAttrInt(const tinyxml2::XMLElement* element, const char* name, int def) {
   const char* value = element && name ? element->Attribute(name) : nullptr;
-  return value ? std::atoi(value) : def;
+  return value ? ParseInt(value) : def;
 }
 
 int XmlCount(const tinyxml2::XMLNode* node, const char* child) {

@@ -3,12 +3,12 @@
 #include <iterator>
 #include <string>
 
+#include "base/log.h"
 #include "base/text.h"
 #include "base/xml_document.h"
 #include "base/xml_read.h"
 #include "core/layer_manager.h"
 #include "fx/fx_factory.h"
-#include "platform/system/data_path.h"
 #include "plugin-api/var.h"
 
 namespace {
@@ -98,8 +98,9 @@ int32_t LoadLayout(CLayerManager& layers, const char* name, int32_t replacing) {
   // One parse serves both the FX and the settings saved with it.
   const std::string file = std::string("Layouts\\") + name;
   XmlDocument doc;
-  const tinyxml2::XMLElement* layer = doc.Load(ResolveDataPath(file.c_str()).c_str()) ? doc.FirstChildElement("layer")
-                                                                                    : nullptr;
+  const bool loaded = doc.LoadShowFile(file.c_str(), "layout");
+  if (!loaded && doc.Missing()) LogPrint("ERR: Can't open file %s\n", file.c_str());
+  const tinyxml2::XMLElement* layer = loaded ? doc.FirstChildElement("layer") : nullptr;
   CFX* fx = BuildFX(layer, file.c_str());
   const int32_t id = replacing >= 0 ? layers.ReplaceFX(replacing, fx, file.c_str()) : layers.AddFX(fx, file.c_str());
   if (id < 0) return -1;

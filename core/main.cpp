@@ -6,13 +6,29 @@
 #include <string>
 
 #include "core/demo.h"
+#include "base/log.h"
 #include "core/frame_capture.h"
+#include "core/quit_signals.h"
 #include "core/run_options.h"
 #include "core/video_capture.h"
 #include "core/window.h"
 #include "platform/system/window.h"
 
+namespace {
+
+// The exit summary on standard error, so a render job sees at a glance whether the show played cleanly; with
+// --strict any error line makes the exit status 1.
+int Summarise() {
+  const LogTally log = LogSummary();
+  std::fprintf(stderr, "vexa: %d error%s, %d warning%s; log: %s\n", log.Errors, log.Errors == 1 ? "" : "s",
+               log.Warnings, log.Warnings == 1 ? "" : "s", *log.Where ? log.Where : "none");
+  return g_Run.Strict && log.Errors > 0 ? 1 : 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+  CatchQuitSignals();
   std::string error;
   if (!ParseRunOptions(argc, argv, g_Run, error)) {
     std::fprintf(stderr, "vexa: %s\n\n%s", error.c_str(), RunOptionsUsage());
@@ -39,7 +55,7 @@ int main(int argc, char** argv) {
   }
 
   CDemo demo;
-  if (demo.Init(nullptr)) {
+  if (demo.Init(nullptr) && !QuitRequested) {
     demo.Start();
     long frames = 0;
     do {
@@ -49,8 +65,9 @@ int main(int argc, char** argv) {
         QuitRequested = 1;
       if (g_Run.Frames >= 0 && ++frames >= g_Run.Frames) QuitRequested = 1;
     } while (!QuitRequested);
-    FinishCapture();
   }
+  if (QuitSignal) LogPrint("Stopped by %s\n", QuitSignal == SIGTERM ? "SIGTERM" : "SIGINT");
+  FinishCapture();
   demo.Shutdown();
-  return 0;
+  return Summarise();
 }

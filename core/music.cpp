@@ -4,6 +4,7 @@
 
 #include "base/log.h"
 #include "platform/audio/bass.h"
+#include "platform/audio/decoder.h"
 
 namespace {
 
@@ -14,6 +15,19 @@ constexpr int kBandWidth = 51;
 constexpr float kRelease = 0.04f;
 
 int FrameCounter = 0;
+
+// Why the last stream could not be created, in the decoder's words where it has some.
+const char* MusicFailureReason() {
+  switch (BASS_ErrorGetCode()) {
+    case BASS_ERROR_INIT: return "the sound system is not running";
+    case BASS_ERROR_FILEOPEN:
+    case BASS_ERROR_FILEFORM:
+    case BASS_ERROR_FORMAT:
+      if (!DecoderFailureReason().empty()) return DecoderFailureReason().c_str();
+      return "not a sound file that can be decoded";
+    default: return "the stream cannot be created";
+  }
+}
 
 } // namespace
 
@@ -33,7 +47,9 @@ void SoundShutdown() { BASS_Free(); }
 
 DWORD LoadMusic(const char* file) {
   if (!file) return 0;
-  return BASS_StreamCreateFile(FALSE, file, 0, 0, BASS_STREAM_PRESCAN);
+  const DWORD music = BASS_StreamCreateFile(FALSE, file, 0, 0, BASS_STREAM_PRESCAN);
+  if (!music) LogPrint("WAR: Can't play music %s: %s; the show plays in silence\n", file, MusicFailureReason());
+  return music;
 }
 
 void StartMusic(DWORD music, float startTime) { PlaceMusic(music, startTime, true); }

@@ -7,7 +7,8 @@
 bool SoundStartup(HWND window);
 void SoundShutdown();
 
-// A music stream for the file, pre-scanned so that seeking is exact; 0 when it cannot be opened (no message).
+// A music stream for the file, pre-scanned so that seeking is exact; 0 when it cannot be opened, with a WAR line
+// that gives the decoder's reason (the show then plays in silence).
 DWORD LoadMusic(const char* file);
 // Positions the stream at startTime seconds and plays it from there.
 void StartMusic(DWORD music, float startTime);

@@ -28,7 +28,7 @@ bool ParseMode(const char* text, int& width, int& height) {
 const char* RunOptionsUsage() {
   return "usage: vexa [SHOWDIR] [--mode WxH] [--window] [--headless]\n"
          "            [--capture OUT] [--fps N] [--start T] [--end T] [--loop A B] [--frames N]\n"
-         "            [--no-watch]\n"
+         "            [--no-watch] [--script-budget S] [--strict]\n"
          "\n"
          "  SHOWDIR        the show's folder (default: the current directory)\n"
          "  --mode WxH     play at this resolution without the setup dialog (full-screen unless --window)\n"
@@ -43,6 +43,9 @@ const char* RunOptionsUsage() {
          "  --loop A B     play the show from A to B seconds over and over, music included\n"
          "  --frames N     stop after N frames\n"
          "  --no-watch     in a window, do not reload show files when they change\n"
+         "  --script-budget S  stop demo.lua if loading the show takes longer than S seconds\n"
+         "                 (default 10; 0: no limit)\n"
+         "  --strict       exit with status 1 when the log has any ERR line\n"
          "  --help         print this text\n"
          "\n"
          "Keys in a window:\n"
@@ -121,6 +124,15 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         return false;
       }
       options.Frames = static_cast<long>(number);
+    } else if (!std::strcmp(arg, "--script-budget")) {
+      if (!value(text)) return false;
+      if (!ParseNumber(text, number) || !(number >= 0 && number <= 86400)) {
+        error = std::string("bad --script-budget '") + text + "': expected seconds between 0 and 86400";
+        return false;
+      }
+      options.ScriptBudget = number;
+    } else if (!std::strcmp(arg, "--strict")) {
+      options.Strict = true;
     } else if (arg[0] == '-') {
       error = std::string("unknown option '") + arg + "'";
       return false;

@@ -16,6 +16,8 @@ struct RunOptions {
   float LoopFrom = 0, LoopTo = 0; // --loop: play this range over and over
   bool NoWatch = false;      // no reload of changed show files in a window
   long Frames = -1;          // stop after this many frames; -1: no limit
+  double ScriptBudget = 10;  // seconds the show script may run while loading; 0: no limit
+  bool Strict = false;       // any ERR line makes the exit status 1
   bool Help = false;
 };
 

@@ -2,6 +2,8 @@
 
 #include <lua.hpp>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "core/demo.h"
@@ -10,6 +12,7 @@
 #include "core/layout.h"
 #include "base/log.h"
 #include "core/music.h"
+#include "core/run_options.h"
 #include "core/window.h"
 #include "platform/system/current_directory.h"
 #include "platform/system/data_path.h"
@@ -21,6 +24,60 @@ namespace {
 // gigabytes of FX table.
 constexpr int32_t kMaxFXCount = 100000;
 
+using Clock = std::chrono::steady_clock;
+
+// The script's own running time while the show loads. Time spent inside the host functions (loading layouts,
+// compiling shaders, decoding music) does not count, so a large show is never cut short; a script that loops
+// for ever is.
+struct TScriptClock {
+  Clock::time_point Started;
+  Clock::duration InHost{};
+  Clock::time_point LastPump;
+};
+TScriptClock ScriptClock;
+
+// Counts the time of one host function call as loading time rather than script time.
+class HostCall {
+ public:
+  HostCall() : Start(Clock::now()) {}
+  ~HostCall() { ScriptClock.InHost += Clock::now() - Start; }
+
+ private:
+  Clock::time_point Start;
+};
+
+// Lua instructions between two looks at the clock and the quit request.
+constexpr int kInstructionsPerCheck = 1000;
+
+void WatchScript(lua_State* L, lua_Debug*);
+
+// Stops the script with message. From here on the hook runs at every instruction, so that a script catching the
+// error with pcall meets it again at its very next instruction outside the protected call.
+[[noreturn]] void StopScript(lua_State* L, const char* message) {
+  lua_sethook(L, WatchScript, LUA_MASKCOUNT, 1);
+  luaL_error(L, "%s", message);
+  __builtin_unreachable();
+}
+
+// The count hook: Escape (the window is pumped while the script runs), SIGTERM and SIGINT stop the script, and
+// so does running longer than the budget.
+void WatchScript(lua_State* L, lua_Debug*) {
+  const Clock::time_point now = Clock::now();
+  if (CWindow::Window && now - ScriptClock.LastPump > std::chrono::milliseconds(100)) {
+    ScriptClock.LastPump = now;
+    CWindow::PumpMessages();
+  }
+  if (QuitRequested) StopScript(L, "demo.lua stopped: the show was asked to quit");
+  const std::chrono::duration<double> ran = now - ScriptClock.Started - ScriptClock.InHost;
+  if (g_Run.ScriptBudget > 0 && ran.count() > g_Run.ScriptBudget) {
+    char message[160];
+    std::snprintf(message, sizeof message,
+                  "demo.lua stopped: still running after its time budget of %g s (vexa --script-budget)",
+                  g_Run.ScriptBudget);
+    StopScript(L, message);
+  }
+}
+
 // Host functions act on the show CInit declared; before it there is no FX table or progress bar.
 bool Declared(const char* function) {
   if (g_Demo && g_Demo->Progress) return true;
@@ -29,6 +86,7 @@ bool Declared(const char* function) {
 }
 
 int HostInit(lua_State* L) {
+  HostCall loading;
   if (!g_Demo) return 0;
   CDemo& demo = *g_Demo;
   demo.EndTime = ScriptNumber(L, 1);
@@ -46,6 +104,7 @@ int HostInit(lua_State* L) {
 }
 
 int HostLoadMusic(lua_State* L) {
+  HostCall loading;
   if (!Declared("CLoadMusic")) return 0;
   const char* file = ScriptText(L, 1);
   if (!file) {
@@ -78,11 +137,13 @@ int32_t LoadFXFromScript(const char* name) {
 }
 
 int HostLoadFX(lua_State* L) {
+  HostCall loading;
   lua_pushnumber(L, LoadFXFromScript(ScriptText(L, 1)));
   return 1;
 }
 
 int HostAddEvent(lua_State* L) {
+  HostCall loading;
   if (!Declared("CAddEvent")) return 0;
   CDemo& demo = *g_Demo;
   const int32_t fx = ScriptInt(L, 3);
@@ -132,6 +193,8 @@ bool CScriptHost::RunScript() {
   char directory[4096];
   std::string path = GetCurrentDirectoryA(sizeof directory, directory) ? directory : ".";
   path = ResolveDataPath(path + "/demo.lua");
+  ScriptClock = TScriptClock{Clock::now(), {}, Clock::now()};
+  lua_sethook(State, WatchScript, LUA_MASKCOUNT, kInstructionsPerCheck);
   int status = luaL_loadfile(State, path.c_str());
   if (status == 0) status = lua_pcall(State, 0, LUA_MULTRET, 0);
   if (status != 0) {

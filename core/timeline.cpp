@@ -1,6 +1,7 @@
 #include "core/timeline.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "core/layer_manager.h"
@@ -78,15 +79,25 @@ void CTimeline::Add(TEvent* event) {
 void CTimeline::Start() {
   Timeline.clear();
   ActiveEvents.clear();
-  // Selection by strictly smaller start: equal times keep their creation order, and a start that compares
-  // with nothing (not a number) cannot upset the order of the others.
-  while (!PendingEvents.empty()) {
-    size_t first = 0;
-    for (size_t i = 1; i < PendingEvents.size(); ++i)
-      if (PendingEvents[i]->Start < PendingEvents[first]->Start) first = i;
-    Timeline.push_back(std::move(PendingEvents[first]));
-    PendingEvents.erase(PendingEvents.begin() + static_cast<std::ptrdiff_t>(first));
+  // The order of a selection of the first strictly smallest start, in O(n log n): equal times keep their creation
+  // order, and a start that compares with nothing (not a number) goes out once every event created before it has,
+  // without upsetting the order of the others.
+  const size_t count = PendingEvents.size();
+  std::vector<size_t> numbered;
+  for (size_t i = 0; i < count; ++i)
+    if (!std::isnan(PendingEvents[i]->Start)) numbered.push_back(i);
+  std::stable_sort(numbered.begin(), numbered.end(),
+                   [this](size_t a, size_t b) { return PendingEvents[a]->Start < PendingEvents[b]->Start; });
+  std::vector<bool> taken(count, false);
+  size_t oldest = 0, next = 0;
+  Timeline.reserve(count);
+  while (Timeline.size() < count) {
+    while (taken[oldest]) ++oldest;
+    const size_t pick = std::isnan(PendingEvents[oldest]->Start) ? oldest : numbered[next++];
+    taken[pick] = true;
+    Timeline.push_back(std::move(PendingEvents[pick]));
   }
+  PendingEvents.clear();
   NextEvent = 0;
 }
 

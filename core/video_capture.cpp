@@ -31,6 +31,9 @@ pid_t Spawn(const std::vector<std::string>& arguments, int& input, bool quiet) {
   if (pipe2(fds, O_CLOEXEC) != 0) return -1;
   pid_t pid = fork();
   if (pid == 0) {
+    // Its own process group: Ctrl+C in the terminal stops vexa, which then ends the video properly, instead of
+    // killing the encoder mid-file.
+    setpgid(0, 0);
     dup2(fds[0], STDIN_FILENO);
     if (quiet) {
       int null = open("/dev/null", O_WRONLY);

@@ -10,7 +10,7 @@
 #include "platform/system/window.h"
 #include "render/renderer.h"
 
-int QuitRequested = 0;
+volatile std::sig_atomic_t QuitRequested = 0;
 
 bool CWindow::IsOpen = false;
 HINSTANCE CWindow::Instance = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // The output-window shell: opens the log, the window, the renderer and the sound system, and turns window
 // input into the engine's few reactions (Escape quits, a left-button drag moves the window).
+#include <csignal>
 #include <vector>
 
 #include "base/display_settings.h"
@@ -8,8 +9,8 @@
 
 struct SysEvent;
 
-// Any non-zero value ends the main loop.
-extern int QuitRequested;
+// Any non-zero value ends the main loop (and a running show script); set from signal handlers too.
+extern volatile std::sig_atomic_t QuitRequested;
 
 // A key pressed in a window, for the show's authoring keys.
 struct TKeyPress {

@@ -11,8 +11,13 @@ const TVar kColorVars[] = {
     {VAR_END, 0, "", 0, {}, 0, {}},
 };
 
-// The low 8 bits of the truncated product: values beyond 0..1 wrap rather than saturate.
-uint32_t ChannelByte(float value) { return static_cast<uint32_t>(static_cast<int32_t>(value * 255.0f)) & 0xFF; }
+// The low 8 bits of the truncated product: values beyond 0..1 wrap rather than saturate. Past int's range (or
+// not a number) the x86 conversion gives 0x80000000, whose low byte is 0; said here without the undefined cast.
+uint32_t ChannelByte(float value) {
+  const float scaled = value * 255.0f;
+  if (!(scaled > -2147483648.0f && scaled < 2147483648.0f)) return 0;
+  return static_cast<uint32_t>(static_cast<int32_t>(scaled)) & 0xFF;
+}
 
 } // namespace
 

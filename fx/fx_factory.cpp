@@ -8,7 +8,6 @@
 #include "fx/fx_color.h"
 #include "fx/fx_image.h"
 #include "fx/fx_screen.h"
-#include "platform/system/data_path.h"
 
 namespace {
 
@@ -39,7 +38,7 @@ CFX* CreateFX(const char* key) {
 
 CFX* LoadFXDefinition(const char* file) {
   XmlDocument doc;
-  if (!file || !doc.Load(ResolveDataPath(file).c_str())) return nullptr;
+  if (!doc.LoadShowFile(file, "FX definition")) return nullptr;
   return BuildFX(doc.FirstChildElement("layer"), file);
 }
 

@@ -3,7 +3,6 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "base/xml_document.h"
-#include "platform/system/data_path.h"
 #include "postfx/filter.h"
 #include "postfx/filter_blur.h"
 #include "postfx/filter_dist.h"
@@ -68,7 +67,7 @@ CFilter* CreateFilter(const char* file) {
   if (!file) file = "";
   XmlDocument doc;
   const tinyxml2::XMLElement* element =
-      doc.Load(ResolveDataPath(file).c_str()) ? doc.FirstChildElement("filter") : nullptr;
+      doc.LoadShowFile(file, "filter") ? doc.FirstChildElement("filter") : nullptr;
   CFilter* filter = element ? LoadFilter(file, element) : nullptr;
   if (filter) return filter;
   filter = new CFilter();

@@ -96,6 +96,14 @@ bool CShader::LoadEffectFile(const char* path) {
     std::snprintf(TechniqueNames[TechniqueCount], sizeof TechniqueNames[0], "%s", desc.Name ? desc.Name : "");
     ++TechniqueCount;
   }
+  // An effect without a technique that runs (an empty file, say) would draw nothing at all; failing the load lets
+  // the caller say so and fall back (a filter to the plain filter) instead of a layer silently vanishing.
+  if (TechniqueCount == 0) {
+    LogPrint("ERR: D3D Effect file %s has no technique that can run\n", path);
+    ReleaseAndClear(Effect);
+    Kind = 0;
+    return false;
+  }
 
   ParamCount = 0;
   while (Effect->GetParameter(nullptr, ParamCount)) ++ParamCount;

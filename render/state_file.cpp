@@ -101,7 +101,7 @@ void RecordRenderStates(IDirect3DDevice9* device, const tinyxml2::XMLElement* sh
     set(D3DRS_SHADEMODE, StrEqualNoCase(t, "FLAT") == 0 ? D3DSHADE_FLAT : D3DSHADE_GOURAUD);
   if (const char* t = given("ALPHABLENDENABLE")) set(D3DRS_ALPHABLENDENABLE, TrueFalse(t));
   if (const char* t = given("ALPHATESTENABLE")) set(D3DRS_ALPHATESTENABLE, TrueFalse(t));
-  set(D3DRS_ALPHAREF, static_cast<DWORD>(std::atoi(orDefault("ALPHAREF", "0"))));
+  set(D3DRS_ALPHAREF, static_cast<DWORD>(ParseInt(orDefault("ALPHAREF", "0"))));
   if (const char* t = given("ALPHAFUNC")) set(D3DRS_ALPHAFUNC, Lookup(t, kCompare, D3DCMP_ALWAYS));
   if (const char* t = given("SRCBLEND")) set(D3DRS_SRCBLEND, Lookup(t, kBlend, D3DBLEND_ONE));
   if (const char* t = given("DESTBLEND")) set(D3DRS_DESTBLEND, Lookup(t, kBlend, D3DBLEND_ONE));
@@ -146,7 +146,7 @@ void RecordStage(IDirect3DDevice9* device, DWORD stage, const tinyxml2::XMLEleme
               {"BUMPENVLSCALE", D3DTSS_BUMPENVLSCALE}, {"BUMPENVLOFFSET", D3DTSS_BUMPENVLOFFSET}};
   for (const auto& b : bump)
     if (const char* t = given(b.Name)) texture(b.State, FloatBits(t));
-  texture(D3DTSS_TEXCOORDINDEX, static_cast<DWORD>(std::atoi(orDefault("TEXCOORDINDEX", "0"))));
+  texture(D3DTSS_TEXCOORDINDEX, static_cast<DWORD>(ParseInt(orDefault("TEXCOORDINDEX", "0"))));
 }
 
 // Compiles the HLSL named by a "vertexshader" or "pixelshader" element into device code; null on failure.

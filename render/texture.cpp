@@ -6,7 +6,9 @@
 
 #include "base/directory_stack.h"
 #include "base/file.h"
+#include "base/log.h"
 #include "platform/d3dx9/d3dx9tex.h"
+#include "platform/d3dx9/image_decode.h"
 #include "render/renderer.h"
 
 CTexture::~CTexture() {
@@ -35,6 +37,8 @@ void CTexture::CreateFromFile() {
 
   IDirect3DDevice9* device = g_Renderer.Device;
   if (FAILED(D3DXCreateTextureFromFileInMemory(device, image.data(), static_cast<UINT>(image.size()), &Texture))) {
+    LogPrint("ERR: Can't decode image %s: %s\n", FileName,
+             DescribeImageFailure(image.data(), static_cast<UINT>(image.size())).c_str());
     Texture = nullptr;
     return;
   }

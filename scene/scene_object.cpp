@@ -78,7 +78,7 @@ void CSceneObject::SetVar(int32_t var, const void* value) {
   switch (var) {
     case OBJ_RENDER_MODE: RenderMode = *static_cast<const int32_t*>(value); break;
     case OBJ_WAVE_XFORM: WaveXform = *static_cast<const uint8_t*>(value) != 0; break;
-    case OBJ_XFORM_CHAN: XformChan = ParseLeadingInt(static_cast<const char*>(value)); break;
+    case OBJ_XFORM_CHAN: XformChan = ParseInt(static_cast<const char*>(value)); break;
     case OBJ_MORPH_MODE:
       MorphMode = *static_cast<const int32_t*>(value);
       // Switching the deformer off shows the rest pose at once, not at the next update.

@@ -1,12 +1,16 @@
 #include "platform/audio/decoder.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/audio/bass.h"
 #include "platform/audio/mpg123_decoder.h"
 #include "platform/audio/sndfile_decoder.h"
 
 namespace {
+
+thread_local std::string FailureReason;
 
 // Opens the source with the decoder its recognised format needs: libmpg123 for MPEG, libsndfile otherwise.
 std::unique_ptr<Decoder> OpenAs(bool mpeg, const SourceSpec& spec, bool prescan, int* error) {
@@ -30,8 +34,10 @@ std::unique_ptr<Decoder> OpenAs(bool mpeg, const SourceSpec& spec, bool prescan,
 } // namespace
 
 DecoderPair OpenDecoderPair(const SourceSpec& spec, bool prescan, int* error) {
+  FailureReason.clear();
   std::unique_ptr<ByteSource> bytes = ByteSource::Open(spec);
   if (!bytes) {
+    FailureReason = std::strerror(errno);
     *error = BASS_ERROR_FILEOPEN;
     return {};
   }
@@ -54,6 +60,8 @@ DecoderPair OpenDecoderPair(const SourceSpec& spec, bool prescan, int* error) {
   const Decoder& decoder = *pair.playback;
   if (decoder.Channels() < 1 || decoder.Channels() > kMaxChannels || decoder.Rate() < 1 ||
       decoder.Rate() > kMaxSampleRate) {
+    FailureReason = std::to_string(decoder.Channels()) + " channels at " + std::to_string(decoder.Rate()) +
+                    " Hz cannot be played";
     *error = BASS_ERROR_FORMAT;
     return {};
   }
@@ -63,6 +71,10 @@ DecoderPair OpenDecoderPair(const SourceSpec& spec, bool prescan, int* error) {
   }
   return pair;
 }
+
+const std::string& DecoderFailureReason() { return FailureReason; }
+
+void SetDecoderFailureReason(const std::string& reason) { FailureReason = reason; }
 
 void ReadFramesAt(Decoder& decoder, int64_t frame, float* interleaved, int64_t count) {
   const int64_t got = decoder.Seek(frame) ? decoder.Read(interleaved, count) : 0;

@@ -2,6 +2,7 @@
 // A decoded sound file read as interleaved float frames, with sample-exact seeking.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/audio/byte_source.h"
 
@@ -40,6 +41,12 @@ struct DecoderPair {
 // BASS_ERROR_* code when the source is missing, is not a sound file, or has a format that cannot be played.
 // prescan: scan MPEG files so that their length is exact.
 DecoderPair OpenDecoderPair(const SourceSpec& spec, bool prescan, int* error);
+
+// Why the last OpenDecoderPair on this thread failed, in the decoder's own words where it has some
+// ("File contains data in an unknown format."); empty after a success.
+const std::string& DecoderFailureReason();
+// Set by the decoders when they refuse a source.
+void SetDecoderFailureReason(const std::string& reason);
 
 // Reads count frames from frame on; what lies past the end of the data reads as silence.
 void ReadFramesAt(Decoder& decoder, int64_t frame, float* interleaved, int64_t count);

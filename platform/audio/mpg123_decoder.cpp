@@ -40,9 +40,11 @@ std::unique_ptr<Mpg123Decoder> Mpg123Decoder::Open(std::unique_ptr<ByteSource> b
   if (mpg123_replace_reader_handle(handle, ReadBytes, SeekBytes, nullptr) != MPG123_OK ||
       mpg123_open_handle(handle, bytes.get()) != MPG123_OK ||
       mpg123_getformat(handle, &rate, &channels, &encoding) != MPG123_OK || encoding != MPG123_ENC_FLOAT_32) {
+    SetDecoderFailureReason(mpg123_strerror(handle));
     return nullptr;
   }
   if (prescan && mpg123_scan(handle) != MPG123_OK) {
+    SetDecoderFailureReason(mpg123_strerror(handle));
     return nullptr;
   }
   decoder->bytes_ = std::move(bytes);

@@ -24,6 +24,7 @@ std::unique_ptr<SndfileDecoder> SndfileDecoder::Open(std::unique_ptr<ByteSource>
   SF_INFO info{};
   decoder->file_ = sf_open_virtual(&io, SFM_READ, &info, bytes.get());
   if (!decoder->file_) {
+    SetDecoderFailureReason(sf_strerror(nullptr));
     return nullptr;
   }
   decoder->bytes_ = std::move(bytes);

@@ -590,7 +590,9 @@ enum D3DTRANSFORMSTATETYPE {
   D3DTS_TEXTURE4 = 20,
   D3DTS_TEXTURE5 = 21,
   D3DTS_TEXTURE6 = 22,
-  D3DTS_TEXTURE7 = 23
+  D3DTS_TEXTURE7 = 23,
+  // As in the real header: makes the enumeration 32 bits wide, so the world matrices (256 and up) are in range.
+  D3DTS_FORCE_DWORD = 0x7fffffff
 };
 #define D3DTS_WORLDMATRIX(index) (D3DTRANSFORMSTATETYPE)((index) + 256)
 #define D3DTS_WORLD D3DTS_WORLDMATRIX(0)

@@ -33,6 +33,11 @@ struct FontMatch {
 // core fonts to compatible faces ("Arial" to "Liberation Sans").
 bool MatchFont(const char* family, UINT weight, bool italic, FontMatch* match) {
   if (!FcInit()) return false;
+  // fontconfig keeps its configuration and font cache until FcFini; released at exit, so that leak checks see
+  // only what is really lost.
+  static const struct FontconfigAtExit {
+    ~FontconfigAtExit() { FcFini(); }
+  } fontconfigAtExit;
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
   FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight == 0 ? 400 : (int)weight));

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "platform/d3dx9/dds_reader.h"
@@ -133,4 +136,34 @@ HRESULT DecodeImage(const void* data, UINT size, DecodedImage* image) {
   if (!data || size == 0) return D3DERR_INVALIDCALL;
   if (IsDdsFile(data, size)) return ReadDds(data, size, image);
   return DecodeWithStb(static_cast<const BYTE*>(data), size, image);
+}
+
+std::string DescribeImageFailure(const void* data, UINT size) {
+  if (!data || size == 0) return "empty file";
+  if (IsDdsFile(data, size)) return "not a DDS file this reader supports (format, size or truncated data)";
+  int stbWidth = 0, stbHeight = 0, channels = 0;
+  if (size <= INT_MAX && stbi_info_from_memory(static_cast<const BYTE*>(data), (int)size, &stbWidth, &stbHeight,
+                                               &channels))
+    return "truncated or corrupt image data";
+  // stb_image refuses a width or height over the limit it was built with in its header readers, and then tries
+  // the other formats, so its last reason does not tell. PNG and BMP headers say their size plainly.
+  const BYTE* bytes = static_cast<const BYTE*>(data);
+  UINT width = 0, height = 0;
+  if (FileFormatOf(bytes, size) == D3DXIFF_PNG && size >= 24) {
+    width = (UINT)bytes[16] << 24 | (UINT)bytes[17] << 16 | (UINT)bytes[18] << 8 | bytes[19];
+    height = (UINT)bytes[20] << 24 | (UINT)bytes[21] << 16 | (UINT)bytes[22] << 8 | bytes[23];
+  } else if (FileFormatOf(bytes, size) == D3DXIFF_BMP && size >= 26) {
+    int32_t w, h;
+    std::memcpy(&w, bytes + 18, 4);
+    std::memcpy(&h, bytes + 22, 4);
+    width = (UINT)std::abs((long long)w);
+    height = (UINT)std::abs((long long)h);
+  }
+  if (width > kMaxImageDimension || height > kMaxImageDimension) {
+    const std::string side = std::to_string(kMaxImageDimension);
+    return std::to_string(width) + " x " + std::to_string(height) +
+           " pixels, larger than the largest texture the device makes (" + side + " x " + side + ")";
+  }
+  const char* reason = stbi_failure_reason();
+  return reason ? reason : "not an image file";
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +87,16 @@ TEST(XmlReaders, DefaultsOnlyWhenAbsent) {
   EXPECT_EQ(XmlGetAttrInt(var, "missing", -1), -1);
   EXPECT_EQ(XmlCount(fx, "var"), 3);
   EXPECT_EQ(XmlCount(fx, "nothing"), 0);
+}
+
+TEST(XmlReaders, IntegersPastIntsRangeHoldAtItsEnds) {
+  XmlDocument doc;
+  ASSERT_TRUE(doc.ParseText("<fx big=\"99999999999\"><huge>4294967297</huge><low>-99999999999</low><x>12ab</x></fx>"));
+  const tinyxml2::XMLElement* fx = doc.RootElement();
+  EXPECT_EQ(XmlGetInt(fx, "huge", 0), INT_MAX) << "as the Windows C library reads it, not wrapped to 1";
+  EXPECT_EQ(XmlGetInt(fx, "low", 0), INT_MIN);
+  EXPECT_EQ(XmlGetInt(fx, "x", 0), 12) << "digits up to the first other character";
+  EXPECT_EQ(XmlGetAttrInt(fx, "big", 0), INT_MAX);
 }
 
 TEST(XmlDocument, TextWhiteSpaceCollapsesAsShowFilesExpect) {

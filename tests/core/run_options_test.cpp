@@ -17,7 +17,8 @@ TEST(RunOptions, ReadsEveryOption) {
   RunOptions o;
   std::string error;
   ASSERT_TRUE(Parse({"shows/demo", "--mode", "320x240", "--headless", "--frames", "3", "--start", "1.5", "--end", "9",
-                     "--capture", "out/frames", "--loop", "2", "4.5", "--no-watch"},
+                     "--capture", "out/frames", "--loop", "2", "4.5", "--no-watch", "--script-budget", "0.5",
+                     "--strict"},
                     o, error))
       << error;
   EXPECT_EQ(o.ShowDir, "shows/demo");
@@ -36,12 +37,16 @@ TEST(RunOptions, ReadsEveryOption) {
   EXPECT_FLOAT_EQ(o.LoopTo, 4.5f);
   EXPECT_TRUE(o.NoWatch);
   EXPECT_EQ(o.Fps, 60) << "capturing defaults to 60 frames per second";
+  EXPECT_DOUBLE_EQ(o.ScriptBudget, 0.5);
+  EXPECT_TRUE(o.Strict);
 
   ASSERT_TRUE(Parse({"--window"}, o, error));
   EXPECT_TRUE(o.Windowed && o.ModeGiven);
   EXPECT_EQ(o.Width, 640) << "the dialog's default resolution";
   EXPECT_EQ(o.Fps, 0) << "real time without capture";
   EXPECT_FALSE(o.LoopGiven || o.NoWatch) << "no loop, and a window watches its show";
+  EXPECT_DOUBLE_EQ(o.ScriptBudget, 10) << "the script may load for ten seconds by default";
+  EXPECT_FALSE(o.Strict);
 }
 
 TEST(RunOptions, RejectsWhatItDoesNotUnderstand) {
@@ -56,6 +61,8 @@ TEST(RunOptions, RejectsWhatItDoesNotUnderstand) {
       {{"--fps", "0"}, "bad --fps"},
       {{"--frames", "2.5"}, "bad --frames"},
       {{"--end", "soon"}, "bad --end 'soon'"},
+      {{"--script-budget", "-1"}, "bad --script-budget '-1'"},
+      {{"--script-budget", "nan"}, "bad --script-budget 'nan'"},
       {{"--fullscreen"}, "unknown option '--fullscreen'"},
       {{"--loop", "3", "1"}, "bad --loop '3' '1'"},
       {{"--loop", "1", "x"}, "bad --loop"},

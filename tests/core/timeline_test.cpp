@@ -1,6 +1,9 @@
 #include <lua.hpp>
 
+#include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/event.h"
 #include "core/timeline.h"
@@ -151,6 +154,40 @@ TEST_F(TimelineTest, EqualStartsKeepTheirCreationOrder) {
   EXPECT_EQ(order, (std::vector<int32_t>{3, 1, 4, 0, 2, 5}));
   EXPECT_TRUE(Events.PendingEvents.empty());
   EXPECT_EQ(Events.NextEvent, 0u);
+}
+
+TEST_F(TimelineTest, TheSortKeepsTheOrderOfSelectingTheFirstSmallestStart) {
+  // Starts with ties, infinities and not-a-numbers anywhere, including first; the reference is the selection
+  // of the first strictly smallest start among those left, which the show format has always used.
+  const float nan = std::nanf(""), inf = INFINITY;
+  const std::vector<std::vector<float>> tables = {
+      {nan, 3, 1, nan, 1, -inf, 2, nan},
+      {2, 2, nan, 0, inf, 0, nan, nan, 1, -1},
+      {nan, nan, 5, 4, 3, 2, 1, 0},
+  };
+  for (const std::vector<float>& starts : tables) {
+    CTimeline timeline;
+    std::vector<std::pair<float, size_t>> left;
+    for (size_t i = 0; i < starts.size(); ++i) {
+      auto event = std::make_unique<TEvent>();
+      event->Start = starts[i];
+      event->FX = static_cast<int32_t>(i);
+      timeline.Add(event.release());
+      left.push_back({starts[i], i});
+    }
+    std::vector<int32_t> expected;
+    while (!left.empty()) {
+      size_t first = 0;
+      for (size_t i = 1; i < left.size(); ++i)
+        if (left[i].first < left[first].first) first = i;
+      expected.push_back(static_cast<int32_t>(left[first].second));
+      left.erase(left.begin() + static_cast<std::ptrdiff_t>(first));
+    }
+    timeline.Start();
+    std::vector<int32_t> order;
+    for (const auto& e : timeline.Timeline) order.push_back(e->FX);
+    EXPECT_EQ(order, expected);
+  }
 }
 
 TEST_F(TimelineTest, EventsFireOnceTheShowTimeHasPassedThem) {

@@ -7,9 +7,10 @@ source "$(dirname "$0")/xvfb_session.sh"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-# The newest visible top-level window with the given size, as "id x y"; empty after 5 s without one.
+# The newest visible top-level window with the given size, as "id x y"; empty after 5 s (times the patience)
+# without one.
 wait_window() {
-  for _ in $(seq 50); do
+  for _ in $(seq $((50 * patience))); do
     for id in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
       geometry=$(xdotool getwindowgeometry "$id")
       if grep -q "Geometry: $1" <<<"$geometry"; then
@@ -22,7 +23,7 @@ wait_window() {
 }
 
 # Dialog units of the 8-point dialog font in pixels: 1.5 across, 1.625 down.
-click_at_units() { xdotool mousemove $((dx + $1 * 3 / 2)) $((dy + $2 * 13 / 8)) click 1; sleep 0.4; }
+click_at_units() { xdotool mousemove $((dx + $1 * 3 / 2)) $((dy + $2 * 13 / 8)) click 1; nap 0.4; }
 
 cd "$work"
 "$vexa" >out1.txt 2>&1 &
@@ -39,21 +40,21 @@ read -r _ dx dy <<<"$(wait_window 639x113)"
 [ -n "${dx:-}" ] || fail "no setup dialog the second time"
 click_at_units 40 13 # open the resolution list
 xdotool mousemove $((dx + 40)) $((dy + 28 + 3 * 17)) click 1 # its fourth entry, 800x600: rows of 17 pixels
-sleep 0.4
+nap 0.4
 click_at_units 107 13 # the "Window" toggle
 click_at_units 70 33  # start
 read -r id wx wy <<<"$(wait_window 800x600)"
 [ -n "${id:-}" ] || fail "no 800x600 window"
 [ "$wx $wy" = "240 212" ] || fail "window at $wx,$wy instead of centred at 240,212"
 
-xdotool mousemove 400 400 mousedown 1; sleep 0.2
-xdotool mousemove 420 410; sleep 0.2
-xdotool mousemove 450 420; sleep 0.2
-xdotool mouseup 1; sleep 0.4
+xdotool mousemove 400 400 mousedown 1; nap 0.2
+xdotool mousemove 420 410; nap 0.2
+xdotool mousemove 450 420; nap 0.2
+xdotool mouseup 1; nap 0.4
 read -r _ wx wy <<<"$(wait_window 800x600)"
 [ "$wx $wy" = "290 232" ] || fail "a drag of (50, 20) moved the window to $wx,$wy"
 
-xdotool key --window "$id" alt+F4; sleep 0.4
+xdotool key --window "$id" alt+F4; nap 0.4
 kill -0 $pid 2>/dev/null || fail "Alt+F4 closed the show"
 xdotool key --window "$id" Escape
 wait $pid || fail "Escape ends the show with exit status $?"

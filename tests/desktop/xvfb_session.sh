@@ -1,5 +1,8 @@
 # Sourced by the desktop tests: skips (status 77) without Xvfb and xdotool, starts a private X display for the
 # test, and gives it a scratch folder, $work; both go at exit.
+# Slower builds (the sanitizers) set VEXA_PATIENCE to stretch every wait by that factor.
+patience="${VEXA_PATIENCE:-1}"
+nap() { sleep "$(awk -v s="$1" -v p="$patience" 'BEGIN { print s * p }')"; }
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done

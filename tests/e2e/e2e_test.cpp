@@ -8,6 +8,8 @@
 #include <stb/stb_image_write.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,7 +54,18 @@ class ShowTest : public ::testing::Test {
                                 " timeout 300 '" + player + "' '" + Show.string() + "' --headless --mode " + mode +
                                 " --capture frames " + options + " --frames " + std::to_string(frames) +
                                 " > player.out 2>&1";
-    return std::system(command.c_str());
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Runs the player on the show in the background, sends it signal after seconds, waits for it; its exit status.
+  int PlayAndSignal(const std::string& options, const char* signal, int seconds) {
+    const std::string command = "cd '" + Root.string() + "' && { SDL_AUDIODRIVER=dummy timeout -k 5 60 '" VEXA_PATH
+                                "' '" + Show.string() + "' --headless --mode 64x48 " + options +
+                                " > player.out 2>&1 & pid=$!; sleep " + std::to_string(seconds) + "; kill -" + signal +
+                                " $pid; wait $pid; }";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   std::string Log() const { return ReadText(Show / "Log.txt"); }
@@ -236,6 +249,84 @@ TEST_F(ShowTest, ABrokenShowLoadsWhatItCanAndPlaysToTheEnd) {
                            "ERR: Can't open file missing.png\n", "ERR: Can't load image file missing.png\n",
                            "ERR: Can't load LUA file\n"})
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n--- log:\n" << log;
+}
+
+// Hostile shows: each loads what it can, says why the rest failed, and plays to its end; with --strict any ERR
+// line makes the exit status 1, for a render job. The largest files are made here rather than kept.
+TEST_F(ShowTest, HostileShowsFinishWithTheirLine) {
+  struct Case {
+    const char* Name;
+    const char* Script; // after a green layer is loaded as g and shown from the start
+    const char* Options;
+    std::vector<const char*> Lines;
+    int StrictStatus;
+  } cases[] = {
+      {"a layout 40,000 elements deep", "CLoadFX('deep.xml')", "",
+       {"ERR: Can't parse layout file Layouts\\deep.xml: line 1: elements nested deeper than 100 levels\n",
+        "ERR: Can't load FX Layouts\\deep.xml\n"},
+       1},
+      {"a filter file 40,000 elements deep, fired during the show", "CAddEvent(7, 0.5, g, 'deep.xml')", "",
+       {"ERR: Can't parse filter file deep.xml: line 1: elements nested deeper than 100 levels\n"},
+       1},
+      {"a script that never ends", "while true do end", "--script-budget 0.5",
+       {"ERR: Can't load LUA file\n", "demo.lua stopped: still running after its time budget of 0.5 s"},
+       1},
+      {"an empty effect file behind a filter", "CAddEvent(7, 0.2, g, 'empty.xml')", "",
+       {"ERR: D3D Effect file empty.fx has no technique that can run\n",
+        "ERR: Can't load Shader empty.fx from Filter empty.xml\n"},
+       1},
+      {"an image wider than any texture", "CLoadFX('big.xml')", "",
+       {"ERR: Can't decode image big.png: 9000 x 1 pixels, larger than the largest texture the device makes (8192 x 8192)\n",
+        "ERR: Can't load image file big.png\n"},
+       1},
+      {"music that is not music", "CLoadMusic('music.ogg')", "",
+       {"WAR: Can't play music music.ogg: Format not recognised.; the show plays in silence\n"},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove_all(Root);
+    fs::create_directories(Root);
+    CopyShow(VEXA_SHOWS "/hostile");
+    std::string deep;
+    for (int i = 0; i < 40000; ++i) deep += "<layer>";
+    std::ofstream(Show / "Layouts/deep.xml") << deep;
+    fs::copy_file(Show / "Layouts/deep.xml", Show / "filters/deep.xml");
+    std::vector<uint8_t> wide(9000 * 3, 0x80);
+    ASSERT_TRUE(stbi_write_png((Show / "effects/pics/big.png").c_str(), 9000, 1, 3, wide.data(), 9000 * 3));
+    std::ofstream(Show / "demo.lua") << "CInit(1, 0, 4)\nlocal g = CLoadFX('good.xml')\nCAddEvent(0, 0, g, 0)\n"
+                                     << c.Script << "\n";
+
+    EXPECT_EQ(Play(1000, "64x48", "", VEXA_PATH, std::string(c.Options) + " --strict"), c.StrictStatus);
+    EXPECT_EQ(FrameCount(), 31) << "played to the end";
+    ExpectPixel(30, {0, 255, 0}); // the green layer, through whatever filter it was left with
+    const std::string log = Log();
+    for (const char* line : c.Lines) EXPECT_NE(log.find(line), std::string::npos) << line << "\n--- log:\n" << log;
+    const std::string summary = ReadText(Root / "player.out");
+    EXPECT_NE(summary.find("vexa: "), std::string::npos) << summary;
+    EXPECT_NE(summary.find("log: " + (Show / "Log.txt").string()), std::string::npos) << summary;
+  }
+}
+
+TEST_F(ShowTest, SigtermDuringAVideoCaptureEndsItAsAFileThatPlays) {
+  if (!HaveProgram("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";
+  CopyShow(VEXA_SHOWS "/hostile");
+  std::ofstream(Show / "demo.lua") << "CInit(100000, 0, 1)\nCAddEvent(0, 0, CLoadFX('good.xml'), 0)\n";
+  ASSERT_EQ(PlayAndSignal("--capture show.mp4 --fps 30", "TERM", 4), 0);
+  EXPECT_NE(Log().find("Stopped by SIGTERM\n"), std::string::npos) << Log();
+  const std::string probe = "ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames "
+                            "-of csv=p=0 show.mp4 > probe.txt";
+  ASSERT_EQ(std::system(("cd '" + Root.string() + "' && " + probe).c_str()), 0) << ReadText(Root / "player.out");
+  EXPECT_GT(std::atoi(ReadText(Root / "probe.txt").c_str()), 0) << "the video has its frames";
+}
+
+TEST_F(ShowTest, SigintStopsAScriptThatNeverEnds) {
+  CopyShow(VEXA_SHOWS "/hostile");
+  std::ofstream(Show / "demo.lua") << "CInit(1, 0, 1)\nwhile true do end\n";
+  ASSERT_EQ(PlayAndSignal("--script-budget 0", "INT", 2), 0);
+  const std::string log = Log();
+  EXPECT_NE(log.find("demo.lua stopped: the show was asked to quit"), std::string::npos) << log;
+  EXPECT_NE(log.find("Stopped by SIGINT\n"), std::string::npos) << log;
 }
 
 TEST_F(ShowTest, ACaptureThatCannotBeWrittenIsLoggedOnceAndTheShowGoesOn) {

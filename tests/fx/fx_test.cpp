@@ -216,7 +216,8 @@ TEST_F(FXTest, DefinitionFilesLoadBelowEffectsAndPopEveryDirectory) {
       {"<layer><effect fxclass=\"FXImage\"><fxdir>pics</fxdir></effect></layer>", false,
        "ERR: No images found for an FXImage\nERR: Can't load FXClass FXImage\n"},
       {"<effect fxclass=\"FXColor\"/>", false, ""},
-      {"<layer><effect fxclass=\"FXColor\">", false, ""},
+      {"<layer><effect fxclass=\"FXColor\">", false,
+       "ERR: Can't parse FX definition file fx.xml: line 1: mismatched element (effect)\n"},
   };
   const std::filesystem::path before = std::filesystem::current_path();
   for (const Case& c : cases) {

@@ -39,6 +39,10 @@ TEST_F(FilterTest, EveryFailureEndsInThePlainFilter) {
   WriteFile("noclass.xml", "<filter><intensity>3</intensity></filter>");
   WriteFile("other.xml", "<effect filterclass=\"FilterBasic\"/>");
   WriteFile("broken.xml", "<filter filterclass=\"FilterBasic\"");
+  WriteFile("empty.xml", "");
+  std::string deep; // 40,000 levels once overflowed the parser's stack
+  for (int i = 0; i < 40000; ++i) deep += "<filter>";
+  WriteFile("deep.xml", deep);
   struct Case {
     const char* File;
     const char* Log;
@@ -50,7 +54,9 @@ TEST_F(FilterTest, EveryFailureEndsInThePlainFilter) {
       {"wobble.xml", "ERR: Can't load FilterClass FilterWobble\n"},
       {"noclass.xml", "ERR: FilterClass not specified on Filter noclass.xml\n"},
       {"other.xml", ""},
-      {"broken.xml", ""},
+      {"broken.xml", "ERR: Can't parse filter file broken.xml: line 1: parsing element (filter)\n"},
+      {"empty.xml", "ERR: Can't parse filter file empty.xml: empty document\n"},
+      {"deep.xml", "ERR: Can't parse filter file deep.xml: line 1: elements nested deeper than 100 levels\n"},
   };
   for (const Case& c : cases) {
     size_t before = Log().size();

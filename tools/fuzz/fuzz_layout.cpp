@@ -1,0 +1,47 @@
+// Layout files as CLoadFX loads them, with no graphics device: the FX definition and its class's own content
+// (FXColor, FXImage with its image list), the saved settings and the filter element. Image files and filter
+// definitions are absent here, so those loads fail the way a missing file does.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "core/layer_manager.h"
+#include "core/layout.h"
+
+namespace {
+
+// The show folder: the input is written as Layouts/fuzz.xml, and again as effects/list.nil for an FXImage
+// that names it (an image list is read with the same file reader).
+const std::string& ShowFolder() {
+  static const std::string folder = [] {
+    char name[] = "/tmp/vexa_fuzz_layout_XXXXXX";
+    const std::string made = mkdtemp(name) ? name : "/tmp";
+    std::filesystem::create_directories(made + "/Layouts");
+    std::filesystem::create_directories(made + "/effects");
+    return made;
+  }();
+  return folder;
+}
+
+void Write(const std::string& path, const uint8_t* data, size_t size) {
+  if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+  }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string& folder = ShowFolder();
+  if (chdir(folder.c_str()) != 0) return 0;
+  Write(folder + "/Layouts/fuzz.xml", data, size);
+  Write(folder + "/effects/list.nil", data, size);
+  CLayerManager layers;
+  LoadLayout(layers, "fuzz.xml");
+  return 0;
+}

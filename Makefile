@@ -3,6 +3,7 @@
 # make install: build, then install the player, its data and plug-ins, and the plug-in SDK under PREFIX.
 # make test-sanitize: the whole suite built with the address, leak and undefined-behaviour sanitizers.
 # make fuzz: build the fuzz harnesses with clang and run each for FUZZ_SECONDS on its seed corpus.
+# make docs: build the player and render the guide's pictures (docs/pictures) from the shows in docs/.
 BUILD := build
 SANITIZE_BUILD := build-sanitize
 FUZZ_BUILD := build-fuzz
@@ -10,7 +11,7 @@ JOBS ?= 2
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test install test-sanitize fuzz clean
+.PHONY: all deps configure build run test install test-sanitize fuzz docs clean
 
 all: build
 
@@ -42,6 +43,10 @@ fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_all
 	@tools/fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+docs: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target vexa
+	@scripts/make-gallery $(BUILD)/core/vexa
 
 clean:
 	@rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

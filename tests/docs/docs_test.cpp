@@ -1,0 +1,199 @@
+// The guide cannot drift from the engine: every show it teaches or pictures plays to its end without an error,
+// every file it quotes says what the show's file says, and every link and picture it points at exists.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/scratch.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kRoot = VEXA_ROOT;
+const fs::path kDocs = kRoot / "docs";
+// Far beyond any show of the guide; a show that reaches it did not end by its end time.
+constexpr int kFrameLimit = 3000;
+
+// One show of the guide: a folder under docs/tutorial or docs/gallery.
+struct GuideShow {
+  fs::path Folder;
+  std::string Picture; // its picture's name under docs/pictures, as scripts/make-gallery writes it
+};
+
+// Names the show in test listings instead of dumping its bytes.
+void PrintTo(const GuideShow& show, std::ostream* out) { *out << show.Folder.lexically_relative(kDocs).string(); }
+
+std::vector<GuideShow> GuideShows() {
+  std::vector<GuideShow> shows;
+  for (const char* part : {"tutorial", "gallery"}) {
+    if (!fs::is_directory(kDocs / part)) continue;
+    for (const fs::directory_entry& entry : fs::directory_iterator(kDocs / part)) {
+      if (!entry.is_directory()) continue;
+      const std::string name = entry.path().filename().string();
+      shows.push_back({entry.path(), (std::string(part) == "tutorial" ? "tutorial-" : "") + name + ".png"});
+    }
+  }
+  std::sort(shows.begin(), shows.end(), [](const GuideShow& a, const GuideShow& b) { return a.Folder < b.Folder; });
+  return shows;
+}
+
+// "gallery/blend-add" reads "gallery_blend_add" in the test's name.
+std::string TestName(const ::testing::TestParamInfo<GuideShow>& info) {
+  std::string name = info.param.Folder.parent_path().filename().string() + "_" + info.param.Folder.filename().string();
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+std::vector<fs::path> MarkdownFiles() {
+  std::vector<fs::path> files{kRoot / "README.md"};
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kDocs))
+    if (entry.is_regular_file() && entry.path().extension() == ".md") files.push_back(entry.path());
+  return files;
+}
+
+// The text of a Markdown file outside fenced code blocks and inline code, where links are links.
+std::string ProseOf(const std::string& markdown) {
+  std::istringstream in(markdown);
+  std::string line, prose;
+  bool fenced = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("```", 0) == 0) {
+      fenced = !fenced;
+      continue;
+    }
+    if (!fenced) prose += std::regex_replace(line, std::regex("`[^`]*`"), "") + "\n";
+  }
+  return prose;
+}
+
+// Heading anchors as code hosts make them: lower case, punctuation dropped, spaces as hyphens.
+std::set<std::string> AnchorsOf(const std::string& markdown) {
+  std::set<std::string> anchors;
+  std::istringstream in(markdown);
+  std::string line;
+  bool fenced = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("```", 0) == 0) fenced = !fenced;
+    if (fenced || line.empty() || line[0] != '#') continue;
+    const std::string::size_type start = line.find_first_not_of("# ");
+    const std::string title = start == std::string::npos ? "" : line.substr(start);
+    std::string anchor;
+    for (char c : title) {
+      const unsigned char u = static_cast<unsigned char>(c);
+      if (std::isalnum(u) || c == '-' || c == '_')
+        anchor += static_cast<char>(std::tolower(u));
+      else if (c == ' ')
+        anchor += '-';
+    }
+    anchors.insert(anchor);
+  }
+  return anchors;
+}
+
+// Every link target and picture source of the prose: [text](target), ![alt](target), <img src="target">.
+std::vector<std::string> LinksOf(const std::string& prose) {
+  std::vector<std::string> links;
+  const std::regex patterns[] = {std::regex(R"re(\]\(([^)\s]+)(\s+"[^"]*")?\))re"),
+                                 std::regex(R"re(<img[^>]*\ssrc="([^"]+)")re")};
+  for (const std::regex& pattern : patterns)
+    for (auto it = std::sregex_iterator(prose.begin(), prose.end(), pattern); it != std::sregex_iterator(); ++it)
+      links.push_back((*it)[1]);
+  return links;
+}
+
+bool IsExternal(const std::string& link) {
+  return link.rfind("http://", 0) == 0 || link.rfind("https://", 0) == 0 || link.rfind("mailto:", 0) == 0;
+}
+
+class GuideShowTest : public ::testing::TestWithParam<GuideShow> {
+ protected:
+  void SetUp() override { Root = ScratchFolder("vexa_docs_"); }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(Root);
+  }
+  fs::path Root;
+};
+
+} // namespace
+
+// Played as scripts/make-gallery plays it for its picture: headless, 160x120, 30 frames per second.
+TEST_P(GuideShowTest, PlaysToItsEndWithoutErrorsOrWarnings) {
+  const fs::path show = Root / "show";
+  fs::copy(GetParam().Folder, show, fs::copy_options::recursive);
+  const std::string command = "cd '" + Root.string() + "' && SDL_AUDIODRIVER=dummy timeout 300 '" VEXA_PATH "' '" +
+                              show.string() + "' --headless --mode 160x120 --capture frames --fps 30 --frames " +
+                              std::to_string(kFrameLimit) + " > player.out 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadText(Root / "player.out");
+  int frames = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(Root / "frames")) frames += entry.is_regular_file();
+  EXPECT_GT(frames, 1);
+  EXPECT_LT(frames, kFrameLimit) << "the show did not end by its end time";
+  const std::string log = ReadText(show / "Log.txt");
+  EXPECT_NE(log.find("Vexa v2 Engine"), std::string::npos) << log;
+  EXPECT_EQ(log.find("ERR: "), std::string::npos) << log;
+  EXPECT_EQ(log.find("WAR: "), std::string::npos) << log;
+}
+
+// A show without a picture in the pages is a gallery entry nobody sees: make-gallery was not run, or no page
+// embeds it.
+TEST_P(GuideShowTest, ItsPictureIsMadeAndShownInTheGuide) {
+  const std::string picture = GetParam().Picture;
+  EXPECT_TRUE(fs::exists(kDocs / "pictures" / picture)) << picture << ": run make docs";
+  bool shown = false;
+  for (const fs::path& file : MarkdownFiles())
+    shown = shown || ReadText(file).find("pictures/" + picture) != std::string::npos;
+  EXPECT_TRUE(shown) << "no page of docs/ shows pictures/" << picture;
+}
+
+INSTANTIATE_TEST_SUITE_P(Guide, GuideShowTest, ::testing::ValuesIn(GuideShows()), TestName);
+
+TEST(GuideLinks, EveryRelativeLinkAndPictureExists) {
+  for (const fs::path& file : MarkdownFiles()) {
+    const std::string prose = ProseOf(ReadText(file));
+    for (const std::string& link : LinksOf(prose)) {
+      if (IsExternal(link)) continue;
+      const std::string::size_type hash = link.find('#');
+      const std::string path = link.substr(0, hash);
+      const fs::path target = path.empty() ? file : file.parent_path() / path;
+      EXPECT_TRUE(fs::exists(target)) << file << ": " << link;
+      if (hash == std::string::npos || target.extension() != ".md" || !fs::exists(target)) continue;
+      const std::set<std::string> anchors = AnchorsOf(ReadText(target));
+      EXPECT_TRUE(anchors.count(link.substr(hash + 1))) << file << ": " << link << " names no heading";
+    }
+  }
+}
+
+// A fenced block right after a line "<!-- quote: PATH -->" must stand word for word in the file PATH (relative
+// to the page), so what the pages teach is what the tested shows do.
+TEST(GuideQuotes, EveryQuotedBlockIsInItsFile) {
+  const std::regex marker(R"(^<!-- quote: (\S+) -->$)");
+  int quotes = 0;
+  for (const fs::path& file : MarkdownFiles()) {
+    std::istringstream in(ReadText(file));
+    std::string line;
+    while (std::getline(in, line)) {
+      std::smatch match;
+      if (!std::regex_match(line, match, marker)) continue;
+      const fs::path source = file.parent_path() / match[1].str();
+      std::string fence, block;
+      ASSERT_TRUE(std::getline(in, fence) && fence.rfind("```", 0) == 0) << file << ": no code block after " << line;
+      while (std::getline(in, line) && line.rfind("```", 0) != 0) block += line + "\n";
+      ++quotes;
+      ASSERT_TRUE(fs::exists(source)) << file << ": " << source;
+      EXPECT_NE(ReadText(source).find(block), std::string::npos)
+          << file << ": the block quoted from " << match[1] << " is not in it:\n" << block;
+    }
+  }
+  EXPECT_GT(quotes, 0) << "the tutorial quotes its shows";
+}

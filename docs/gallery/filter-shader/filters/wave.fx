@@ -5,7 +5,7 @@ float Amplitude : VAR1;
 sampler2D Layer : register(s0);
 
 float4 Wave(float2 uv : TEXCOORD0) : COLOR0 {
-  uv.x += Amplitude * sin(uv.y * 25 + Time * 6);
+  uv.x += Amplitude * sin(uv.y * 9 + Time * 6);
   float4 c = tex2D(Layer, uv);
   return float4(c.rgb, c.a * Alpha);
 }

@@ -185,14 +185,15 @@ TEST(GuideQuotes, EveryQuotedBlockIsInItsFile) {
     while (std::getline(in, line)) {
       std::smatch match;
       if (!std::regex_match(line, match, marker)) continue;
-      const fs::path source = file.parent_path() / match[1].str();
+      const std::string quoted = match[1].str(); // match points into line, which the block's lines overwrite
+      const fs::path source = file.parent_path() / quoted;
       std::string fence, block;
       ASSERT_TRUE(std::getline(in, fence) && fence.rfind("```", 0) == 0) << file << ": no code block after " << line;
       while (std::getline(in, line) && line.rfind("```", 0) != 0) block += line + "\n";
       ++quotes;
       ASSERT_TRUE(fs::exists(source)) << file << ": " << source;
-      EXPECT_NE(ReadText(source).find(block), std::string::npos)
-          << file << ": the block quoted from " << match[1] << " is not in it:\n" << block;
+      EXPECT_TRUE(ReadText(source).find(block) != std::string::npos)
+          << file << ": the block quoted from " << quoted << " is not in it:\n" << block;
     }
   }
   EXPECT_GT(quotes, 0) << "the tutorial quotes its shows";

@@ -27,8 +27,23 @@ constexpr int kFrameLimit = 3000;
 // One show of the guide: a folder under docs/tutorial or docs/gallery.
 struct GuideShow {
   fs::path Folder;
-  std::string Picture; // its picture's name under docs/pictures, as scripts/make-gallery writes it
+  std::vector<std::string> Pictures; // its pictures under docs/pictures, as scripts/make-gallery names them
 };
+
+// The show's own picture ("tutorial-" for the tutorial's steps), unless its demo.lua names its pictures in lines
+// "-- picture NAME at: ..." (a line "-- picture at: ..." keeps the show's own).
+std::vector<std::string> PicturesOf(const fs::path& folder, const std::string& ownName) {
+  std::vector<std::string> pictures;
+  std::istringstream script(ReadText(folder / "demo.lua"));
+  const std::regex line(R"(^-- picture (([a-z0-9-]+) )?at:.*)");
+  std::string text;
+  while (std::getline(script, text)) {
+    std::smatch match;
+    if (std::regex_match(text, match, line)) pictures.push_back((match[2].matched ? match[2].str() : ownName) + ".png");
+  }
+  if (pictures.empty()) pictures.push_back(ownName + ".png");
+  return pictures;
+}
 
 // Names the show in test listings instead of dumping its bytes.
 void PrintTo(const GuideShow& show, std::ostream* out) { *out << show.Folder.lexically_relative(kDocs).string(); }
@@ -39,8 +54,8 @@ std::vector<GuideShow> GuideShows() {
     if (!fs::is_directory(kDocs / part)) continue;
     for (const fs::directory_entry& entry : fs::directory_iterator(kDocs / part)) {
       if (!entry.is_directory()) continue;
-      const std::string name = entry.path().filename().string();
-      shows.push_back({entry.path(), (std::string(part) == "tutorial" ? "tutorial-" : "") + name + ".png"});
+      const std::string prefix = std::string(part) == "tutorial" ? "tutorial-" : "";
+      shows.push_back({entry.path(), PicturesOf(entry.path(), prefix + entry.path().filename().string())});
     }
   }
   std::sort(shows.begin(), shows.end(), [](const GuideShow& a, const GuideShow& b) { return a.Folder < b.Folder; });
@@ -145,15 +160,15 @@ TEST_P(GuideShowTest, PlaysToItsEndWithoutErrorsOrWarnings) {
   EXPECT_EQ(log.find("WAR: "), std::string::npos) << log;
 }
 
-// A show without a picture in the pages is a gallery entry nobody sees: make-gallery was not run, or no page
-// embeds it.
-TEST_P(GuideShowTest, ItsPictureIsMadeAndShownInTheGuide) {
-  const std::string picture = GetParam().Picture;
-  EXPECT_TRUE(fs::exists(kDocs / "pictures" / picture)) << picture << ": run make docs";
-  bool shown = false;
-  for (const fs::path& file : MarkdownFiles())
-    shown = shown || ReadText(file).find("pictures/" + picture) != std::string::npos;
-  EXPECT_TRUE(shown) << "no page of docs/ shows pictures/" << picture;
+// A picture missing from the pages is a gallery entry nobody sees: make-gallery was not run, or no page embeds it.
+TEST_P(GuideShowTest, ItsPicturesAreMadeAndShownInTheGuide) {
+  for (const std::string& picture : GetParam().Pictures) {
+    EXPECT_TRUE(fs::exists(kDocs / "pictures" / picture)) << picture << ": run make docs";
+    bool shown = false;
+    for (const fs::path& file : MarkdownFiles())
+      shown = shown || ReadText(file).find("pictures/" + picture) != std::string::npos;
+    EXPECT_TRUE(shown) << "no page of docs/ shows pictures/" << picture;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Guide, GuideShowTest, ::testing::ValuesIn(GuideShows()), TestName);

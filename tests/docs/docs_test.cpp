@@ -2,7 +2,6 @@
 // every file it quotes says what the show's file says, and every link and picture it points at exists.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -48,17 +47,16 @@ std::vector<std::string> PicturesOf(const fs::path& folder, const std::string& o
 // Names the show in test listings instead of dumping its bytes.
 void PrintTo(const GuideShow& show, std::ostream* out) { *out << show.Folder.lexically_relative(kDocs).string(); }
 
+// The show folders the build found, relative to docs/ and separated by commas.
 std::vector<GuideShow> GuideShows() {
   std::vector<GuideShow> shows;
-  for (const char* part : {"tutorial", "gallery"}) {
-    if (!fs::is_directory(kDocs / part)) continue;
-    for (const fs::directory_entry& entry : fs::directory_iterator(kDocs / part)) {
-      if (!entry.is_directory()) continue;
-      const std::string prefix = std::string(part) == "tutorial" ? "tutorial-" : "";
-      shows.push_back({entry.path(), PicturesOf(entry.path(), prefix + entry.path().filename().string())});
-    }
+  std::istringstream list(VEXA_GUIDE_SHOWS);
+  std::string folder;
+  while (std::getline(list, folder, ',')) {
+    const fs::path path = kDocs / folder;
+    const std::string prefix = path.parent_path().filename() == "tutorial" ? "tutorial-" : "";
+    shows.push_back({path, PicturesOf(path, prefix + path.filename().string())});
   }
-  std::sort(shows.begin(), shows.end(), [](const GuideShow& a, const GuideShow& b) { return a.Folder < b.Folder; });
   return shows;
 }
 

@@ -67,7 +67,7 @@ bool CRenderer::CreateDevice() {
   HRESULT hr = Direct3D->CreateDevice(Settings.Adapter, D3DDEVTYPE_HAL, Window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                       &params, &Device);
   if (FAILED(hr)) {
-    LogPrint("ERR: Failed to create Direct3D9 device\nDXErrorStr  = %s", DXErrorName(hr));
+    LogPrint("ERR: Failed to create Direct3D9 device\nDXErrorStr  = %s\n", DXErrorName(hr));
     return false;
   }
   DeviceReady = true;
@@ -76,13 +76,13 @@ bool CRenderer::CreateDevice() {
 
 void CRenderer::RestoreDeviceObjects() {
   HRESULT hr = Device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &BackBuffer);
-  if (FAILED(hr)) LogPrint("Error: Can't get BackBuffer surface\nDXErrorStr  = %s", DXErrorName(hr));
+  if (FAILED(hr)) LogPrint("Error: Can't get BackBuffer surface\nDXErrorStr  = %s\n", DXErrorName(hr));
   hr = Device->GetDepthStencilSurface(&BackBufferDepth);
-  if (FAILED(hr)) LogPrint("Error: Can't get DepthStencil surface\nDXErrorStr  = %s", DXErrorName(hr));
+  if (FAILED(hr)) LogPrint("Error: Can't get DepthStencil surface\nDXErrorStr  = %s\n", DXErrorName(hr));
   hr = Device->CreateDepthStencilSurface(1024, 1024, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, TRUE, &OffscreenDepth,
                                          nullptr);
   if (FAILED(hr))
-    LogPrint("Error: Can't create the offscreen DepthStencil buffer\nDXErrorStr  = %s", DXErrorName(hr));
+    LogPrint("Error: Can't create the offscreen DepthStencil buffer\nDXErrorStr  = %s\n", DXErrorName(hr));
   CreateVertexBuffers();
   CreateIndexBuffer();
   CreateDefaultStateBlock();

@@ -118,7 +118,7 @@ bool CShader::LoadEffectFile(const char* path) {
       D3DXHANDLE annotation = Effect->GetAnnotationByName(binding.Handle, "SasResourceAddress");
       const char* file = nullptr;
       if (!annotation || FAILED(Effect->GetString(annotation, &file)) || !file) {
-        LogPrint("ERR: Can't find SasResourceAddress on FX %s", path);
+        LogPrint("ERR: Can't find SasResourceAddress on FX %s\n", path);
         continue;
       }
       IDirect3DBaseTexture9* texture = nullptr;
@@ -132,7 +132,7 @@ bool CShader::LoadEffectFile(const char* path) {
         texture = t;
       }
       if (FAILED(hr) || !texture) {
-        LogPrint("ERR: Can't load texture %s from FX %s", file, path);
+        LogPrint("ERR: Can't load texture %s from FX %s\n", file, path);
         continue;
       }
       Effect->SetTexture(binding.Handle, texture);

@@ -121,6 +121,18 @@ TEST_F(ShaderTest, NeitherStateFileNorEffectFailsWithTheEffectMessage) {
   EXPECT_EQ(g_Pool->LoadShader("absent.fx"), -1);
 }
 
+TEST_F(ShaderTest, EffectTextureFailuresAreLoggedOnLinesOfTheirOwn) {
+  WriteFile("textured.fx",
+            "texture2D Plain;\n"
+            "texture2D Missing < string SasResourceAddress = \"missing.png\"; >;\n"
+            "sampler S = sampler_state { Texture = <Missing>; };\n"
+            "float4 PS(float2 uv : TEXCOORD0) : COLOR0 { return tex2D(S, uv); }\n"
+            "technique T { pass P { PixelShader = compile ps_2_0 PS(); } }\n");
+  EXPECT_GE(g_Pool->LoadShader("textured.fx"), 0) << Log();
+  EXPECT_NE(Log().find("ERR: Can't find SasResourceAddress on FX textured.fx\n"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("ERR: Can't load texture missing.png from FX textured.fx\n"), std::string::npos) << Log();
+}
+
 TEST_F(ShaderTest, EffectTechniquesAndConstantBindings) {
   WriteFile("three.fx",
             "float4 Wave : WAVE;\n"

@@ -4,14 +4,17 @@
 # make test-sanitize: the whole suite built with the address, leak and undefined-behaviour sanitizers.
 # make fuzz: build the fuzz harnesses with clang and run each for FUZZ_SECONDS on its seed corpus.
 # make docs: build the player and render the guide's pictures (docs/pictures) from the shows in docs/.
+# make soak: play a looping show in real time under the thread sanitizer for SOAK_SECONDS (default an hour).
 BUILD := build
 SANITIZE_BUILD := build-sanitize
 FUZZ_BUILD := build-fuzz
 JOBS ?= 2
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
+SOAK_BUILD := build-tsan
+SOAK_SECONDS ?= 3600
 
-.PHONY: all deps configure build run test install test-sanitize fuzz docs clean
+.PHONY: all deps configure build run test install test-sanitize fuzz docs soak clean
 
 all: build
 
@@ -48,5 +51,11 @@ docs: configure
 	@cmake --build $(BUILD) -j$(JOBS) --target vexa
 	@scripts/make-gallery $(BUILD)/core/vexa
 
+soak: deps
+	@cmake -S . -B $(SOAK_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_TSAN=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(SOAK_BUILD) -j$(JOBS) --target vexa
+	@tools/soak/soak $(SOAK_BUILD)/core/vexa $(SOAK_SECONDS)
+
 clean:
-	@rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	@rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(SOAK_BUILD)

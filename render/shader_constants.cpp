@@ -27,7 +27,7 @@ const Entry kEntries[] = {
     {"RAND4", 1},
 };
 constexpr int kFreeVariables = 16; // VAR1 .. VAR16
-constexpr int kUsedFloats = 120;
+[[maybe_unused]] constexpr int kUsedFloats = 120; // checked by an assert only
 
 bool ValidIndex(int index) {
   assert(index >= 0 && index < kShaderConstantCount && "shader constant index out of range");

@@ -7,8 +7,11 @@
 namespace {
 
 bool ValidTransform(D3DTRANSFORMSTATETYPE state) {
+  // The world matrices lie past the enumerators, so they are compared as numbers (clang would otherwise
+  // take the comparison as decided by the enum's range).
+  const int value = static_cast<int>(state);
   return state == D3DTS_VIEW || state == D3DTS_PROJECTION || (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) ||
-         (state >= 256 && state < kTransformCount);
+         (value >= 256 && value < kTransformCount);
 }
 
 } // namespace

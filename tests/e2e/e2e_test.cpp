@@ -297,7 +297,7 @@ TEST_F(ShowTest, HostileShowsFinishWithTheirLine) {
     std::ofstream(Show / "demo.lua") << "CInit(1, 0, 4)\nlocal g = CLoadFX('good.xml')\nCAddEvent(0, 0, g, 0)\n"
                                      << c.Script << "\n";
 
-    EXPECT_EQ(Play(1000, "64x48", "", VEXA_PATH, std::string(c.Options) + " --strict"), c.StrictStatus);
+    EXPECT_EQ(Play(1000, "64x48", std::string("--fps 30 ") + c.Options + " --strict"), c.StrictStatus);
     EXPECT_EQ(FrameCount(), 31) << "played to the end";
     ExpectPixel(30, {0, 255, 0}); // the green layer, through whatever filter it was left with
     const std::string log = Log();

@@ -6,11 +6,8 @@
 -- picture filter-blur-vert at: 2.45
 CInit(2.5, 0, 1, false)
 local checker = CLoadFX("checker.xml")
-local SHOW, FXVAR, FILTERVAR = 0, 8, 9
+local SHOW, FILTERVAR = 0, 9
 local INT, FLOAT = 0, 1
--- The blur works on the picture's own texture: a ramp of its speed (0 to 0) redraws it every frame, so each
--- frame blurs the picture afresh rather than the last frame's blur.
-CAddEvent(FXVAR, 0, checker, FLOAT, "Image", "checker.png", "SpeedX", 0, 0, 2.5)
 CAddEvent(SHOW, 0, checker, 0)
 CAddEvent(FILTERVAR, 0.5, checker, INT, "BlurType", 1)
 CAddEvent(FILTERVAR, 1, checker, INT, "BlurType", 2)

@@ -5,11 +5,8 @@
 -- picture filter-glow-psycho at: 1.45
 CInit(1.5, 0, 1, false)
 local disc = CLoadFX("disc.xml")
-local SHOW, FXVAR, FILTERVAR = 0, 8, 9
-local INT, FLOAT = 0, 1
--- The glow works on the disc's own picture: a ramp of its speed (0 to 0) redraws the disc every frame, so each
--- frame glows the disc afresh rather than the last frame's glow.
-CAddEvent(FXVAR, 0, disc, FLOAT, "Image", "disc.png", "SpeedX", 0, 0, 1.5)
+local SHOW, FILTERVAR = 0, 9
+local INT = 0
 CAddEvent(SHOW, 0, disc, 0)
 CAddEvent(FILTERVAR, 0.5, disc, INT, "GlowType", 1)
 CAddEvent(FILTERVAR, 1, disc, INT, "GlowType", 2)

@@ -10,11 +10,12 @@
 #include "render/texture.h"
 #include "render/vertex_formats.h"
 #include "expect_vars.h"
+#include "filter_draw.h"
 #include "render_fixture.h"
 
 namespace {
 
-class GlowBlurTest : public RenderTest {
+class GlowBlurTest : public FilterDrawTest {
  protected:
   template <typename T>
   std::unique_ptr<T> Load(const char* key) {
@@ -33,19 +34,6 @@ class GlowBlurTest : public RenderTest {
     const RECT middle = {280, 200, 360, 280};
     if (square) g_Renderer.Device->ColorFill(surface, &middle, 0xFFFFFFFF);
     return id;
-  }
-
-  // The back buffer after the filter draws the layer over black.
-  std::vector<D3DCOLOR> Draw(CFilter& filter, int32_t layer) {
-    g_Renderer.SetRenderTarget(-1);
-    g_Renderer.Clear(true, false, 0xFF000000, 1.0f);
-    g_Renderer.BeginScene();
-    TFXTargetInfo info;
-    info.Target = layer;
-    filter.Draw(&g_Renderer, &info, 1.0f);
-    g_Renderer.EndScene();
-    EXPECT_EQ(g_Renderer.CurrentTarget, -1);
-    return ReadPixels(g_Renderer.BackBuffer, 640, 480);
   }
 };
 

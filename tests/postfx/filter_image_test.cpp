@@ -17,13 +17,14 @@
 #include "render/resource_pool.h"
 #include "render/texture.h"
 #include "expect_vars.h"
+#include "filter_draw.h"
 #include "render_fixture.h"
 
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
 
-class ImageFilterTest : public RenderTest {
+class ImageFilterTest : public FilterDrawTest {
  protected:
   std::unique_ptr<CFilter> Load(const std::string& body) {
     WriteFile("f.xml", body);
@@ -55,19 +56,6 @@ class ImageFilterTest : public RenderTest {
     return id;
   }
 
-  // The back buffer after the filter draws the layer over black.
-  std::vector<D3DCOLOR> Draw(CFilter& filter, int32_t layer) {
-    g_Renderer.SetRenderTarget(-1);
-    g_Renderer.Clear(true, false, 0xFF000000, 1.0f);
-    g_Renderer.BeginFrame();
-    g_Renderer.BeginScene();
-    TFXTargetInfo info;
-    info.Target = layer;
-    filter.Draw(&g_Renderer, &info, 1.0f);
-    g_Renderer.EndScene();
-    EXPECT_EQ(g_Renderer.CurrentTarget, -1);
-    return ReadPixels(g_Renderer.BackBuffer, kWidth, kHeight);
-  }
 
   std::vector<D3DCOLOR> Pixels(int32_t id) {
     CTexture* texture = g_Pool->GetTexture(id);

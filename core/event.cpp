@@ -1,8 +1,8 @@
 #include "core/event.h"
 
 #include "base/log.h"
-#include "core/script_host.h"
 #include "base/text.h"
+#include "core/script_host.h"
 #include "fx/fx.h"
 #include "fx/var.h"
 

@@ -13,8 +13,8 @@
 #include <system_error>
 #include <vector>
 
-#include "core/demo.h"
 #include "base/log.h"
+#include "core/demo.h"
 #include "core/run_options.h"
 #include "core/video_capture.h"
 #include "platform/audio/bass.h"

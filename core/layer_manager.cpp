@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "base/directory_stack.h"
-#include "core/frame_capture.h"
 #include "base/log.h"
+#include "core/frame_capture.h"
 #include "core/run_options.h"
 #include "core/screen_messages.h"
 #include "core/window.h"

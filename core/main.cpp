@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/demo.h"
 #include "base/log.h"
+#include "core/demo.h"
 #include "core/frame_capture.h"
 #include "core/quit_signals.h"
 #include "core/run_options.h"

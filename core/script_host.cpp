@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
+#include "base/log.h"
 #include "core/demo.h"
 #include "core/event.h"
 #include "core/layer_manager.h"
 #include "core/layout.h"
-#include "base/log.h"
 #include "core/music.h"
 #include "core/run_options.h"
 #include "core/window.h"

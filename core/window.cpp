@@ -4,9 +4,9 @@
 #include <ctime>
 
 #include "base/log.h"
+#include "base/text.h"
 #include "core/music.h"
 #include "core/run_options.h"
-#include "base/text.h"
 #include "platform/system/window.h"
 #include "render/renderer.h"
 

@@ -8,8 +8,8 @@
 #include "base/log.h"
 #include "platform/d3dx9/d3dx9tex.h"
 #include "platform/system/current_directory.h"
-#include "render/renderer.h"
 #include "render/release.h"
+#include "render/renderer.h"
 #include "render/shader_constants.h"
 
 bool CShader::Load(const char* file) {

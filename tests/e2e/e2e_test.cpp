@@ -93,6 +93,19 @@ class ShowTest : public ::testing::Test {
     }
   }
 
+  // Plays `frames` frames from `start` seconds twice, into Root/frames and Root/again, and expects the same bytes
+  // in both: a capture draws its random numbers from a fixed seed.
+  void ExpectTheSameCaptureTwice(const std::string& start, int frames) {
+    ASSERT_EQ(Play(frames, "64x48", "--fps 30 --start " + start), 0);
+    fs::rename(Root / "frames", Root / "again");
+    ASSERT_EQ(Play(frames, "64x48", "--fps 30 --start " + start), 0);
+    for (int frame = 0; frame < frames; ++frame) {
+      const std::string first = ReadText(Frame(frame));
+      EXPECT_FALSE(first.empty()) << "frame " << frame;
+      EXPECT_EQ(ReadText(Frame(frame, "again")), first) << "frame " << frame;
+    }
+  }
+
   int FrameCount() const {
     int count = 0;
     while (fs::exists(Frame(count))) ++count;
@@ -343,10 +356,10 @@ TEST_F(ShowTest, ACaptureThatCannotBeWrittenIsLoggedOnceAndTheShowGoesOn) {
 TEST_F(ShowTest, TheBundledExamplePlaysToItsEndWithoutErrors) {
   CopyShow(VEXA_EXAMPLE);
   ASSERT_EQ(Play(100000, "160x120"), 0);
-  EXPECT_EQ(FrameCount(), 24 * 30 + 1) << "the show ends after its end time, 24 s";
+  EXPECT_EQ(FrameCount(), 34 * 30 + 1) << "the show ends after its end time, 34 s";
   const TPixel middle = Pixel(300, 80, 60);
   EXPECT_GT(middle.R + middle.G + middle.B, 60) << "ten seconds in, the layers are on the screen";
-  ExpectPixel(24 * 30, {0, 0, 0}, 0, 80, 60); // the overlay's black has faded in over everything
+  ExpectPixel(34 * 30, {0, 0, 0}, 0, 80, 60); // the overlay's black has faded in over everything
   const std::string log = Log();
   EXPECT_EQ(log.find("ERR: "), std::string::npos) << log;
   EXPECT_EQ(log.find("WAR: "), std::string::npos) << log;
@@ -410,17 +423,14 @@ TEST_F(ShowTest, APluginBuiltAgainstTheInstalledSdkDrawsInTheInstalledPlayer) {
 TEST_F(ShowTest, ACaptureOfTheBundledExampleIsTheSameOnEveryRun) {
   CopyShow(VEXA_EXAMPLE);
   // From 10.5 s the colour split jitters by random numbers.
-  for (const char* folder : {"first", "second"}) {
-    const std::string command = "cd '" + Root.string() + "' && SDL_AUDIODRIVER=dummy timeout 300 '" VEXA_PATH "' '" +
-                                Show.string() + "' --headless --mode 64x48 --capture " + folder +
-                                " --fps 30 --start 10.5 --frames 10 > player.out 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-  for (int frame = 0; frame < 10; ++frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame_%06d.png", frame);
-    const std::string first = ReadText(Root / "first" / name);
-    EXPECT_FALSE(first.empty()) << name;
-    EXPECT_EQ(ReadText(Root / "second" / name), first) << name;
-  }
+  ExpectTheSameCaptureTwice("10.5", 10);
+}
+
+// The 3D passage across a random camera cut (27.5 s) and the end of its trails: the same on every run, and once
+// the trails are off the sky above the scene is its background colour, not the layers below it.
+TEST_F(ShowTest, TheBundledExamples3DPassageIsTheSameOnEveryRun) {
+  CopyShow(VEXA_EXAMPLE);
+  ExpectTheSameCaptureTwice("27.3", 10);
+  ExpectPixel(9, {15, 12, 51}, 3, 32, 2); // the night blue of Layouts/stage.xml, under the overlay's soft glow
+  EXPECT_EQ(Log().find("ERR: "), std::string::npos) << Log();
 }

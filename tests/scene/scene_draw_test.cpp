@@ -1,7 +1,3 @@
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
@@ -19,22 +15,6 @@ namespace {
 
 constexpr int kWidth = 160, kHeight = 120;
 
-TSceneFileLight WhiteLight(const TVector3& position) {
-  TSceneFileLight light;
-  light.Red = light.Green = light.Blue = 1.0f;
-  light.Range = 1000;
-  light.PositionKeys = {{0}, {position}};
-  return light;
-}
-
-// A square of half-size h facing the camera at -z, centred on (0, 0, z).
-TSceneFileObject Square(const std::string& name, float z, float h, uint16_t material = 0) {
-  TSceneFileObject square = RigidObject(name, {{-h, -h, 0}, {-h, h, 0}, {h, h, 0}, {h, -h, 0}},
-                                        {{{0, 2, 1}, material}, {{0, 3, 2}, material}});
-  square.PositionKeys = {{0}, {{0, 0, z}}};
-  return square;
-}
-
 struct TPixel {
   int x, y;
 };
@@ -46,28 +26,6 @@ class SceneDrawTest : public RenderTest {
     RenderTest::SetUp();
     Target = g_Pool->CreateTexture(kWidth, kHeight, D3DFMT_A8R8G8B8, false, true, false, 0);
     ASSERT_GE(Target, 0);
-  }
-
-  // A 4 x 4 picture of one 0xAARRGGBB colour.
-  void WritePicture(const std::string& name, D3DCOLOR colour) {
-    const uint8_t rgba[4] = {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour), uint8_t(colour >> 24)};
-    std::vector<uint8_t> pixels;
-    for (int i = 0; i < 16; ++i) pixels.insert(pixels.end(), rgba, rgba + 4);
-    ASSERT_TRUE(stbi_write_png((Root / name).c_str(), 4, 4, 4, pixels.data(), 16));
-  }
-
-  TSceneFile SceneOf(std::vector<std::string> materials, std::vector<TSceneFileObject> objects,
-                     const TSceneFileCamera& camera) {
-    TSceneFile file;
-    file.EndFrame = 100;
-    file.FramesPerSecond = 30;
-    for (const std::string& name : materials) {
-      file.MaterialNames.emplace_back();
-      SetFixedName(file.MaterialNames.back().data(), kMaterialNameSize, name);
-    }
-    file.Objects = std::move(objects);
-    file.Cameras.push_back(camera);
-    return file;
   }
 
   void Load(const TSceneFile& file) {
@@ -111,8 +69,8 @@ void ExpectColorNear(D3DCOLOR actual, D3DCOLOR expected, int tolerance, const st
 } // namespace
 
 TEST_F(SceneDrawTest, ALitCubeShowsItsLitFaceBrighterThanItsSideOverTheClearColour) {
-  WritePicture("white.png", 0xFFFFFFFF);
-  TSceneFile file = SceneOf({"white.png"}, {SplitCube()}, StillCamera({3, 2, -6}, {0, 0, 0}, 0.8f));
+  SavePicture("white.png", 0xFFFFFFFF);
+  TSceneFile file = SceneWith({"white.png"}, {SplitCube()}, StillCamera({3, 2, -6}, {0, 0, 0}, 0.8f));
   file.Lights.push_back(WhiteLight({0, 0, -10}));
   Load(file);
   const std::vector<D3DCOLOR> pixels = Render();
@@ -125,7 +83,7 @@ TEST_F(SceneDrawTest, ALitCubeShowsItsLitFaceBrighterThanItsSideOverTheClearColo
 }
 
 TEST_F(SceneDrawTest, FogRunsFromItsStartToItsEndDistance) {
-  WritePicture("white.png", 0xFFFFFFFF);
+  SavePicture("white.png", 0xFFFFFFFF);
   struct Case {
     float Distance;
     D3DCOLOR Expected;
@@ -135,7 +93,7 @@ TEST_F(SceneDrawTest, FogRunsFromItsStartToItsEndDistance) {
       {1100, 0xFFFF0000}, // past the end (0.5 x 2000): all fog
   };
   for (const Case& c : cases) {
-    Load(SceneOf({"white.png"}, {Square("Wall", c.Distance, c.Distance * 0.05f)},
+    Load(SceneWith({"white.png"}, {Square("Wall", c.Distance, c.Distance * 0.05f)},
                  StillCamera({0, 0, 0}, {0, 0, 1}, 0.8f)));
     Scene.FogEnable = true;
     Scene.FogColor[0] = 1.0f;
@@ -145,10 +103,10 @@ TEST_F(SceneDrawTest, FogRunsFromItsStartToItsEndDistance) {
 }
 
 TEST_F(SceneDrawTest, SphereMapsFollowTheNormalsAsTheCameraSeesThem) {
-  WritePicture("white.png", 0xFFFFFFFF);
+  SavePicture("white.png", 0xFFFFFFFF);
   // A triangle in the plane x = 0 whose normal points along +x, the camera's x axis.
   TSceneFileObject facing = RigidObject("Facing", {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{{0, 2, 1}, 0}});
-  Load(SceneOf({"white.png"}, {facing}, StillCamera({0, 0, -5}, {0, 0, 0}, 0.8f)));
+  Load(SceneWith({"white.png"}, {facing}, StillCamera({0, 0, -5}, {0, 0, 0}, 0.8f)));
   CSceneObject& object = Scene.Objects[0];
   ASSERT_NEAR(object.FaceNormals[0].x, 1.0f, 1e-6f);
   struct Case {
@@ -176,8 +134,8 @@ TEST_F(SceneDrawTest, SphereMapsFollowTheNormalsAsTheCameraSeesThem) {
 }
 
 TEST_F(SceneDrawTest, FartherObjectsAreDrawnFirst) {
-  WritePicture("white.png", 0xFFFFFFFF);
-  Load(SceneOf({"white.png"}, {Square("Near", 10, 1), Square("Far", 50, 1), Square("Middle", 30, 1)},
+  SavePicture("white.png", 0xFFFFFFFF);
+  Load(SceneWith({"white.png"}, {Square("Near", 10, 1), Square("Far", 50, 1), Square("Middle", 30, 1)},
                StillCamera({0, 0, 0}, {0, 0, 1}, 0.8f)));
   Render();
   ASSERT_EQ(Scene.DrawOrder.size(), 3u);
@@ -190,10 +148,10 @@ TEST_F(SceneDrawTest, FartherObjectsAreDrawnFirst) {
 }
 
 TEST_F(SceneDrawTest, AGroupWithoutFacesLeavesItsMaterialAlone) {
-  WritePicture("red.png", 0xFFFF0000);
-  WritePicture("green.png", 0xFF00FF00);
+  SavePicture("red.png", 0xFFFF0000);
+  SavePicture("green.png", 0xFF00FF00);
   // Every face uses the first material; the second has none and comes later in the group order.
-  Load(SceneOf({"red.png", "green.png"}, {Square("Red", 10, 20)}, StillCamera({0, 0, 0}, {0, 0, 1}, 0.8f)));
+  Load(SceneWith({"red.png", "green.png"}, {Square("Red", 10, 20)}, StillCamera({0, 0, 0}, {0, 0, 1}, 0.8f)));
   ASSERT_EQ(Scene.Objects[0].Groups.size(), 2u);
   ASSERT_TRUE(Scene.Objects[0].Groups[1].FaceIndices.empty());
   const std::vector<D3DCOLOR> pixels = Render();
@@ -206,11 +164,11 @@ TEST_F(SceneDrawTest, AGroupWithoutFacesLeavesItsMaterialAlone) {
 }
 
 TEST_F(SceneDrawTest, AMissingMaterialLeavesItsFacesOutAndTheRestDraws) {
-  WritePicture("red.png", 0xFFFF0000);
+  SavePicture("red.png", 0xFFFF0000);
   TSceneFileObject halves = RigidObject("Halves", {{-20, -20, 10}, {-20, 20, 10}, {0, 20, 10}, {0, -20, 10},
                                                    {20, 20, 10}, {20, -20, 10}},
                                         {{{0, 2, 1}, 0}, {{0, 3, 2}, 0}, {{3, 4, 2}, 1}, {{3, 5, 4}, 1}});
-  Load(SceneOf({"red.png", "missing.png"}, {halves}, StillCamera({0, 0, 0}, {0, 0, 1}, 0.8f)));
+  Load(SceneWith({"red.png", "missing.png"}, {halves}, StillCamera({0, 0, 0}, {0, 0, 1}, 0.8f)));
   EXPECT_NE(Log().find("ERR: Can't load material missing.png\n"), std::string::npos) << Log();
   const std::vector<D3DCOLOR> pixels = Render();
   EXPECT_EQ(At(pixels, {kWidth / 4, kHeight / 2}), 0xFFFF0000u);
@@ -218,8 +176,8 @@ TEST_F(SceneDrawTest, AMissingMaterialLeavesItsFacesOutAndTheRestDraws) {
 }
 
 TEST_F(SceneDrawTest, TheLightDirectionConstantFollowsLightZeroOrElseTheCamera) {
-  WritePicture("white.png", 0xFFFFFFFF);
-  TSceneFile file = SceneOf({"white.png"}, {Square("Wall", 10, 1)}, StillCamera({0, 0, -4}, {0, 0, 1}, 0.8f));
+  SavePicture("white.png", 0xFFFFFFFF);
+  TSceneFile file = SceneWith({"white.png"}, {Square("Wall", 10, 1)}, StillCamera({0, 0, -4}, {0, 0, 1}, 0.8f));
   Load(file);
   Render();
   float direction[3];
@@ -245,7 +203,7 @@ TEST_F(SceneDrawTest, TheLightDirectionConstantFollowsLightZeroOrElseTheCamera) 
 }
 
 TEST_F(SceneDrawTest, PointSpritesShrinkWithDistance) {
-  WritePicture("white.png", 0xFFFFFFFF);
+  SavePicture("white.png", 0xFFFFFFFF);
   struct Case {
     float Distance;
     int Width; // 120 rows x 64 / distance
@@ -253,7 +211,7 @@ TEST_F(SceneDrawTest, PointSpritesShrinkWithDistance) {
   for (const Case& c : cases) {
     TSceneFileObject point = RigidObject("Point", {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {{{0, 1, 2}, 0}});
     point.PositionKeys = {{0}, {{0, 0, c.Distance}}};
-    Load(SceneOf({"white.png"}, {point}, StillCamera({0, 0, 0}, {0, 0, 1}, 0.8f)));
+    Load(SceneWith({"white.png"}, {point}, StillCamera({0, 0, 0}, {0, 0, 1}, 0.8f)));
     Scene.Objects[0].RenderMode = 3;
     const std::vector<D3DCOLOR> pixels = Render();
     int lit = 0;

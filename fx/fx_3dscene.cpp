@@ -110,6 +110,8 @@ void CFX3DScene::Draw(CRenderer* renderer) {
         ColorByte(AlphaBack) << 24 | ColorByte(Red) << 16 | ColorByte(Green) << 8 | ColorByte(Blue);
     renderer->Clear(true, true, background, 1.0f);
     NeedsClear = false;
+    // The trail copy starts as the background, not as what another effect's trails left in the shared copy.
+    if (Trails) PassSaveFeedback(renderer, Target);
   } else {
     // The new frame is drawn over the old picture; with trails a copy of that picture is laid over it after.
     if (Trails) PassSaveFeedback(renderer, Target);

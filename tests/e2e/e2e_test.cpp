@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "audio_fixtures.h"
+#include "tests/scene/scene_fixture.h"
 #include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
@@ -248,6 +249,52 @@ TEST_F(ShowTest, StoredCommandsStepThroughAnImageList) {
   ExpectPixel(40, {0, 0, 255});  // and 1.01 in frame 31
   ExpectPixel(60, {255, 0, 0});  // 1.51 set it back to 0.25 in frame 46; 0.51 came again in frame 54
   EXPECT_EQ(Log().find("ERR: "), std::string::npos) << Log();
+}
+
+// The scene3d show with its scene file: a white square ahead of camera 1 turning about the view axis, a green
+// one ahead of camera 2, a hundred units aside, and a light before each.
+void WriteTwoSquareScene(const fs::path& folder) {
+  fs::create_directories(folder);
+  TSceneFileObject white = Square("White", 10, 3);
+  white.RotationKeys = {{0, 30, 60}, {{0, 0, 0, 1}, {0, 0, 0.7071068f, 0.7071068f}, {0, 0, 1, 0}}};
+  TSceneFileObject green = Square("Green", 10, 3, 1);
+  green.PositionKeys = {{0}, {{100, 0, 10}}};
+  TSceneFile scene = SceneWith({"white.png", "green.png"}, {white, green}, StillCamera({0, 0, 0}, {0, 0, 10}, 0.8f));
+  scene.Cameras.push_back(StillCamera({100, 0, 0}, {100, 0, 10}, 0.8f));
+  scene.Lights = {WhiteLight({0, 0, -10}), WhiteLight({100, 0, -10})};
+  SaveScene((folder / "scene.scn").string(), scene);
+  SavePicture((folder / "white.png").string(), 0xFFFFFFFF);
+  SavePicture((folder / "green.png").string(), 0xFF00FF00);
+}
+
+TEST_F(ShowTest, AThreeDSceneSwitchesCamerasFromTheTimelineAndItsOwnCommands) {
+  CopyShow(VEXA_SHOWS "/scene3d");
+  WriteTwoSquareScene(Show / "effects/scene");
+  ASSERT_EQ(Play(80, "160x120"), 0);
+  fs::rename(Root / "frames", Root / "again");
+  ASSERT_EQ(Play(80, "160x120"), 0);
+  const TPixel white = {255, 255, 255}, green = {0, 255, 0}, background = {127, 0, 0};
+  ExpectPixel(15, white, 8, 80, 60); // t 0.5: camera 1, lit from straight ahead
+  ExpectPixel(15, background, 0, 2, 2);
+  ExpectPixel(45, green, 8, 80, 60); // t 1.5: the timeline chose camera 2
+  ExpectPixel(75, white, 8, 80, 60); // t 2.5: the effect's command at 2.01 went on to the next, camera 1
+  ExpectPixel(75, background, 0, 157, 117);
+  ExpectSameFrames("frames", 0, "again", 0, 80); // the camera's noise draws from the capture's fixed seed
+  const std::string log = Log();
+  EXPECT_EQ(log.find("ERR: "), std::string::npos) << log;
+  EXPECT_EQ(log.find("WAR: "), std::string::npos) << log;
+}
+
+TEST_F(ShowTest, AThreeDSceneThatFailsToLoadCostsOnlyItsLayer) {
+  CopyShow(VEXA_SHOWS "/scene3d");
+  fs::create_directories(Show / "effects/scene");
+  std::ofstream(Show / "effects/scene/scene.scn", std::ios::binary) << "not a scene";
+  ASSERT_EQ(Play(40, "160x120"), 0);
+  EXPECT_EQ(FrameCount(), 40);
+  ExpectPixel(30, {0, 0, 0}, 0, 80, 60);
+  const std::string log = Log();
+  for (const char* line : {"ERR: Can't load 3DScene from FXFile scene.scn\n", "ERR: Can't load FXClass FX3DScene\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << log;
 }
 
 TEST_F(ShowTest, ABrokenShowLoadsWhatItCanAndPlaysToTheEnd) {

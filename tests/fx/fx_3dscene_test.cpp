@@ -272,3 +272,18 @@ TEST_F(FX3DSceneTest, ClearAndTrailsDecideWhatStaysOfTheLastFrame) {
     EXPECT_EQ(Red(second[0]), 0) << what;
   }
 }
+
+TEST_F(FX3DSceneTest, AScreenWiderThanTheSharedDepthSizeIsDrawnToItsRightEdge) {
+  g_Renderer.Shutdown();
+  Settings.Width = 1280;
+  Settings.Height = 720;
+  ASSERT_TRUE(g_Renderer.Init(&Settings, nullptr)) << Log();
+  SaveScene(SceneWith({"white.png"}, {Square("Wall", 10, 100)}, StillCamera({0, 0, 0}, {0, 0, 1}, 0.8f)));
+  std::unique_ptr<CFX3DScene> fx = Load();
+  ASSERT_NE(fx, nullptr) << Log();
+  g_Renderer.BeginScene();
+  fx->Draw(&g_Renderer);
+  g_Renderer.EndScene();
+  const std::vector<D3DCOLOR> pixels = ReadPixels(g_Pool->GetTexture(fx->Target)->Surface, 1280, 720);
+  for (int x : {10, 1000, 1100, 1270}) EXPECT_EQ(pixels[700 * 1280 + x], 0xFFFFFFFFu) << "column " << x;
+}

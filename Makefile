@@ -28,7 +28,7 @@ build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
 run: build
-	@scripts/play-example $(BUILD)/core/vexa
+	@scripts/play-example $(BUILD)
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
@@ -48,8 +48,8 @@ fuzz: deps
 	@tools/fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 docs: configure
-	@cmake --build $(BUILD) -j$(JOBS) --target vexa
-	@scripts/make-gallery $(BUILD)/core/vexa
+	@cmake --build $(BUILD) -j$(JOBS) --target vexa guide_shows
+	@scripts/make-gallery $(BUILD)
 
 soak: deps
 	@cmake -S . -B $(SOAK_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_TSAN=ON \

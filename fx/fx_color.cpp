@@ -1,5 +1,6 @@
 #include "fx/fx_color.h"
 
+#include "render/color_byte.h"
 #include "render/renderer.h"
 
 namespace {
@@ -11,14 +12,6 @@ const TVar kColorVars[] = {
     {VAR_END, 0, "", 0, {}, 0, {}},
 };
 
-// The low 8 bits of the truncated product: values beyond 0..1 wrap rather than saturate. Past int's range (or
-// not a number) the x86 conversion gives 0x80000000, whose low byte is 0; said here without the undefined cast.
-uint32_t ChannelByte(float value) {
-  const float scaled = value * 255.0f;
-  if (!(scaled > -2147483648.0f && scaled < 2147483648.0f)) return 0;
-  return static_cast<uint32_t>(static_cast<int32_t>(scaled)) & 0xFF;
-}
-
 } // namespace
 
 bool CFXColor::Init(const tinyxml2::XMLElement* effect) {
@@ -28,7 +21,7 @@ bool CFXColor::Init(const tinyxml2::XMLElement* effect) {
 }
 
 void CFXColor::Draw(CRenderer* renderer) {
-  D3DCOLOR color = 0xFF000000 | ChannelByte(Red) << 16 | ChannelByte(Green) << 8 | ChannelByte(Blue);
+  D3DCOLOR color = 0xFF000000 | ColorByte(Red) << 16 | ColorByte(Green) << 8 | ColorByte(Blue);
   renderer->SetRenderTarget(Target);
   renderer->Clear(true, false, color, 0);
 }

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "base/xml_document.h"
 #include "base/xml_read.h"
+#include "fx/fx_3dscene.h"
 #include "fx/fx_color.h"
 #include "fx/fx_image.h"
 #include "fx/fx_screen.h"
@@ -13,13 +14,13 @@ namespace {
 
 struct TFXClass {
   const char* Key;
-  CFX* (*Create)(); // null: a class this version cannot build yet
+  CFX* (*Create)();
 };
 
 const TFXClass kFXClasses[] = {
     {"FXImage", [] { return static_cast<CFX*>(new CFXImage()); }},
-    {"FXEscena3D", nullptr},
-    {"FX3DScene", nullptr},
+    {"FXEscena3D", [] { return static_cast<CFX*>(new CFX3DScene()); }},
+    {"FX3DScene", [] { return static_cast<CFX*>(new CFX3DScene()); }},
     {"FXColor", [] { return static_cast<CFX*>(new CFXColor()); }},
     {"FXScreen", [] { return static_cast<CFX*>(new CFXScreen()); }},
 };
@@ -27,12 +28,8 @@ const TFXClass kFXClasses[] = {
 } // namespace
 
 CFX* CreateFX(const char* key) {
-  for (const TFXClass& fxClass : kFXClasses) {
-    if (StrEqualNoCase(fxClass.Key, key) != 0) continue;
-    if (fxClass.Create) return fxClass.Create();
-    LogPrint("ERR: FXClass %s is not supported by this version\n", key);
-    return nullptr;
-  }
+  for (const TFXClass& fxClass : kFXClasses)
+    if (StrEqualNoCase(fxClass.Key, key) == 0) return fxClass.Create();
   return nullptr;
 }
 

@@ -10,7 +10,7 @@ void CRenderer::SetRenderTarget(int32_t texId) {
   if (sceneWasOpen) EndScene();
   CTexture* texture = Pool ? Pool->GetTexture(texId) : nullptr;
 
-  // Texture targets share one 1024 x 1024 depth surface.
+  // Texture targets share one depth surface of at least 1024 x 1024 and at least the screen.
   IDirect3DSurface9* depth = texId == -1 ? BackBufferDepth : OffscreenDepth;
   if (FAILED(Device->SetDepthStencilSurface(depth))) LogPrint("ERR:: Can't set stencil target for texture %d\n", texId);
 

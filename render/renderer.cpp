@@ -1,5 +1,7 @@
 #include "render/renderer.h"
 
+#include <algorithm>
+
 #include "base/log.h"
 #include "render/post_process.h"
 #include "render/release.h"
@@ -79,8 +81,10 @@ void CRenderer::RestoreDeviceObjects() {
   if (FAILED(hr)) LogPrint("Error: Can't get BackBuffer surface\nDXErrorStr  = %s\n", DXErrorName(hr));
   hr = Device->GetDepthStencilSurface(&BackBufferDepth);
   if (FAILED(hr)) LogPrint("Error: Can't get DepthStencil surface\nDXErrorStr  = %s\n", DXErrorName(hr));
-  hr = Device->CreateDepthStencilSurface(1024, 1024, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, TRUE, &OffscreenDepth,
-                                         nullptr);
+  // Shared by every texture target, so at least the screen's size: a smaller one leaves a screen-sized target
+  // undrawn past its edge.
+  hr = Device->CreateDepthStencilSurface(std::max(1024, ScreenWidth), std::max(1024, ScreenHeight), D3DFMT_D24S8,
+                                         D3DMULTISAMPLE_NONE, 0, TRUE, &OffscreenDepth, nullptr);
   if (FAILED(hr))
     LogPrint("Error: Can't create the offscreen DepthStencil buffer\nDXErrorStr  = %s\n", DXErrorName(hr));
   CreateVertexBuffers();

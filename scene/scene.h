@@ -7,16 +7,27 @@
 
 #include "platform/d3d9/d3d9types.h"
 #include "platform/d3dx9/d3dx9math.h"
+#include "plugin-api/var.h"
 #include "scene/linear_track.h"
 #include "scene/path_spline.h"
 #include "scene/scene_object.h"
 
 struct TSceneFile;
+class CRenderer;
+
+// The object groups through which layouts and timeline events reach a scene's items.
+enum SceneGroup { SCENE_OBJECTS = 0, SCENE_LIGHTS = 1, SCENE_CAMERAS = 2, SCENE_FOG = 3, SCENE_GROUP_COUNT = 4 };
 
 class CSceneCamera {
  public:
   // Evaluates the field of view (unless set by hand), the eye with its music-driven offsets, and the target.
   void Update(float frame);
+
+  // The "Cameras" variables. Set ignores an unknown number or a null value; get answers null for an unknown
+  // number, and "FFT Chan" as decimal text in a buffer the next such call overwrites.
+  static const TVar* Vars();
+  void SetVar(int32_t var, const void* value);
+  const void* GetVar(int32_t var);
 
   bool Loaded = false;
   uint16_t FovKeyCount = 0, PositionKeyCount = 0, TargetKeyCount = 0;
@@ -34,10 +45,18 @@ class CSceneCamera {
 
  private:
   void ApplyNoise();
+  void FovFromSlider() { FieldOfView = (Fov * 180.0f + 30.0f) * 0.011111111f; }
+
+  char FftChanText[16] = {};
 };
 
 class CSceneLight {
  public:
+  // The "Lights" variable "Intens": the light shines 5 x Intens times its file colour.
+  static const TVar* Vars();
+  void SetVar(int32_t var, const void* value);
+  const void* GetVar(int32_t var);
+
   bool Loaded = false;
   uint16_t PositionKeyCount = 0;
   float Red = 0, Green = 0, Blue = 0;
@@ -66,6 +85,25 @@ class CScene {
   void SetTime(float seconds);
   void Advance(float seconds) { SetTime(SceneTime + seconds); }
 
+  // Camera switching, wrapping at both ends; a random pick always lands on another camera when there is one.
+  void NextCamera();
+  void PrevCamera();
+  void RandomCamera();
+  // The current camera, or null when CurrentCamera names none (a scene without cameras, or an index set from
+  // outside): such a scene is not evaluated for a camera and draws nothing.
+  CSceneCamera* ActiveCamera();
+
+  // The four object groups (SceneGroup). Names and lists answer null for a group or item that does not exist;
+  // set ignores, and get answers null for, an item or variable number out of range.
+  static const char* GroupName(int32_t group);
+  const char* ItemName(int32_t group, int32_t item) const;
+  static const TVar* GroupVars(int32_t group);
+  void SetVar(int32_t group, int32_t item, int32_t var, const void* value);
+  const void* GetVar(int32_t group, int32_t item, int32_t var);
+
+  // Renders the objects as the last SetTime left them, seen from the current camera, into the current target.
+  void Draw(CRenderer* renderer);
+
   bool Loaded = false;
   float StartFrame = 0, EndFrame = 0, FramesPerSecond = 0;
   uint16_t MaterialCount = 0, ObjectCount = 0, CameraCount = 0, LightCount = 0;
@@ -86,4 +124,12 @@ class CScene {
 
  private:
   void ResetFog();
+  void SetFogVar(int32_t var, const void* value);
+  const void* GetFogVar(int32_t var);
+  // Drawing steps, in the order Draw runs them.
+  void SetCamera(const CSceneCamera& camera);
+  void SetLights(const CSceneCamera& camera);
+  void SetFog();
+  void OrderObjects();
+  void DrawObject(CRenderer* renderer, CSceneObject& object);
 };

@@ -304,6 +304,7 @@ bool CScene::Build(const TSceneFile& records, const char* file) {
     ObjectNames.push_back(Objects[i].Name);
     DrawOrder.push_back(&Objects[i]);
   }
+  if (CameraCount == 0) Warn(file, "it has no camera, so it shows only its background");
   Cameras.resize(CameraCount);
   for (int i = 0; i < CameraCount; ++i) {
     BuildCamera(file, i, records.Cameras[i], &Cameras[i]);

@@ -1,7 +1,7 @@
--- The bundled show: 24 seconds that use every feature of the engine's first slice.
+-- The bundled show: 34 seconds that use every feature of the engine.
 -- Layers: 0 background, 1 slides, 2 gliding logo (pulsing with the music from 10 s), 4 colour tint stepping
--- through the nine blend modes, 9 (the overlay) the closing fade to black.
-CInit(24, 0, 6, false)
+-- through the nine blend modes, 9 (the overlay) the closing fade to black. From 19.5 s a 3D scene (stage.lua).
+CInit(34, 0, 6, false)
 CLoadMusic("music.ogg") -- made by vexa-make-music
 
 local gradient = CLoadFX("gradient.xml")
@@ -13,7 +13,7 @@ local black = CLoadFX("black.xml")
 
 -- Event kinds and value kinds, as CAddEvent numbers them.
 local SHOW, HIDE, RESTART, SPEED, ALPHA, BLEND, TIME, FILTER, FXVAR, FILTERVAR = 0, 1, 2, 3, 4, 5, 6, 7, 8, 9
-local INT, FLOAT = 0, 1
+local INT, FLOAT, BOOL = 0, 1, 2
 
 CAddEvent(SHOW, 0, gradient, 0)
 CAddEvent(SHOW, 0.5, slides, 1)
@@ -48,8 +48,8 @@ CAddEvent(FILTER, 10, logo, "pulse.xml")
 CAddEvent(FILTERVAR, 10.5, logo, FLOAT, "Intensity", 0, 1, 2)
 
 -- Black fades in over everything from the overlay layer.
-CAddEvent(SHOW, 20, black, 9)
-CAddEvent(ALPHA, 20, black, 0, 1, 3)
+CAddEvent(SHOW, 30.5, black, 9)
+CAddEvent(ALPHA, 30.5, black, 0, 1, 3)
 
 -- Glow and blur. Layer 3: rings glowing through the three glow types. Layer 5: dots blurred radially about a
 -- wandering centre, then with the box, shader box, horizontal and vertical blurs.
@@ -67,11 +67,14 @@ CAddEvent(FILTERVAR, 11, dots, INT, "BlurType", 3)
 CAddEvent(FILTERVAR, 12.5, dots, INT, "BlurType", 4)
 CAddEvent(HIDE, 14, dots)
 
--- A grab of the composed picture in the overlay layer glows, then pixelates ever coarser until the black
--- closing fade takes the layer over.
+-- A grab of the composed picture in the overlay layer glows, then pixelates ever coarser until the 3D scene
+-- comes (stage.lua) and it turns to a soft glow over it; the black closing fade takes the layer over.
 local screen = CLoadFX("screen.xml")
 CAddEvent(SHOW, 14.5, screen, 9)
 CAddEvent(FXVAR, 16.5, screen, FLOAT, nil, nil, "PixIntens", 0, 0.8, 3)
+CAddEvent(FXVAR, 20, screen, BOOL, nil, nil, "Pixelate", false)
+CAddEvent(FXVAR, 20, screen, FLOAT, nil, nil, "GlowIntens", 0.3)
+CAddEvent(FXVAR, 20, screen, BOOL, nil, nil, "Glow", true)
 
 -- Stripes break up into a mosaic on layer 6: the tegula plug-in's tiles shrink away as its "Intens" ramps
 -- from 0 to 1; halfway the tiles start to shrink in width only.
@@ -83,3 +86,8 @@ CAddEvent(HIDE, 19.5, mosaic)
 
 -- Pixelate, scanner, colour split, distortion, heat and sprites, in layers 6 to 8 around the mosaic.
 dofile("imagefilters.lua")
+
+-- The 3D passage, from 19.5 s on layer 3: the slides and the logo make way for it.
+CAddEvent(HIDE, 19.5, slides)
+CAddEvent(HIDE, 19.5, logo)
+dofile("stage.lua")

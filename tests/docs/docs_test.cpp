@@ -20,6 +20,8 @@ namespace {
 
 const fs::path kRoot = VEXA_ROOT;
 const fs::path kDocs = kRoot / "docs";
+// The guide's shows as the build assembles them, with their models converted into scene files.
+const fs::path kBuiltDocs = VEXA_BUILT_DOCS;
 // Far beyond any show of the guide; a show that reaches it did not end by its end time.
 constexpr int kFrameLimit = 3000;
 
@@ -140,10 +142,11 @@ class GuideShowTest : public ::testing::TestWithParam<GuideShow> {
 
 } // namespace
 
-// Played as scripts/make-gallery plays it for its picture: headless, 160x120, 30 frames per second.
+// Played as scripts/make-gallery plays it for its picture: as the build assembles it, headless, 160x120, 30 frames
+// per second.
 TEST_P(GuideShowTest, PlaysToItsEndWithoutErrorsOrWarnings) {
   const fs::path show = Root / "show";
-  fs::copy(GetParam().Folder, show, fs::copy_options::recursive);
+  fs::copy(kBuiltDocs / GetParam().Folder.lexically_relative(kDocs), show, fs::copy_options::recursive);
   const std::string command = "cd '" + Root.string() + "' && SDL_AUDIODRIVER=dummy timeout 300 '" VEXA_PATH "' '" +
                               show.string() + "' --headless --mode 160x120 --capture frames --fps 30 --frames " +
                               std::to_string(kFrameLimit) + " > player.out 2>&1";

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "audio_fixtures.h"
+#include "tests/scene/scene_fixture.h"
 #include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
@@ -90,6 +91,19 @@ class ShowTest : public ::testing::Test {
       const std::string left = ReadText(Frame(first + i, a)), right = ReadText(Frame(second + i, b));
       ASSERT_FALSE(left.empty()) << a << " frame " << first + i;
       EXPECT_TRUE(left == right) << a << " frame " << first + i << " and " << b << " frame " << second + i;
+    }
+  }
+
+  // Plays `frames` frames from `start` seconds twice, into Root/frames and Root/again, and expects the same bytes
+  // in both: a capture draws its random numbers from a fixed seed.
+  void ExpectTheSameCaptureTwice(const std::string& start, int frames) {
+    ASSERT_EQ(Play(frames, "64x48", "--fps 30 --start " + start), 0);
+    fs::rename(Root / "frames", Root / "again");
+    ASSERT_EQ(Play(frames, "64x48", "--fps 30 --start " + start), 0);
+    for (int frame = 0; frame < frames; ++frame) {
+      const std::string first = ReadText(Frame(frame));
+      EXPECT_FALSE(first.empty()) << "frame " << frame;
+      EXPECT_EQ(ReadText(Frame(frame, "again")), first) << "frame " << frame;
     }
   }
 
@@ -237,6 +251,52 @@ TEST_F(ShowTest, StoredCommandsStepThroughAnImageList) {
   EXPECT_EQ(Log().find("ERR: "), std::string::npos) << Log();
 }
 
+// The scene3d show with its scene file: a white square ahead of camera 1 turning about the view axis, a green
+// one ahead of camera 2, a hundred units aside, and a light before each.
+void WriteTwoSquareScene(const fs::path& folder) {
+  fs::create_directories(folder);
+  TSceneFileObject white = Square("White", 10, 3);
+  white.RotationKeys = {{0, 30, 60}, {{0, 0, 0, 1}, {0, 0, 0.7071068f, 0.7071068f}, {0, 0, 1, 0}}};
+  TSceneFileObject green = Square("Green", 10, 3, 1);
+  green.PositionKeys = {{0}, {{100, 0, 10}}};
+  TSceneFile scene = SceneWith({"white.png", "green.png"}, {white, green}, StillCamera({0, 0, 0}, {0, 0, 10}, 0.8f));
+  scene.Cameras.push_back(StillCamera({100, 0, 0}, {100, 0, 10}, 0.8f));
+  scene.Lights = {WhiteLight({0, 0, -10}), WhiteLight({100, 0, -10})};
+  SaveScene((folder / "scene.scn").string(), scene);
+  SavePicture((folder / "white.png").string(), 0xFFFFFFFF);
+  SavePicture((folder / "green.png").string(), 0xFF00FF00);
+}
+
+TEST_F(ShowTest, AThreeDSceneSwitchesCamerasFromTheTimelineAndItsOwnCommands) {
+  CopyShow(VEXA_SHOWS "/scene3d");
+  WriteTwoSquareScene(Show / "effects/scene");
+  ASSERT_EQ(Play(80, "160x120"), 0);
+  fs::rename(Root / "frames", Root / "again");
+  ASSERT_EQ(Play(80, "160x120"), 0);
+  const TPixel white = {255, 255, 255}, green = {0, 255, 0}, background = {127, 0, 0};
+  ExpectPixel(15, white, 8, 80, 60); // t 0.5: camera 1, lit from straight ahead
+  ExpectPixel(15, background, 0, 2, 2);
+  ExpectPixel(45, green, 8, 80, 60); // t 1.5: the timeline chose camera 2
+  ExpectPixel(75, white, 8, 80, 60); // t 2.5: the effect's command at 2.01 went on to the next, camera 1
+  ExpectPixel(75, background, 0, 157, 117);
+  ExpectSameFrames("frames", 0, "again", 0, 80); // the camera's noise draws from the capture's fixed seed
+  const std::string log = Log();
+  EXPECT_EQ(log.find("ERR: "), std::string::npos) << log;
+  EXPECT_EQ(log.find("WAR: "), std::string::npos) << log;
+}
+
+TEST_F(ShowTest, AThreeDSceneThatFailsToLoadCostsOnlyItsLayer) {
+  CopyShow(VEXA_SHOWS "/scene3d");
+  fs::create_directories(Show / "effects/scene");
+  std::ofstream(Show / "effects/scene/scene.scn", std::ios::binary) << "not a scene";
+  ASSERT_EQ(Play(40, "160x120"), 0);
+  EXPECT_EQ(FrameCount(), 40);
+  ExpectPixel(30, {0, 0, 0}, 0, 80, 60);
+  const std::string log = Log();
+  for (const char* line : {"ERR: Can't load 3DScene from FXFile scene.scn\n", "ERR: Can't load FXClass FX3DScene\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << log;
+}
+
 TEST_F(ShowTest, ABrokenShowLoadsWhatItCanAndPlaysToTheEnd) {
   CopyShow(VEXA_SHOWS "/broken");
   WriteImage(Show / "effects/pics/blue.png", 0x0000FF);
@@ -343,10 +403,10 @@ TEST_F(ShowTest, ACaptureThatCannotBeWrittenIsLoggedOnceAndTheShowGoesOn) {
 TEST_F(ShowTest, TheBundledExamplePlaysToItsEndWithoutErrors) {
   CopyShow(VEXA_EXAMPLE);
   ASSERT_EQ(Play(100000, "160x120"), 0);
-  EXPECT_EQ(FrameCount(), 24 * 30 + 1) << "the show ends after its end time, 24 s";
+  EXPECT_EQ(FrameCount(), 34 * 30 + 1) << "the show ends after its end time, 34 s";
   const TPixel middle = Pixel(300, 80, 60);
   EXPECT_GT(middle.R + middle.G + middle.B, 60) << "ten seconds in, the layers are on the screen";
-  ExpectPixel(24 * 30, {0, 0, 0}, 0, 80, 60); // the overlay's black has faded in over everything
+  ExpectPixel(34 * 30, {0, 0, 0}, 0, 80, 60); // the overlay's black has faded in over everything
   const std::string log = Log();
   EXPECT_EQ(log.find("ERR: "), std::string::npos) << log;
   EXPECT_EQ(log.find("WAR: "), std::string::npos) << log;
@@ -410,17 +470,14 @@ TEST_F(ShowTest, APluginBuiltAgainstTheInstalledSdkDrawsInTheInstalledPlayer) {
 TEST_F(ShowTest, ACaptureOfTheBundledExampleIsTheSameOnEveryRun) {
   CopyShow(VEXA_EXAMPLE);
   // From 10.5 s the colour split jitters by random numbers.
-  for (const char* folder : {"first", "second"}) {
-    const std::string command = "cd '" + Root.string() + "' && SDL_AUDIODRIVER=dummy timeout 300 '" VEXA_PATH "' '" +
-                                Show.string() + "' --headless --mode 64x48 --capture " + folder +
-                                " --fps 30 --start 10.5 --frames 10 > player.out 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-  for (int frame = 0; frame < 10; ++frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame_%06d.png", frame);
-    const std::string first = ReadText(Root / "first" / name);
-    EXPECT_FALSE(first.empty()) << name;
-    EXPECT_EQ(ReadText(Root / "second" / name), first) << name;
-  }
+  ExpectTheSameCaptureTwice("10.5", 10);
+}
+
+// The 3D passage across a random camera cut (27.5 s) and the end of its trails: the same on every run, and once
+// the trails are off the sky above the scene is its background colour, not the layers below it.
+TEST_F(ShowTest, TheBundledExamples3DPassageIsTheSameOnEveryRun) {
+  CopyShow(VEXA_EXAMPLE);
+  ExpectTheSameCaptureTwice("27.3", 10);
+  ExpectPixel(9, {15, 12, 51}, 3, 32, 2); // the night blue of Layouts/stage.xml, under the overlay's soft glow
+  EXPECT_EQ(Log().find("ERR: "), std::string::npos) << Log();
 }

@@ -2,6 +2,7 @@
 
 #include "base/directory_stack.h"
 #include "base/xml_document.h"
+#include "fx/fx_3dscene.h"
 #include "fx/fx_color.h"
 #include "fx/fx_factory.h"
 #include "fx/fx_image.h"
@@ -174,28 +175,25 @@ TEST_F(FXTest, StoredCommandsRunWhenTheLocalTimePassesThem) {
   EXPECT_FLOAT_EQ(fx->Time, 0.1f) << "a standing FX runs nothing";
 }
 
-TEST_F(FXTest, FactoryKeysIgnoreCaseAndThreeDScenesAreNotAvailable) {
+TEST_F(FXTest, FactoryKeysIgnoreCaseAndCreateWithoutLogging) {
   struct Case {
     const char* Key;
     const char* Type; // null: no object
-    bool Logged;
   } cases[] = {
-      {"FXColor", "color", false}, {"fxcolor", "color", false}, {"FXIMAGE", "image", false},
-      {"FX3DScene", nullptr, true}, {"fxescena3d", nullptr, true}, {"FXScreen", "screen", false},
-      {"fxscreen", "screen", false}, {"FXNothing", nullptr, false},
+      {"FXColor", "color"},     {"fxcolor", "color"},   {"FXIMAGE", "image"},   {"FX3DScene", "scene"},
+      {"fxescena3d", "scene"}, {"FXScreen", "screen"}, {"fxscreen", "screen"}, {"FXNothing", nullptr},
   };
   for (const Case& c : cases) {
     size_t logBefore = Log().size();
     std::unique_ptr<CFX> fx(CreateFX(c.Key));
-    const std::string type = !fx                                  ? ""
-                             : dynamic_cast<CFXColor*>(fx.get())  ? "color"
-                             : dynamic_cast<CFXScreen*>(fx.get()) ? "screen"
-                                                                  : "image";
+    const std::string type = !fx                                   ? ""
+                             : dynamic_cast<CFXColor*>(fx.get())   ? "color"
+                             : dynamic_cast<CFXScreen*>(fx.get())  ? "screen"
+                             : dynamic_cast<CFX3DScene*>(fx.get()) ? "scene"
+                                                                   : "image";
     EXPECT_EQ(type, c.Type ? c.Type : "") << c.Key;
     EXPECT_TRUE(!fx || !fx->Initialised) << "the factory does not initialise";
-    const std::string expected =
-        c.Logged ? "ERR: FXClass " + std::string(c.Key) + " is not supported by this version\n" : "";
-    EXPECT_EQ(Log().substr(logBefore), expected) << c.Key;
+    EXPECT_EQ(Log().substr(logBefore), "") << c.Key;
   }
 }
 

@@ -1,5 +1,9 @@
 #include "scene_fixture.h"
 
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
 #include <fstream>
 
 #include "base/log.h"
@@ -84,6 +88,42 @@ TSceneFileCamera StillCamera(const TVector3& eye, const TVector3& target, float 
   camera.TargetKeys = {{0}, {target}};
   camera.FovKeys = {{0}, {{fov}}};
   return camera;
+}
+
+TSceneFileObject Square(const std::string& name, float z, float h, uint16_t material) {
+  TSceneFileObject square = RigidObject(name, {{-h, -h, 0}, {-h, h, 0}, {h, h, 0}, {h, -h, 0}},
+                                        {{{0, 2, 1}, material}, {{0, 3, 2}, material}});
+  square.PositionKeys = {{0}, {{0, 0, z}}};
+  return square;
+}
+
+TSceneFileLight WhiteLight(const TVector3& position) {
+  TSceneFileLight light;
+  light.Red = light.Green = light.Blue = 1.0f;
+  light.Range = 1000;
+  light.PositionKeys = {{0}, {position}};
+  return light;
+}
+
+TSceneFile SceneWith(const std::vector<std::string>& materials, std::vector<TSceneFileObject> objects,
+                     const TSceneFileCamera& camera) {
+  TSceneFile file;
+  file.EndFrame = 100;
+  file.FramesPerSecond = 30;
+  for (const std::string& name : materials) {
+    file.MaterialNames.emplace_back();
+    SetFixedName(file.MaterialNames.back().data(), kMaterialNameSize, name);
+  }
+  file.Objects = std::move(objects);
+  file.Cameras.push_back(camera);
+  return file;
+}
+
+void SavePicture(const std::string& path, uint32_t argb) {
+  const uint8_t rgba[4] = {uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24)};
+  std::vector<uint8_t> pixels;
+  for (int i = 0; i < 16; ++i) pixels.insert(pixels.end(), rgba, rgba + 4);
+  ASSERT_TRUE(stbi_write_png(path.c_str(), 4, 4, 4, pixels.data(), 16));
 }
 
 std::vector<uint8_t> SceneBytes(const TSceneFile& scene) {

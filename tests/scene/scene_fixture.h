@@ -21,6 +21,16 @@ TSceneFileObject SplitCube();
 // One camera with one key in each of its tracks.
 TSceneFileCamera StillCamera(const TVector3& eye, const TVector3& target, float fov);
 
+// A square of half-size h in the plane z, facing -z, with its single position key at (0, 0, z).
+TSceneFileObject Square(const std::string& name, float z, float h, uint16_t material = 0);
+// A white point light at a fixed position, reaching 1000 units.
+TSceneFileLight WhiteLight(const TVector3& position);
+// 100 frames at 30 per second with these materials (file names), objects and one camera.
+TSceneFile SceneWith(const std::vector<std::string>& materials, std::vector<TSceneFileObject> objects,
+                     const TSceneFileCamera& camera);
+// A 4 x 4 PNG picture of one 0xAARRGGBB colour.
+void SavePicture(const std::string& path, uint32_t argb);
+
 std::vector<uint8_t> SceneBytes(const TSceneFile& scene);
 void SaveScene(const std::string& path, const TSceneFile& scene);
 

@@ -1,5 +1,8 @@
 // The fixed-function vertex stage apart from lighting: transforms and clip space, declarations, fog, points,
 // culling, texture coordinate generation and texture transforms.
+#include <algorithm>
+#include <cmath>
+
 #include "tests/platform/d3d9/d3d9_test_support.h"
 
 namespace {
@@ -249,6 +252,36 @@ TEST_F(VertexPipeline, ScaledPointSizesAndClamps) {
   EXPECT_EQ(pixels[52 * 128 + 60] & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(pixels[76 * 128 + 60] & 0xFFFFFF, 0x00FF00u);
   device_->SetTexture(0, nullptr);
+}
+
+TEST_F(VertexPipeline, ScaledPointSpritesDrawTheirVisiblePartAtTheViewportEdges) {
+  // A 128 x 128 target; the projection maps camera (x, y) to pixel (x, y). Scaled as 3D scenes scale them:
+  // size = 128 x 32 / distance from the eye.
+  IDirect3DSurface9* target = MakeTarget(128, 128);
+  device_->SetRenderTarget(0, target);
+  D3DMATRIX projection = Identity();
+  projection._11 = 2.0f / 128;
+  projection._22 = -2.0f / 128;
+  projection._41 = -1.0f;
+  projection._42 = 1.0f;
+  device_->SetTransform(D3DTS_PROJECTION, &projection);
+  device_->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
+  device_->SetRenderState(D3DRS_POINTSCALEENABLE, TRUE);
+  device_->SetRenderState(D3DRS_POINTSIZE, FloatBits(32.0f));
+  device_->SetRenderState(D3DRS_POINTSIZE_MIN, FloatBits(1.0f));
+  device_->SetRenderState(D3DRS_POINTSCALE_A, FloatBits(0.0f));
+  device_->SetRenderState(D3DRS_POINTSCALE_B, FloatBits(0.0f));
+  device_->SetRenderState(D3DRS_POINTSCALE_C, FloatBits(1.0f));
+  device_->SetRenderState(D3DRS_ZENABLE, FALSE);
+  for (float x : {64.0f, -4.0f, 130.0f}) {
+    const float size = 128.0f * 32.0f / std::sqrt(x * x + 64.0f * 64.0f);
+    const float left = std::max(0.0f, x - size / 2), right = std::min(128.0f, x + size / 2);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    ColorVertex point = {x, 64, 0, 0xFFFFFFFF};
+    device_->SetFVF(kColorFVF);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof(point)), D3D_OK);
+    EXPECT_NEAR(CountLitInRow(ReadAll(target), 128, 64), right - left, 1) << "centre x " << x << " size " << size;
+  }
 }
 
 TEST_F(VertexPipeline, TextureCoordinateGenerationAndTransforms) {

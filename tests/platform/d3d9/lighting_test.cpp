@@ -271,3 +271,48 @@ TEST_F(Lighting, SwitchingLightsReusesCompiledPrograms) {
   EXPECT_TRUE(ColorNear(DrawQuad(0xFFFFFFFF), 0x0000DE, 2));
   EXPECT_EQ(D3D9StageCompileCount(device_), compiled) << "nothing compiled after the first round";
 }
+
+TEST_F(Lighting, AMaterialWithOnlyEmissiveColourShowsItWhateverTheLight) {
+  D3DMATERIAL9 material{};
+  material.Emissive = {0.25f, 0.5f, 0.75f, 1.0f};
+  device_->SetMaterial(&material);
+  device_->SetRenderState(D3DRS_COLORVERTEX, FALSE);
+  struct Case {
+    BOOL Light;
+    float NormalZ;
+  } cases[] = {{FALSE, -1.0f}, {TRUE, -1.0f}, {TRUE, 1.0f}};
+  D3DLIGHT9 light = DirectionalLight(0, 0, 1);
+  ASSERT_EQ(device_->SetLight(0, &light), D3D_OK);
+  for (const Case& c : cases) {
+    device_->LightEnable(0, c.Light);
+    EXPECT_TRUE(ColorNear(DrawQuad(0xFFFF0000, c.NormalZ), 0x4080BF, 1))
+        << "light " << c.Light << " normal z " << c.NormalZ;
+  }
+}
+
+TEST_F(Lighting, APointLightLightsTheVertexColourWhenThatIsTheDiffuseSource) {
+  // Far ahead along z, so every corner sees it straight on, with no falloff over its range.
+  D3DLIGHT9 light = PointLight(0, 0, -1000);
+  light.Range = 2000.0f;
+  light.Attenuation0 = 1.0f;
+  light.Attenuation1 = 0.0f;
+  D3DMATERIAL9 material{};
+  material.Diffuse = {0, 0, 1, 1};
+  device_->SetMaterial(&material);
+  struct Case {
+    DWORD Source;
+    D3DCOLORVALUE LightColour;
+    DWORD Expected;
+  } cases[] = {
+      {D3DMCS_COLOR1, {1, 1, 1, 1}, 0xFF8000},
+      {D3DMCS_COLOR1, {0.5f, 1, 1, 1}, 0x808000},
+      {D3DMCS_MATERIAL, {1, 1, 1, 1}, 0x0000FF},
+  };
+  for (const Case& c : cases) {
+    light.Diffuse = c.LightColour;
+    UseLight(light);
+    device_->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, c.Source);
+    EXPECT_TRUE(ColorNear(DrawQuad(0xFFFF8000), c.Expected, 1))
+        << "source " << c.Source << " light red " << c.LightColour.r;
+  }
+}

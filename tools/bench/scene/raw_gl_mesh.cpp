@@ -99,6 +99,7 @@ double RawGLMeshMilliseconds(const std::vector<TRawVertex>& vertices, const floa
   MakeTexture(); // bound last, so unit 0 holds it
 
   glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL); // as the scene's materials test depth, so coinciding sheets are all shaded
 
   auto frame = [&] {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

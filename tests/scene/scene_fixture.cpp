@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "base/log.h"
+#include "render/shader_constants.h"
 
 TSceneFileObject RigidObject(const std::string& name, const std::vector<TVector3>& vertices,
                              const std::vector<TFace>& faces) {
@@ -149,3 +150,13 @@ void SceneTest::TearDown() {
 }
 
 std::string SceneTest::Log() const { return ReadText(Root / "Log.txt"); }
+
+void SceneConstantsTest::SetUp() {
+  SceneTest::SetUp();
+  InitShaderConstants();
+}
+
+void SceneConstantsTest::TearDown() {
+  FreeShaderConstants();
+  SceneTest::TearDown();
+}

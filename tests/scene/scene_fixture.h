@@ -41,3 +41,10 @@ class SceneTest : public ScratchDirTest {
   void TearDown() override;
   std::string Log() const;
 };
+
+// A scene test with the engine's shader-constant table, where scenes read the music and write their matrices.
+class SceneConstantsTest : public SceneTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};

@@ -10,17 +10,8 @@
 namespace {
 
 // Loads a scene of one object through the file format, so the object is exactly what the loader makes.
-class SceneObjectTest : public SceneTest {
+class SceneObjectTest : public SceneConstantsTest {
  protected:
-  void SetUp() override {
-    SceneTest::SetUp();
-    InitShaderConstants();
-  }
-  void TearDown() override {
-    FreeShaderConstants();
-    SceneTest::TearDown();
-  }
-
   CSceneObject& LoadObject(const TSceneFileObject& object, float fps = 30) {
     TSceneFile file;
     file.EndFrame = 100;

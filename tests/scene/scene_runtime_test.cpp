@@ -10,17 +10,8 @@
 namespace {
 
 // Scenes with moving cameras and coloured lights, loaded through the file format.
-class SceneRuntimeTest : public SceneTest {
+class SceneRuntimeTest : public SceneConstantsTest {
  protected:
-  void SetUp() override {
-    SceneTest::SetUp();
-    InitShaderConstants();
-  }
-  void TearDown() override {
-    FreeShaderConstants();
-    SceneTest::TearDown();
-  }
-
   void Load(int cameras, int lights = 0) {
     TSceneFile file;
     file.EndFrame = 100;
@@ -33,11 +24,10 @@ class SceneRuntimeTest : public SceneTest {
       file.Cameras.push_back(camera);
     }
     for (int l = 0; l < lights; ++l) {
-      TSceneFileLight light;
+      TSceneFileLight light = WhiteLight({0, 10, 0});
       light.Red = 0.2f;
       light.Green = 0.1f;
-      light.Range = 100;
-      light.PositionKeys = {{0}, {{0, 10, 0}}};
+      light.Blue = 0.0f;
       file.Lights.push_back(light);
     }
     SaveScene("runtime.scn", file);

@@ -38,6 +38,19 @@ class VertexPipeline : public DeviceTest {
     EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ColorVertex)), D3D_OK);
   }
 
+  // A 128 x 128 target made current, with a projection that maps camera (x, y) to pixel (x, y).
+  IDirect3DSurface9* UsePixelTarget() {
+    IDirect3DSurface9* target = MakeTarget(128, 128);
+    device_->SetRenderTarget(0, target);
+    D3DMATRIX projection = Identity();
+    projection._11 = 2.0f / 128;
+    projection._22 = -2.0f / 128;
+    projection._41 = -1.0f;
+    projection._42 = 1.0f;
+    device_->SetTransform(D3DTS_PROJECTION, &projection);
+    return target;
+  }
+
   int CountLitInRow(const std::vector<DWORD>& pixels, UINT width, UINT row) {
     int lit = 0;
     for (UINT x = 0; x < width; ++x) lit += (pixels[row * width + x] & 0xFFFFFF) != 0;
@@ -191,15 +204,7 @@ TEST_F(VertexPipeline, FogModesAndDistances) {
 }
 
 TEST_F(VertexPipeline, ScaledPointSizesAndClamps) {
-  // A 128 x 128 target; the projection maps camera (x, y) to pixel (x, y).
-  IDirect3DSurface9* target = MakeTarget(128, 128);
-  device_->SetRenderTarget(0, target);
-  D3DMATRIX projection = Identity();
-  projection._11 = 2.0f / 128;
-  projection._22 = -2.0f / 128;
-  projection._41 = -1.0f;
-  projection._42 = 1.0f;
-  device_->SetTransform(D3DTS_PROJECTION, &projection);
+  IDirect3DSurface9* target = UsePixelTarget();
   device_->SetRenderState(D3DRS_POINTSIZE_MAX, FloatBits(64.0f));
   device_->SetRenderState(D3DRS_POINTSCALE_A, FloatBits(1.0f));
   device_->SetRenderState(D3DRS_POINTSCALE_B, FloatBits(1.0f));
@@ -255,16 +260,8 @@ TEST_F(VertexPipeline, ScaledPointSizesAndClamps) {
 }
 
 TEST_F(VertexPipeline, ScaledPointSpritesDrawTheirVisiblePartAtTheViewportEdges) {
-  // A 128 x 128 target; the projection maps camera (x, y) to pixel (x, y). Scaled as 3D scenes scale them:
-  // size = 128 x 32 / distance from the eye.
-  IDirect3DSurface9* target = MakeTarget(128, 128);
-  device_->SetRenderTarget(0, target);
-  D3DMATRIX projection = Identity();
-  projection._11 = 2.0f / 128;
-  projection._22 = -2.0f / 128;
-  projection._41 = -1.0f;
-  projection._42 = 1.0f;
-  device_->SetTransform(D3DTS_PROJECTION, &projection);
+  // Scaled as 3D scenes scale them: size = 128 x 32 / distance from the eye.
+  IDirect3DSurface9* target = UsePixelTarget();
   device_->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
   device_->SetRenderState(D3DRS_POINTSCALEENABLE, TRUE);
   device_->SetRenderState(D3DRS_POINTSIZE, FloatBits(32.0f));

@@ -1,6 +1,7 @@
-// bench_scene: loading a 50,000-triangle animated scene (reading, normals, tangents, groups) and updating it
-// each frame (transform tracks, morph blend, world matrix, each deformer), per triangle. References measured
-// in the same run: reading the file's records alone, and copying the vertices once per frame.
+// bench_scene: loading a 50,000-triangle animated scene (reading, normals, tangents, groups), updating it
+// each frame (transform tracks, morph blend, world matrix, each deformer), per triangle, and drawing a frame of
+// it lit and textured at 1280 x 720. References measured in the same run: reading the file's records alone,
+// copying the vertices once per frame, and the same triangles drawn from a static buffer in OpenGL.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -9,62 +10,18 @@
 #include <fstream>
 #include <vector>
 
+#include "frame.h"
 #include "scene/scene.h"
 #include "scene/scene_file.h"
+#include "sheets.h"
 
 namespace {
 
-constexpr int kGrid = 92;    // 92 x 92 quads: 16,928 triangles on 8,649 vertices per sheet
-constexpr int kSheets = 3;   // 50,784 triangles: an object holds at most 21,845
 constexpr int kFrames = 200; // updates per measurement
 constexpr int kLoads = 5;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// A rippling sheet: two morph frames, and position, rotation and scale keys every 10 frames.
-TSceneFileObject AnimatedSheet() {
-  TSceneFileObject sheet;
-  SetFixedName(sheet.Name, kObjectNameSize, "Sheet");
-  const int side = kGrid + 1;
-  sheet.VertexCount = static_cast<uint16_t>(side * side);
-  sheet.FrameTimes = {0, 100};
-  for (int frame = 0; frame < 2; ++frame)
-    for (int y = 0; y < side; ++y)
-      for (int x = 0; x < side; ++x)
-        sheet.Positions.push_back({static_cast<float>(x), frame * std::sin(x * 0.2f) * 4.0f, static_cast<float>(y)});
-  for (int y = 0; y < kGrid; ++y) {
-    for (int x = 0; x < kGrid; ++x) {
-      const uint16_t a = static_cast<uint16_t>(y * side + x), b = static_cast<uint16_t>(a + 1);
-      const uint16_t c = static_cast<uint16_t>(a + side), d = static_cast<uint16_t>(c + 1);
-      const uint16_t material = static_cast<uint16_t>((x + y) & 1);
-      sheet.Faces.push_back({{a, b, d}, material});
-      sheet.Faces.push_back({{a, d, c}, material});
-      const float u0 = x / float(kGrid), u1 = (x + 1) / float(kGrid), v0 = y / float(kGrid),
-                  v1 = (y + 1) / float(kGrid);
-      sheet.TexCoords.insert(sheet.TexCoords.end(), {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v0}, {u1, v1}, {u0, v1}});
-    }
-  }
-  for (uint32_t t = 0; t <= 100; t += 10) {
-    const float angle = t * 0.02f;
-    sheet.PositionKeys.Times.push_back(t);
-    sheet.PositionKeys.Values.push_back({static_cast<float>(t), 0, 0});
-    sheet.RotationKeys.Times.push_back(t);
-    sheet.RotationKeys.Values.push_back({0, std::sin(angle / 2), 0, std::cos(angle / 2)});
-    sheet.ScaleKeys.Times.push_back(t);
-    sheet.ScaleKeys.Values.push_back({1, 1 + t * 0.01f, 1});
-  }
-  return sheet;
-}
-
-TSceneFile AnimatedScene() {
-  TSceneFile scene;
-  scene.EndFrame = 100;
-  scene.FramesPerSecond = 30;
-  scene.MaterialNames.resize(2);
-  for (int i = 0; i < kSheets; ++i) scene.Objects.push_back(AnimatedSheet());
-  return scene;
 }
 
 } // namespace
@@ -130,5 +87,6 @@ int main() {
     std::printf("update_%s_ns_per_triangle: %.2f\n", modes[mode], update * 1e9 / triangles);
     std::printf("update_%s_vs_vertex_copy: %.1f\n", modes[mode], update / reference);
   }
+  BenchSceneFrame();
   return 0;
 }

@@ -210,4 +210,13 @@ TEST_F(SeekTest, ALoopIsCutToTheShow) {
     Demo.Render();
   }
   EXPECT_NEAR(Demo.ShowTime(), 9.5f + 10 / 30.0f, 1e-4) << "15 frames a pass: the 41st frame is 10 into its third";
+
+  g_Run.LoopGiven = true;
+  g_Run.LoopFrom = 20;
+  g_Run.LoopTo = 30;
+  Demo.Start();
+  EXPECT_FALSE(Demo.Looping);
+  EXPECT_NE(Log().find("WAR: The loop from 20.00 to 30.00 lies outside the show (0.00 to 10.00); the show plays on\n"),
+            std::string::npos)
+      << Log();
 }

@@ -108,6 +108,9 @@ void CDemo::Start() {
   StartMusic(Music, StartTime);
   Layers->ResetClock();
   if (g_Run.LoopGiven) SetLoop(g_Run.LoopFrom, g_Run.LoopTo);
+  if (g_Run.LoopGiven && !Looping)
+    LogPrint("WAR: The loop from %.2f to %.2f lies outside the show (%.2f to %.2f); the show plays on\n",
+             g_Run.LoopFrom, g_Run.LoopTo, StartTime, EndTime);
   if (g_Run.StartGiven && g_Run.Start > StartTime)
     Seek(g_Run.Start);
   else if (Looping && LoopFrom > StartTime)
@@ -151,7 +154,9 @@ void CDemo::Seek(float t) {
   // capture reaches t in exactly the frames a capture from the start would. The spectrum then reads the decoded
   // music at each step's time, as a capture does.
   const double rate = g_Run.Fps > 0 ? g_Run.Fps : kSeekStepsPerSecond;
-  const int64_t steps = std::max<int64_t>(0, std::llround((static_cast<double>(t) - StartTime) * rate));
+  int64_t steps = std::max<int64_t>(0, std::llround((static_cast<double>(std::min(t, EndTime)) - StartTime) * rate));
+  // Whole steps, but never past the end: a show put at its end stands on its last frame.
+  if (steps > 0 && static_cast<float>(static_cast<double>(steps) / rate) + StartTime > EndTime) --steps;
   Layers->ClearLayers();
   RebuildFX(true);
   Events.Rewind();
@@ -193,9 +198,10 @@ void CDemo::SetPaused(bool paused) {
 bool CDemo::Paused() const { return Layers->Paused; }
 
 void CDemo::SetLoop(float from, float to) {
-  Looping = from < to;
-  LoopFrom = from;
-  LoopTo = to;
+  // Within the show: a loop past its end goes back at the end.
+  LoopFrom = std::max(from, StartTime);
+  LoopTo = std::min(to, EndTime);
+  Looping = LoopFrom < LoopTo;
 }
 
 void CDemo::ClearLoop() { Looping = false; }

@@ -27,13 +27,14 @@ class CDemo {
 
   // The show time of the current frame: the layer stack's clock + StartTime.
   float ShowTime() const;
-  // Puts the show at show time t (not before StartTime) as playing it from the start would have: every event
+  // Puts the show at show time t (not before StartTime, not past EndTime) as playing it from the start would have: every event
   // due by t has acted, ramps stand at their value at t, each FX's time and the layers' fades are what the
   // frames up to t made of them, and the music plays (or, paused, waits) at t.
   void Seek(float t);
   void SetPaused(bool paused);
   bool Paused() const;
-  // Plays from..to over and over; a range that is empty or reversed plays on.
+  // Plays from..to, cut to the show's start and end, over and over; a range that is then empty or reversed
+  // plays on (Looping false).
   void SetLoop(float from, float to);
   void ClearLoop();
   // The show's files changed: every FX is built again from its layout, or the script runs again (a fresh set of

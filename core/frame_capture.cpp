@@ -4,16 +4,17 @@
 #define STB_IMAGE_WRITE_STATIC
 #include <stb/stb_image_write.h>
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "base/log.h"
+#include "core/capture_sound.h"
 #include "core/demo.h"
 #include "core/run_options.h"
 #include "core/video_capture.h"
@@ -24,7 +25,9 @@ namespace {
 
 bool FailureLogged = false;
 CVideoCapture Video;
-std::string MusicTrack; // the music from the first captured frame on, written for the encoder
+std::optional<CCaptureSound> MusicSpans; // set when a video opens
+int MusicChannels = 0;                   // 0: the video has no sound
+std::vector<float> MusicSamples;
 std::vector<uint8_t> FrameRGB; // reused from frame to frame: a capture writes thousands of equal-sized frames
 
 bool Fail(const char* what, const char* path) {
@@ -72,15 +75,27 @@ bool ReadBackBuffer(CRenderer& renderer, std::vector<uint8_t>& rgb, int& width, 
 }
 
 bool OpenVideo(const char* path, int width, int height) {
-  MusicTrack.clear();
-  if (g_Demo && g_Demo->Music) {
-    std::string track = std::filesystem::temp_directory_path() / ("vexa_music_" + std::to_string(getpid()) + ".wav");
-    // From the show time of the first captured frame, which a --start or --loop may have put past the start.
-    if (BASS_ChannelWriteWav(g_Demo->Music, g_Demo->ShowTime(), track.c_str())) MusicTrack = track;
-  }
+  BASS_CHANNELINFO info{};
+  const bool withMusic = g_Demo && g_Demo->Music && BASS_ChannelGetInfo(g_Demo->Music, &info);
+  const int rate = withMusic ? static_cast<int>(info.freq) : 0;
+  MusicChannels = withMusic ? static_cast<int>(info.chans) : 0;
+  const double fps = g_Run.Fps > 0 ? g_Run.Fps : 60;
+  MusicSpans.emplace(rate, fps);
   std::string error;
-  if (!Video.Open(path, width, height, g_Run.Fps > 0 ? g_Run.Fps : 60, MusicTrack, error)) return Fail(error.c_str(), path);
+  if (!Video.Open(path, width, height, fps, rate, MusicChannels, error)) return Fail(error.c_str(), path);
   return true;
+}
+
+// The music under the frame about to be written, from the show time it shows.
+void QueueMusic() {
+  if (!MusicChannels) return;
+  const CCaptureSound::TSpan span = MusicSpans->Next(g_Demo->ShowTime());
+  MusicSamples.resize(static_cast<size_t>(span.Count) * static_cast<size_t>(MusicChannels));
+  if (span.Silent ||
+      BASS_ChannelGetSamplesAt(g_Demo->Music, span.First, MusicSamples.data(), static_cast<DWORD>(span.Count)) !=
+          static_cast<DWORD>(span.Count))
+    std::fill(MusicSamples.begin(), MusicSamples.end(), 0.0f);
+  Video.QueueSound(MusicSamples.data(), MusicSamples.size());
 }
 
 } // namespace
@@ -92,6 +107,7 @@ bool CaptureFrame(CRenderer& renderer, const char* dir, int64_t index) {
     if (FailureLogged) return false;
     if (!ReadBackBuffer(renderer, rgb, width, height, dir)) return false;
     if (!Video.IsOpen() && !OpenVideo(dir, width, height)) return false;
+    QueueMusic();
     return Video.Write(rgb.data(), rgb.size()) || Fail("the encoder stopped", dir);
   }
 
@@ -106,7 +122,7 @@ bool CaptureFrame(CRenderer& renderer, const char* dir, int64_t index) {
 void FinishCapture() {
   if (Video.IsOpen() && !Video.Close() && !FailureLogged)
     LogPrint("ERR: Can't capture frame %s: the encoder failed\n", g_Run.Capture.c_str());
-  if (!MusicTrack.empty()) std::remove(MusicTrack.c_str());
-  MusicTrack.clear();
+  MusicSpans.reset();
+  MusicSamples = {};
   FrameRGB = {};
 }

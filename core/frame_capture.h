@@ -5,8 +5,8 @@
 class CRenderer;
 
 // Writes the back buffer as <dir>/frame_<index, six digits>.png (opaque RGB), creating dir when needed, or,
-// when dir names a video (.mp4, .mkv, .webm), as the next frame of that video, whose sound is the show's music
-// from its start time. Only the first failure of a run is logged, so that a full disk does not flood the log.
+// when dir names a video (.mp4, .mkv, .webm), as the next frame of that video, with the show's music at the
+// frame's show time under it. Only the first failure of a run is logged, so that a full disk does not flood the log.
 bool CaptureFrame(CRenderer& renderer, const char* dir, int64_t index);
 // Completes a video capture: the encoder finishes the file. Nothing to do for PNG frames.
 void FinishCapture();

@@ -24,6 +24,14 @@ bool Inside(const std::string& path, const std::string& folder) {
   return !folder.empty() && path.compare(0, folder.size() + 1, folder + "/") == 0;
 }
 
+// The file as the author knows it, from the show folder: short enough to read on screen.
+std::string ShowName(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::weakly_canonical(std::filesystem::current_path(error), error);
+  const std::filesystem::path name = std::filesystem::path(path).lexically_relative(folder);
+  return name.empty() || *name.begin() == ".." ? path : name.string();
+}
+
 } // namespace
 
 bool CHotReload::Watch() {
@@ -62,13 +70,13 @@ void CHotReload::Reload(CDemo& demo, const std::set<std::string>& files) {
       continue;
     }
     if (failedShaders + failedTextures == 0) {
-      LogPrint("Reloaded %s\n", file.c_str());
+      LogPrint("Reloaded %s\n", ShowName(file).c_str());
       pictures = pictures || textures > 0;
       g_ScreenMessages.Unpin(file);
       continue;
     }
     // The reasons were logged as the load failed; the screen keeps them until a good save.
-    const std::string failure = "ERR: Can't reload " + file + ", the last good version stays\n";
+    const std::string failure = "ERR: Can't reload " + ShowName(file) + ", the last good version stays\n";
     LogPrint("%s", failure.c_str());
     g_ScreenMessages.Pin(file, failure + reasons);
   }

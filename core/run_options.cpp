@@ -1,5 +1,6 @@
 #include "core/run_options.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,10 +9,11 @@ RunOptions g_Run;
 
 namespace {
 
+// Finite numbers only: "nan" and "inf" are no times, rates or counts.
 bool ParseNumber(const char* text, double& value) {
   char* end = nullptr;
   value = std::strtod(text, &end);
-  return end != text && *end == '\0';
+  return end != text && *end == '\0' && std::isfinite(value);
 }
 
 bool ParseMode(const char* text, int& width, int& height) {

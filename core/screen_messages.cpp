@@ -33,7 +33,14 @@ void CScreenMessages::Add(const std::string& message, TClock::time_point now) {
   while (Recent.size() > kMostRecent) Recent.pop_front();
 }
 
-void CScreenMessages::Pin(const std::string& file, const std::string& error) { Pinned[file] = error; }
+void CScreenMessages::Pin(const std::string& file, const std::string& error) {
+  Pinned[file] = error;
+  // The failure's lines were logged just before: shown pinned now, they must not outlive the next good save.
+  std::istringstream text(error);
+  for (std::string line; std::getline(text, line);)
+    Recent.erase(std::remove_if(Recent.begin(), Recent.end(), [&](const TLine& recent) { return recent.Text == line; }),
+                 Recent.end());
+}
 
 void CScreenMessages::Unpin(const std::string& file) { Pinned.erase(file); }
 

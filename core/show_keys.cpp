@@ -12,11 +12,13 @@ namespace {
 
 constexpr int kSpace = 32, kHome = 36, kLeft = 37, kRight = 39;
 
-// A seek stays within the show: not before its start, not past its end.
+// A seek stays within the show: not before its start; at its end the show waits there, paused, rather than
+// ending under the author's hands.
 void SeekWithin(CDemo& demo, float t) {
-  t = std::min(std::max(t, demo.StartTime), demo.EndTime);
-  demo.Seek(t);
-  LogPrint("Seek to %.2f\n", demo.ShowTime());
+  const bool end = t >= demo.EndTime;
+  if (end) demo.SetPaused(true);
+  demo.Seek(std::max(t, demo.StartTime));
+  LogPrint(end ? "Seek to %.2f, the end: paused\n" : "Seek to %.2f\n", demo.ShowTime());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/video_capture.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/wait.h>
@@ -24,17 +25,30 @@ std::vector<std::string> CodecArguments(const std::string& path) {
   return {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-c:a", "aac"};
 }
 
+// The descriptor the encoder reads the sound from ("pipe:3"), beside the frames on its standard input.
+constexpr int kSoundInput = 3;
+
 // Runs ffmpeg with the arguments as given (no shell: names from the command line stay names), its standard
-// input the returned pipe's reading end; quiet sends what it prints nowhere.
-pid_t Spawn(const std::vector<std::string>& arguments, int& input, bool quiet) {
-  int fds[2];
+// input the returned pipe's reading end and, when sound is not null, descriptor 3 the reading end of a second
+// pipe whose writing end is returned in sound; quiet sends what it prints nowhere.
+pid_t Spawn(const std::vector<std::string>& arguments, int& input, int* sound, bool quiet) {
+  int fds[2], soundFds[2] = {-1, -1};
   if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+  if (sound && pipe2(soundFds, O_CLOEXEC) != 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return -1;
+  }
   pid_t pid = fork();
   if (pid == 0) {
     // Its own process group: Ctrl+C in the terminal stops vexa, which then ends the video properly, instead of
     // killing the encoder mid-file.
     setpgid(0, 0);
     dup2(fds[0], STDIN_FILENO);
+    if (sound && soundFds[0] == kSoundInput)
+      fcntl(kSoundInput, F_SETFD, 0); // dup2 onto itself would leave it closed at exec
+    else if (sound)
+      dup2(soundFds[0], kSoundInput);
     if (quiet) {
       int null = open("/dev/null", O_WRONLY);
       dup2(null, STDOUT_FILENO);
@@ -47,11 +61,14 @@ pid_t Spawn(const std::vector<std::string>& arguments, int& input, bool quiet) {
     _exit(127);
   }
   close(fds[0]);
+  if (sound) close(soundFds[0]);
   if (pid < 0) {
     close(fds[1]);
+    if (sound) close(soundFds[1]);
     return -1;
   }
   input = fds[1];
+  if (sound) *sound = soundFds[1];
   return pid;
 }
 
@@ -63,7 +80,7 @@ bool CVideoCapture::IsVideoName(const std::string& name) {
 
 bool CVideoCapture::EncoderAvailable(std::string& error) {
   int input = -1;
-  pid_t pid = Spawn({"ffmpeg", "-version"}, input, true);
+  pid_t pid = Spawn({"ffmpeg", "-version"}, input, nullptr, true);
   int status = 0;
   if (pid > 0) {
     close(input);
@@ -74,16 +91,21 @@ bool CVideoCapture::EncoderAvailable(std::string& error) {
   return false;
 }
 
-bool CVideoCapture::Open(const std::string& path, int width, int height, double fps, const std::string& musicWav,
-                         std::string& error) {
+bool CVideoCapture::Open(const std::string& path, int width, int height, double fps, int soundRate,
+                         int soundChannels, std::string& error) {
   Close();
   char size[32], rate[32];
   std::snprintf(size, sizeof size, "%dx%d", width, height);
   std::snprintf(rate, sizeof rate, "%.6f", fps);
   std::vector<std::string> arguments = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
                                         "-pix_fmt", "rgb24", "-s", size, "-r", rate, "-i", "-"};
-  if (!musicWav.empty()) {
-    arguments.insert(arguments.end(), {"-i", musicWav, "-map", "0:v", "-map", "1:a", "-af", "apad", "-shortest"});
+  const bool withSound = soundRate > 0 && soundChannels > 0;
+  if (withSound) {
+    // The sound's format is given, so the encoder need not size it up: it would wait for seconds of sound that
+    // only come with the frames it is not reading meanwhile.
+    arguments.insert(arguments.end(), {"-probesize", "32", "-f", "f32le", "-ar", std::to_string(soundRate), "-ac",
+                                       std::to_string(soundChannels), "-i", "pipe:" + std::to_string(kSoundInput),
+                                       "-map", "0:v", "-map", "1:a", "-af", "apad", "-shortest"});
   }
   // Even sizes, which the 4:2:0 encoders need.
   arguments.insert(arguments.end(), {"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2"});
@@ -91,30 +113,67 @@ bool CVideoCapture::Open(const std::string& path, int width, int height, double 
   arguments.push_back(path);
 
   signal(SIGPIPE, SIG_IGN); // an encoder that stops early must not end the show
-  Pid = Spawn(arguments, Pipe, false);
+  Pid = Spawn(arguments, Pipe, withSound ? &SoundPipe : nullptr, false);
   if (Pid < 0) {
     error = "ffmpeg could not be started";
     return false;
   }
+  // Written as the encoder takes them, see Write.
+  fcntl(Pipe, F_SETFL, O_NONBLOCK);
+  if (SoundPipe >= 0) fcntl(SoundPipe, F_SETFL, O_NONBLOCK);
+  return true;
+}
+
+void CVideoCapture::QueueSound(const float* interleaved, size_t samples) {
+  if (SoundPipe < 0 || !interleaved) return;
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(interleaved);
+  Sound.insert(Sound.end(), bytes, bytes + samples * sizeof(float));
+}
+
+bool CVideoCapture::SendSome(int pipe, const uint8_t*& data, size_t& size) {
+  const ssize_t written = write(pipe, data, size);
+  if (written < 0) return errno == EINTR || errno == EAGAIN;
+  data += written;
+  size -= static_cast<size_t>(written);
   return true;
 }
 
 bool CVideoCapture::Write(const uint8_t* rgb, size_t size) {
   if (Pipe < 0 || !rgb) return false;
-  while (size > 0) {
-    ssize_t written = write(Pipe, rgb, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    rgb += written;
-    size -= static_cast<size_t>(written);
+  // The encoder reads its two inputs in an order of its own (all of the first while it sizes it up, then both
+  // as it needs them): whichever pipe has room is fed, so neither side waits for the other for ever. Sound it
+  // does not take yet stays queued for the next frames.
+  const uint8_t* sound = Sound.data();
+  size_t soundSize = Sound.size();
+  bool sent = true;
+  while (sent && size > 0) {
+    pollfd fds[2] = {{Pipe, POLLOUT, 0}, {soundSize > 0 ? SoundPipe : -1, POLLOUT, 0}};
+    if (poll(fds, 2, -1) < 0) {
+      sent = errno == EINTR;
+      continue;
+    }
+    if (fds[0].revents) sent = SendSome(Pipe, rgb, size);
+    if (sent && fds[1].revents) sent = SendSome(SoundPipe, sound, soundSize);
   }
-  return true;
+  Sound.erase(Sound.begin(), Sound.end() - static_cast<ptrdiff_t>(soundSize));
+  return sent;
 }
 
 bool CVideoCapture::Close() {
   if (Pid < 0) return false;
+  // The end of the frames first: an encoder still sizing up the frames opens the sound only then.
   if (Pipe >= 0) close(Pipe);
   Pipe = -1;
+  if (SoundPipe >= 0) {
+    fcntl(SoundPipe, F_SETFL, 0);
+    const uint8_t* sound = Sound.data();
+    size_t soundSize = Sound.size();
+    while (soundSize > 0 && SendSome(SoundPipe, sound, soundSize)) {
+    }
+    close(SoundPipe);
+  }
+  SoundPipe = -1;
+  Sound = {};
   int status = 0;
   while (waitpid(Pid, &status, 0) < 0 && errno == EINTR) {
   }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CVideoCapture {
  public:
@@ -15,10 +16,13 @@ class CVideoCapture {
   // True when the ffmpeg program can be run; otherwise error says what to install.
   static bool EncoderAvailable(std::string& error);
 
-  // Starts ffmpeg writing path from raw RGB frames of width x height at fps; the audio comes from musicWav when it
-  // is not empty (silence pads it to the video's length). False with error set when ffmpeg cannot be started.
-  bool Open(const std::string& path, int width, int height, double fps, const std::string& musicWav,
+  // Starts ffmpeg writing path from raw RGB frames of width x height at fps and, when soundRate is not 0, a sound
+  // track of interleaved float samples at that rate and channel count. False with error set when ffmpeg cannot
+  // be started.
+  bool Open(const std::string& path, int width, int height, double fps, int soundRate, int soundChannels,
             std::string& error);
+  // The sound under the next frame, sent to the encoder along with it.
+  void QueueSound(const float* interleaved, size_t samples);
   // One frame of width x height x 3 bytes, rows top first.
   bool Write(const uint8_t* rgb, size_t size);
   // Ends the stream and waits for ffmpeg; true when it wrote the file.
@@ -26,6 +30,11 @@ class CVideoCapture {
   bool IsOpen() const { return Pid > 0; }
 
  private:
+  // Writes to the pipe as much as it takes now, without waiting; false when the encoder has gone.
+  bool SendSome(int pipe, const uint8_t*& data, size_t& size);
+
   pid_t Pid = -1;
   int Pipe = -1;
+  int SoundPipe = -1;
+  std::vector<uint8_t> Sound; // queued sound bytes the encoder has not taken yet
 };

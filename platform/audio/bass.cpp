@@ -247,6 +247,32 @@ DWORD BASS_ChannelGetDataAtSeconds(DWORD handle, double seconds, float* buffer25
   });
 }
 
+BOOL BASS_ChannelGetInfo(DWORD handle, BASS_CHANNELINFO* info) {
+  return WithStream(handle, FALSE, [info](Bass&, Stream& stream) {
+    if (!info) {
+      return Fail(BASS_ERROR_ILLPARAM, FALSE);
+    }
+    info->freq = static_cast<DWORD>(stream.reader->Rate());
+    info->chans = static_cast<DWORD>(stream.reader->Channels());
+    return Succeed(TRUE);
+  });
+}
+
+DWORD BASS_ChannelGetSamplesAt(DWORD handle, int64_t first, float* interleaved, DWORD count) {
+  return WithStream(handle, kFailedDword, [first, interleaved, count](Bass&, Stream& stream) {
+    if (!interleaved || count == kFailedDword) {
+      return Fail(BASS_ERROR_ILLPARAM, kFailedDword);
+    }
+    // Frames before the start are silence; the rest is read from the start on.
+    const int64_t frames = count;
+    const int64_t lead = first >= 0 ? 0 : first < -frames ? frames : -first;
+    const int channels = stream.reader->Channels();
+    std::fill(interleaved, interleaved + lead * channels, 0.0f);
+    ReadFramesAt(*stream.reader, first + lead, interleaved + lead * channels, frames - lead);
+    return Succeed(count);
+  });
+}
+
 BOOL BASS_ChannelWriteWav(DWORD handle, double startSeconds, const char* path) {
   return WithStream(handle, FALSE, [startSeconds, path](Bass&, Stream& stream) {
     if (!path) {

@@ -75,6 +75,15 @@ DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length);
 // BASS_DATA_FFT512 | BASS_DATA_FFT_NOWINDOW, for the signal from the given time, whether playing or not.
 // A negative time, or one at or past the end, writes zeros and fails with BASS_ERROR_POSITION.
 DWORD BASS_ChannelGetDataAtSeconds(DWORD handle, double seconds, float* buffer256);
+// The decoded music's sample rate and channel count (the file's own).
+struct BASS_CHANNELINFO {
+  DWORD freq;
+  DWORD chans;
+};
+BOOL BASS_ChannelGetInfo(DWORD handle, BASS_CHANNELINFO* info);
+// For capture: count frames of the decoded music from frame `first` on, as interleaved floats at the file's rate
+// and channels; what lies before the start or past the end reads as silence. Returns count, or (DWORD)-1 on error.
+DWORD BASS_ChannelGetSamplesAt(DWORD handle, int64_t first, float* interleaved, DWORD count);
 // Writes the decoded music from startSeconds to its end as a 16-bit WAV file at the file's rate and channels,
 // to mux the music into a captured video. A start past the end fails with BASS_ERROR_POSITION, a file that
 // cannot be written with BASS_ERROR_CREATE (and is removed).

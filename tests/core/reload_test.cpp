@@ -6,6 +6,7 @@
 
 #include <malloc.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -87,11 +88,11 @@ TEST_F(ReloadTest, AShaderSavedAgainDrawsAtOnceAndABrokenOneKeepsTheLastGoodUnti
 
   Save("filters/tint.fx", Tint("float4(0, 1, 0, 1)"));
   EXPECT_EQ(Middle(), 0x00FF00u);
-  EXPECT_NE(Log().find("Reloaded " + (Root / "filters/tint.fx").string()), std::string::npos) << Log();
+  EXPECT_NE(Log().find("Reloaded filters/tint.fx\n"), std::string::npos) << "named from the show folder:\n" << Log();
 
   Save("filters/tint.fx", Tint("float4(0, 0, 1, 1) +"));
   EXPECT_EQ(Middle(), 0x00FF00u) << "the last good shader keeps drawing";
-  const std::string failure = "ERR: Can't reload " + (Root / "filters/tint.fx").string();
+  const std::string failure = "ERR: Can't reload filters/tint.fx, the last good version stays\n";
   EXPECT_NE(Log().find(failure), std::string::npos) << Log();
   EXPECT_NE(Log().find("tint.fx(2): error"), std::string::npos) << "the compiler names the line:\n" << Log();
   EXPECT_NE(Pinned().find(failure), std::string::npos) << Pinned();
@@ -101,32 +102,37 @@ TEST_F(ReloadTest, AShaderSavedAgainDrawsAtOnceAndABrokenOneKeepsTheLastGoodUnti
 
   Save("filters/tint.fx", Tint("float4(0, 0, 1, 1)"));
   EXPECT_EQ(Middle(), 0x0000FFu);
-  EXPECT_EQ(Pinned().find("tint.fx(2): error"), std::string::npos) << Pinned();
+  EXPECT_EQ(Pinned().find("tint.fx"), std::string::npos) << "nothing of the failure stays on screen:\n" << Pinned();
 }
 
 TEST_F(ReloadTest, AHundredReloadsLeaveDescriptorsAndMemoryAsTheyWere) {
+  // The software driver's drawing threads let go of what a reload replaced in their own time, which moves the
+  // heap by megabytes either way; drawing on the calling thread keeps the measure to what the player holds.
+  // Blocks as large as a render target are mapped on their own, outside the heap measured here.
+  setenv("LP_NUM_THREADS", "0", 1);
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024);
   Start("CInit(100, 0, 1)\nCAddEvent(0, 0, CLoadFX('tinted.xml'), 0)\n");
-  auto shaderSaves = [this](int count) {
-    for (int i = 0; i < count; ++i) Save("filters/tint.fx", Tint(i % 2 ? "float4(0, 0, 1, 1)" : "float4(0, 1, 0, 1)"));
+  const std::string layout = "<layer><effect fxclass=\"FXColor\"/><filter name=\"tint.xml\"/></layer>";
+  auto saves = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      Save("filters/tint.fx", Tint(i % 2 ? "float4(0, 0, 1, 1)" : "float4(0, 1, 0, 1)"));
+      Save("Layouts/tinted.xml", layout);
+    }
   };
-  shaderSaves(20); // fills the caches (translations, the driver's own) that later reloads find filled
+  saves(20); // fills the caches (translations, the driver's own) that later reloads find filled
   malloc_trim(0);
   const size_t descriptors = OpenDescriptors(), heap = mallinfo2().uordblks;
   const size_t textures = g_Pool->Textures.size(), shaders = g_Pool->Shaders.size();
-  shaderSaves(100);
+  saves(100);
   EXPECT_EQ(Middle(), 0x0000FFu);
   malloc_trim(0);
   EXPECT_EQ(OpenDescriptors(), descriptors);
   EXPECT_EQ(g_Pool->Shaders.size(), shaders);
-  // The driver's caches come and go by some hundred kilobytes; a shader kept per reload would add megabytes.
-  EXPECT_LT(mallinfo2().uordblks, heap + 2 * 1024 * 1024) << "heap in use before: " << heap;
-
-  for (int i = 0; i < 10; ++i)
-    Save("Layouts/tinted.xml", "<layer><effect fxclass=\"FXColor\"/><filter name=\"tint.xml\"/></layer>");
-  EXPECT_EQ(OpenDescriptors(), descriptors);
   EXPECT_EQ(g_Pool->Textures.size(), textures) << "the rebuilt FX's target replaces the old one";
-  EXPECT_EQ(g_Pool->Shaders.size(), shaders);
   EXPECT_EQ(Demo.Layers->Entries.size(), 1u);
+  // Measured: 2 to 3 KB after the 200 reloads, log lines and the like; anything kept per reload (an effect, a
+  // filter, a shader's text) would pass this bound.
+  EXPECT_LT(mallinfo2().uordblks, heap + 64 * 1024) << "heap in use before: " << heap;
 }
 
 TEST_F(ReloadTest, ChangedLayoutsImagesAndScriptsTakeEffectWhereTheShowStands) {

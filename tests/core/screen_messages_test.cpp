@@ -42,3 +42,18 @@ TEST(ScreenMessages, APinnedFailureStaysUntilUnpinnedAndIsNotRepeated) {
   messages.Unpin("/show/filters/tint.fx");
   EXPECT_EQ(messages.Lines(now + 1min), (Lines{"ERR: Can't load D3D Effect file tint.fx", "ERR: another file"}));
 }
+
+// A reload logs its failure, then pins it; once the file is fixed nothing of the failure is left on screen.
+TEST(ScreenMessages, AFixedFileLeavesNoErrorOnScreen) {
+  CScreenMessages messages;
+  const auto now = CScreenMessages::TClock::now();
+  messages.Add("WAR: an older warning\n", now);
+  messages.BeginCapture();
+  messages.Add("ERR: Can't load D3D Effect file tint.fx\n", now);
+  messages.Add("tint.fx(2): error: ';' : Expected \n", now);
+  const std::string reasons = messages.EndCapture();
+  messages.Add("ERR: Can't reload filters/tint.fx, the last good version stays\n", now);
+  messages.Pin("/show/filters/tint.fx", "ERR: Can't reload filters/tint.fx, the last good version stays\n" + reasons);
+  messages.Unpin("/show/filters/tint.fx");
+  EXPECT_EQ(messages.Lines(now + 1s), (Lines{"WAR: an older warning"}));
+}

@@ -163,3 +163,60 @@ TEST_F(SeekTest, TheAuthoringKeysPauseSeekWithinTheShowAndMarkALoop) {
   EXPECT_NE(g_ScreenMessages.Visible, shown);
   EXPECT_NE(Log().find("Loop from 0.00 to 0.50\n"), std::string::npos) << Log();
 }
+
+// The show's end time is 10 s. A key seek past it waits on the last frame, paused, instead of ending the show;
+// a seek asked for past the end stands at the end.
+TEST_F(SeekTest, SeekingPastTheEndStandsPausedOnTheLastFrame) {
+  CShowKeys keys;
+  D3DCOLOR middle;
+  for (int frame = 0; frame < 10; ++frame) Frame(middle);
+  keys.Press(Demo, 39, true);
+  keys.Press(Demo, 39, true);
+  EXPECT_TRUE(Demo.Paused());
+  for (int frame = 0; frame < 5; ++frame) {
+    EXPECT_TRUE(Demo.Update()) << "the show goes on at its end";
+    Demo.Render();
+  }
+  EXPECT_FLOAT_EQ(Demo.ShowTime(), 10.0f);
+  EXPECT_NE(Log().find("Seek to 10.00, the end: paused\n"), std::string::npos) << Log();
+
+  Demo.EndTime = 9.995f; // between two frames: the frame before it
+  Demo.Seek(1e9f);
+  EXPECT_NEAR(Demo.ShowTime(), 299 / 30.0f, 1e-5);
+  EXPECT_TRUE(Demo.Update());
+}
+
+// A loop is cut to the show (0 to 10 s): one past the end goes back at the end, one wholly outside is none.
+TEST_F(SeekTest, ALoopIsCutToTheShow) {
+  struct Case {
+    float From, To;
+    bool Looping;
+    float LoopFrom, LoopTo;
+  } cases[] = {
+      {1, 2, true, 1, 2}, {-5, 2, true, 0, 2}, {9, 50, true, 9, 10}, {10, 20, false, 10, 10}, {-3, -1, false, 0, -1},
+  };
+  for (const Case& c : cases) {
+    Demo.SetLoop(c.From, c.To);
+    EXPECT_EQ(Demo.Looping, c.Looping) << c.From << " to " << c.To;
+    if (c.Looping) {
+      EXPECT_FLOAT_EQ(Demo.LoopFrom, c.LoopFrom) << c.From << " to " << c.To;
+      EXPECT_FLOAT_EQ(Demo.LoopTo, c.LoopTo) << c.From << " to " << c.To;
+    }
+  }
+  Demo.SetLoop(9.5f, 50);
+  Demo.Seek(9.5f);
+  for (int frame = 0; frame < 40; ++frame) {
+    EXPECT_TRUE(Demo.Update()) << "frame " << frame << ": the loop goes back before the show would end";
+    Demo.Render();
+  }
+  EXPECT_NEAR(Demo.ShowTime(), 9.5f + 10 / 30.0f, 1e-4) << "15 frames a pass: the 41st frame is 10 into its third";
+
+  g_Run.LoopGiven = true;
+  g_Run.LoopFrom = 20;
+  g_Run.LoopTo = 30;
+  Demo.Start();
+  EXPECT_FALSE(Demo.Looping);
+  EXPECT_NE(Log().find("WAR: The loop from 20.00 to 30.00 lies outside the show (0.00 to 10.00); the show plays on\n"),
+            std::string::npos)
+      << Log();
+}

@@ -10,9 +10,12 @@
 
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -427,6 +430,56 @@ TEST_F(ShowTest, AVideoCaptureHasTheFramesLengthAndTheMusic) {
   EXPECT_NE(streams.find("audio,"), std::string::npos) << "the music is muxed in: " << streams;
   const size_t last = streams.find_last_of('\n', streams.size() - 2);
   EXPECT_NEAR(std::atof(streams.c_str() + (last == std::string::npos ? 0 : last + 1)), 2.0, 0.1) << streams;
+  EXPECT_EQ(Log().find("ERR: "), std::string::npos) << Log();
+}
+
+// A looped video capture repeats the music with its frames: the loop 0.5..1.5 s is 30 frames at 30 fps, and each
+// pass of the sound is the music from 0.5 s for one second. The music is a rising tone, so sound from anywhere
+// else (the music playing on past the loop) differs throughout.
+TEST_F(ShowTest, ALoopedVideoCaptureRepeatsTheMusicWithItsFrames) {
+  if (!HaveProgram("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";
+  CopyShow(VEXA_SHOWS "/spectrum_pulse");
+  constexpr int kRate = 44100;
+  const auto music = [](double t) { return 0.5f * static_cast<float>(std::sin(2 * M_PI * (200 * t + 300 * t * t))); };
+  WriteSound((Show / "music.wav").string(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 1, 3 * kRate,
+             [&](int64_t frame, int) { return music(static_cast<double>(frame) / kRate); });
+  const std::string command = "cd '" + Root.string() + "' && SDL_AUDIODRIVER=dummy timeout 300 '" VEXA_PATH "' '" +
+                              Show.string() + "' --headless --mode 64x48 --capture show.mp4 --fps 30 " +
+                              "--loop 0.5 1.5 --frames 75 > player.out 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadText(Root / "player.out");
+  const std::string probe = "cd '" + Root.string() + "' && ffprobe -v error -show_entries stream=codec_type,duration " +
+                            "-of csv=p=0 show.mp4 > probe.txt";
+  ASSERT_EQ(std::system(probe.c_str()), 0);
+  const std::string streams = ReadText(Root / "probe.txt");
+  const size_t video = streams.find("video,"), audio = streams.find("audio,");
+  ASSERT_NE(video, std::string::npos) << streams;
+  ASSERT_NE(audio, std::string::npos) << streams;
+  EXPECT_NEAR(std::atof(streams.c_str() + video + 6), 2.5, 0.001) << streams;
+  EXPECT_NEAR(std::atof(streams.c_str() + audio + 6), 2.5, 0.03) << "the sound lasts as long as the frames: " << streams;
+
+  const std::string decode = "cd '" + Root.string() + "' && ffmpeg -v error -i show.mp4 -map 0:a -f f32le -ac 1 -ar " +
+                             std::to_string(kRate) + " sound.raw";
+  ASSERT_EQ(std::system(decode.c_str()), 0);
+  const std::string bytes = ReadText(Root / "sound.raw");
+  std::vector<float> sound(bytes.size() / sizeof(float));
+  std::memcpy(sound.data(), bytes.data(), sound.size() * sizeof(float));
+  ASSERT_GE(sound.size(), static_cast<size_t>(2 * kRate));
+  // Root-mean-square difference over the middle of each pass (the encoder smears the jumps at its ends).
+  const auto difference = [&](int64_t pass, const std::function<float(int64_t)>& expected) {
+    double sum = 0;
+    const int64_t from = kRate / 10, to = kRate * 9 / 10;
+    for (int64_t i = from; i < to; ++i) {
+      const double d = sound[static_cast<size_t>(pass * kRate + i)] - expected(i);
+      sum += d * d;
+    }
+    return std::sqrt(sum / static_cast<double>(to - from));
+  };
+  const auto musicFrom = [&](double start) {
+    return [&, start](int64_t i) { return music(start + static_cast<double>(i) / kRate); };
+  };
+  EXPECT_LT(difference(0, musicFrom(0.5)), 0.02) << "the first pass is the music from 0.5 s";
+  EXPECT_LT(difference(1, [&](int64_t i) { return sound[static_cast<size_t>(i)]; }), 0.02) << "the second is the first";
+  EXPECT_GT(difference(1, musicFrom(1.5)), 0.2) << "not the music played on";
   EXPECT_EQ(Log().find("ERR: "), std::string::npos) << Log();
 }
 

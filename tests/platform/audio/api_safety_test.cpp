@@ -32,6 +32,14 @@ std::vector<Call> CallsOn(DWORD handle) {
       {"GetData", [=] { return BASS_ChannelGetData(handle, magnitudes, kEngineFftRequest) == kFailedDword; }},
       {"GetDataAtSeconds", [=] { return BASS_ChannelGetDataAtSeconds(handle, 0.0, magnitudes) == kFailedDword; }},
       {"WriteWav", [=] { return BASS_ChannelWriteWav(handle, 0.0, "/tmp/vexa-audio-never-written.wav") == FALSE; }},
+      {"GetInfo", [=] {
+         BASS_CHANNELINFO info;
+         return BASS_ChannelGetInfo(handle, &info) == FALSE;
+       }},
+      {"GetSamplesAt", [=] {
+         float samples[8];
+         return BASS_ChannelGetSamplesAt(handle, 0, samples, 4) == kFailedDword;
+       }},
   };
 }
 
@@ -120,6 +128,8 @@ TEST(ApiSafety, NullPointersAndBadTimesFail) {
       {"GetData null", [&] { return BASS_ChannelGetData(stream, nullptr, kEngineFftRequest) == kFailedDword; }},
       {"GetDataAtSeconds null", [&] { return BASS_ChannelGetDataAtSeconds(stream, 0.0, nullptr) == kFailedDword; }},
       {"WriteWav null", [&] { return BASS_ChannelWriteWav(stream, 0.0, nullptr) == FALSE; }},
+      {"GetInfo null", [&] { return BASS_ChannelGetInfo(stream, nullptr) == FALSE; }},
+      {"GetSamplesAt null", [&] { return BASS_ChannelGetSamplesAt(stream, 0, nullptr, 4) == kFailedDword; }},
       {"StreamCreateFile null", [&] { return BASS_StreamCreateFile(FALSE, nullptr, 0, 0, 0) == 0; }},
       {"memory without length", [&] { return BASS_StreamCreateFile(TRUE, magnitudes, 0, 0, 0) == 0; }},
       {"Seconds2Bytes negative", [&] { return BASS_ChannelSeconds2Bytes(stream, -1.0f) == kFailedQword; }},

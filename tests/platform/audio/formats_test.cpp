@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "audio_fixtures.h"
 
@@ -103,6 +104,33 @@ TEST_P(Formats, OpensWithItsExactLengthAndSeeksToTheSample) {
     const std::vector<float> source = ReadSound(path, &sourceInfo);
     ASSERT_EQ(source.size(), wholeSamples.size());
     EXPECT_LE(LargestDifference(source.data(), wholeSamples.data(), static_cast<int>(source.size())), 1.0f / 32768);
+  }
+}
+
+// What a video capture reads under each frame: the file's own samples at any frame, silence around them.
+TEST(SamplesAt, AreTheFilesSamplesWithSilenceBeforeTheStartAndPastTheEnd) {
+  BassSession session;
+  TempDir dir;
+  const std::string path = MakeFixture(dir, kFormats[0]);
+  const HSTREAM stream = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
+  ASSERT_NE(stream, 0u);
+  BASS_CHANNELINFO info{};
+  ASSERT_TRUE(BASS_ChannelGetInfo(stream, &info));
+  EXPECT_EQ(info.freq, static_cast<DWORD>(kRate));
+  EXPECT_EQ(info.chans, 2u);
+  SF_INFO sourceInfo;
+  const std::vector<float> source = ReadSound(path, &sourceInfo);
+  constexpr DWORD kCount = 6;
+  for (const int64_t first : {int64_t{0}, int64_t{-3}, kSeekFrame + 17, kFrames - 2, kFrames + 5,
+                              std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max() - 2}) {
+    float samples[kCount * 2];
+    ASSERT_EQ(BASS_ChannelGetSamplesAt(stream, first, samples, kCount), kCount) << first;
+    for (DWORD i = 0; i < kCount * 2; ++i) {
+      // The far ends are silence throughout (and first + i would overflow there).
+      const int64_t frame = first > -10 && first < kFrames ? first + static_cast<int64_t>(i / 2) : -1;
+      const bool inside = frame >= 0 && frame < kFrames;
+      EXPECT_EQ(samples[i], inside ? source[static_cast<size_t>(frame * 2) + i % 2] : 0.0f) << first << " + " << i;
+    }
   }
 }
 

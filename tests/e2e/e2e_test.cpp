@@ -63,11 +63,16 @@ class ShowTest : public ::testing::Test {
   }
 
   // Runs the player on the show in the background, sends it signal after seconds, waits for it; its exit status.
-  int PlayAndSignal(const std::string& options, const char* signal, int seconds) {
-    const std::string command = "cd '" + Root.string() + "' && { SDL_AUDIODRIVER=dummy timeout -k 5 60 '" VEXA_PATH
+  // Signals the player `seconds` after it starts or, given `readyFile`, that long after the file has content (so a
+  // loaded machine cannot signal it before it got going).
+  int PlayAndSignal(const std::string& options, const char* signal, int seconds, const std::string& readyFile = "") {
+    const std::string wait = readyFile.empty() ? ""
+                                               : "for i in $(seq 300); do [ -s '" + readyFile +
+                                                     "' ] && break; kill -0 $pid 2>/dev/null || break; sleep 0.2; done; ";
+    const std::string command = "cd '" + Root.string() + "' && { SDL_AUDIODRIVER=dummy timeout -k 5 90 '" VEXA_PATH
                                 "' '" + Show.string() + "' --headless --mode 64x48 " + options +
-                                " > player.out 2>&1 & pid=$!; sleep " + std::to_string(seconds) + "; kill -" + signal +
-                                " $pid; wait $pid; }";
+                                " > player.out 2>&1 & pid=$!; " + wait + "sleep " + std::to_string(seconds) +
+                                "; kill -" + signal + " $pid; wait $pid; }";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -375,7 +380,7 @@ TEST_F(ShowTest, SigtermDuringAVideoCaptureEndsItAsAFileThatPlays) {
   if (!HaveProgram("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";
   CopyShow(VEXA_SHOWS "/hostile");
   std::ofstream(Show / "demo.lua") << "CInit(100000, 0, 1)\nCAddEvent(0, 0, CLoadFX('good.xml'), 0)\n";
-  ASSERT_EQ(PlayAndSignal("--capture show.mp4 --fps 30", "TERM", 4), 0);
+  ASSERT_EQ(PlayAndSignal("--capture show.mp4 --fps 30", "TERM", 1, "show.mp4"), 0);
   EXPECT_NE(Log().find("Stopped by SIGTERM\n"), std::string::npos) << Log();
   const std::string probe = "ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames "
                             "-of csv=p=0 show.mp4 > probe.txt";

@@ -34,7 +34,7 @@ double Run(const std::vector<std::string>& arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
-  std::string show = VEXA_SOURCE_ROOT "/examples/show", mode = "1280x720", fps = "30", frames = "240";
+  std::string show = VEXA_EXAMPLE, mode = "1280x720", fps = "30", frames = "240";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     std::string* value = arg == "--mode" ? &mode : arg == "--fps" ? &fps : arg == "--frames" ? &frames : nullptr;

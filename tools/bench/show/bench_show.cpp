@@ -97,7 +97,7 @@ double FullscreenQuadMilliseconds() {
 } // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments = {"vexa", VEXA_SOURCE_ROOT "/examples/show", "--headless", "--mode",
+  std::vector<std::string> arguments = {"vexa", VEXA_EXAMPLE, "--headless", "--mode",
                                         "1280x720", "--fps", "30", "--frames", "300"};
   for (int i = 1; i < argc; ++i) {
     if (i == 1 && argv[i][0] != '-')

@@ -13,6 +13,7 @@
 #include "core/music.h"
 #include "core/run_options.h"
 #include "core/screen_messages.h"
+#include "core/startup_report.h"
 #include "core/window.h"
 #include "platform/system/setup_dialog.h"
 
@@ -50,6 +51,7 @@ bool CDemo::Init(HINSTANCE instance) {
   int selection = kInitialResolution;
   bool windowed = false;
   if (!ChooseDisplay(selection, windowed)) return false;
+  MarkStartupPhase("options and setup dialog");
 
   Layers = new CLayerManager();
   TDisplaySettings settings;
@@ -75,6 +77,7 @@ bool CDemo::Init(HINSTANCE instance) {
   g_ScreenMessages.Attach();
   g_ScreenMessages.Visible = InWindow;
   LoadShow();
+  MarkStartupPhase("waiting for the music");
   Watching = InWindow && !g_Run.NoWatch && Reloader.Watch();
   std::memset(Spectrum, 0, sizeof Spectrum);
   Initialised = true;
@@ -88,6 +91,8 @@ void CDemo::LoadShow() {
   Events.Clear();
   Script.reset(new CScriptHost());
   Script->RunScript();
+  MarkStartupPhase("script, effects and images");
+  Music = TakeMusic();
   // An earlier --start moves the show's start; a later one is reached by seeking once the show has started.
   if (g_Run.StartGiven && g_Run.Start < StartTime) StartTime = g_Run.Start;
   if (g_Run.EndGiven) EndTime = g_Run.End;
@@ -206,7 +211,11 @@ void CDemo::SetLoop(float from, float to) {
 
 void CDemo::ClearLoop() { Looping = false; }
 
-void CDemo::Render() { Layers->Render(); }
+void CDemo::Render() {
+  Layers->Render();
+  MarkStartupPhase("first frame");
+  ReportStartup();
+}
 
 void CDemo::Shutdown() {
   if (!Initialised) return;

@@ -30,6 +30,19 @@ int MusicChannels = 0;                   // 0: the video has no sound
 std::vector<float> MusicSamples;
 std::vector<uint8_t> FrameRGB; // reused from frame to frame: a capture writes thousands of equal-sized frames
 
+// Two system-memory copies of the back buffer, used in turn: the frame just drawn is read into one while the
+// one before is written out of the other, so that OpenGL reads a frame back while the next one is drawn.
+struct TReadBack {
+  IDirect3DSurface9* Copy = nullptr;
+  int64_t Index = 0;
+  float ShowTime = 0; // of the frame, for the music under it
+  bool Filled = false;
+};
+TReadBack ReadBacks[2];
+int NextReadBack = 0;
+D3DSURFACE_DESC CopyDesc{};
+std::string CaptureTarget; // the folder or video the filled copies are written to
+
 bool Fail(const char* what, const char* path) {
   if (!FailureLogged) LogPrint("ERR: Can't capture frame %s: %s\n", path, what);
   FailureLogged = true;
@@ -50,30 +63,6 @@ void ToRGB(const D3DLOCKED_RECT& locked, int width, int height, std::vector<uint
   }
 }
 
-// The back buffer as packed RGB rows; false when it cannot be read.
-bool ReadBackBuffer(CRenderer& renderer, std::vector<uint8_t>& rgb, int& width, int& height, const char* path) {
-  if (!renderer.Device || !renderer.BackBuffer) return Fail("no device", path);
-  D3DSURFACE_DESC desc;
-  renderer.BackBuffer->GetDesc(&desc);
-  if (desc.Format != D3DFMT_A8R8G8B8 && desc.Format != D3DFMT_X8R8G8B8) return Fail("not a 32-bit back buffer", path);
-  IDirect3DSurface9* copy = nullptr;
-  if (FAILED(renderer.Device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
-                                                           &copy, nullptr)))
-    return Fail("no system-memory surface", path);
-  bool read = false;
-  D3DLOCKED_RECT locked;
-  if (SUCCEEDED(renderer.Device->GetRenderTargetData(renderer.BackBuffer, copy)) &&
-      SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-    width = static_cast<int>(desc.Width);
-    height = static_cast<int>(desc.Height);
-    ToRGB(locked, width, height, rgb);
-    copy->UnlockRect();
-    read = true;
-  }
-  copy->Release();
-  return read || Fail("the back buffer could not be read", path);
-}
-
 bool OpenVideo(const char* path, int width, int height) {
   BASS_CHANNELINFO info{};
   const bool withMusic = g_Demo && g_Demo->Music && BASS_ChannelGetInfo(g_Demo->Music, &info);
@@ -87,9 +76,9 @@ bool OpenVideo(const char* path, int width, int height) {
 }
 
 // The music under the frame about to be written, from the show time it shows.
-void QueueMusic() {
+void QueueMusic(float showTime) {
   if (!MusicChannels) return;
-  const CCaptureSound::TSpan span = MusicSpans->Next(g_Demo->ShowTime());
+  const CCaptureSound::TSpan span = MusicSpans->Next(showTime);
   MusicSamples.resize(static_cast<size_t>(span.Count) * static_cast<size_t>(MusicChannels));
   if (span.Silent ||
       BASS_ChannelGetSamplesAt(g_Demo->Music, span.First, MusicSamples.data(), static_cast<DWORD>(span.Count)) !=
@@ -98,28 +87,96 @@ void QueueMusic() {
   Video.QueueSound(MusicSamples.data(), MusicSamples.size());
 }
 
-} // namespace
+// The locked frame as the next frame of the video, with the music under it: 32-bit rows as they are in memory,
+// without a copy.
+bool WriteVideoFrame(const D3DLOCKED_RECT& locked, int width, int height, float showTime, const char* path) {
+  if (!Video.IsOpen() && !OpenVideo(path, width, height)) return false;
+  QueueMusic(showTime);
+  const size_t row = static_cast<size_t>(width) * 4;
+  const uint8_t* pixels = static_cast<const uint8_t*>(locked.pBits);
+  if (static_cast<size_t>(locked.Pitch) == row) return Video.Write(pixels, row * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y)
+    if (!Video.Write(pixels + static_cast<ptrdiff_t>(y) * locked.Pitch, row)) return false;
+  return true;
+}
 
-bool CaptureFrame(CRenderer& renderer, const char* dir, int64_t index) {
-  std::vector<uint8_t>& rgb = FrameRGB;
-  int width = 0, height = 0;
-  if (CVideoCapture::IsVideoName(dir)) {
-    if (FailureLogged) return false;
-    if (!ReadBackBuffer(renderer, rgb, width, height, dir)) return false;
-    if (!Video.IsOpen() && !OpenVideo(dir, width, height)) return false;
-    QueueMusic();
-    return Video.Write(rgb.data(), rgb.size()) || Fail("the encoder stopped", dir);
-  }
-
+bool WritePng(const D3DLOCKED_RECT& locked, int width, int height, const char* dir, int64_t index) {
   char path[4096];
   std::snprintf(path, sizeof path, "%s/frame_%06" PRId64 ".png", dir, index);
   std::error_code error;
   std::filesystem::create_directories(dir, error);
-  if (!ReadBackBuffer(renderer, rgb, width, height, path)) return false;
-  return stbi_write_png(path, width, height, 3, rgb.data(), width * 3) != 0 || Fail("the file could not be written", path);
+  ToRGB(locked, width, height, FrameRGB);
+  return stbi_write_png(path, width, height, 3, FrameRGB.data(), width * 3) != 0 ||
+         Fail("the file could not be written", path);
+}
+
+// Writes out a filled copy (waiting for its read-back) and empties it.
+bool WriteOut(TReadBack& readBack) {
+  if (!readBack.Filled) return true;
+  readBack.Filled = false;
+  const char* target = CaptureTarget.c_str();
+  const bool video = CVideoCapture::IsVideoName(CaptureTarget);
+  if (video && FailureLogged) return false;
+  D3DLOCKED_RECT locked;
+  if (FAILED(readBack.Copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+    return Fail("the back buffer could not be read", target);
+  const int width = static_cast<int>(CopyDesc.Width), height = static_cast<int>(CopyDesc.Height);
+  const bool written = video ? WriteVideoFrame(locked, width, height, readBack.ShowTime, target) ||
+                                   Fail("the encoder stopped", target)
+                             : WritePng(locked, width, height, target, readBack.Index);
+  readBack.Copy->UnlockRect();
+  return written;
+}
+
+// Writes out what is still waiting, the older copy first, and lets the copies go.
+bool WriteOutAll() {
+  bool written = WriteOut(ReadBacks[NextReadBack]);
+  written = WriteOut(ReadBacks[NextReadBack ^ 1]) && written;
+  for (TReadBack& readBack : ReadBacks) {
+    if (readBack.Copy) readBack.Copy->Release();
+    readBack.Copy = nullptr;
+  }
+  return written;
+}
+
+// Copies of the back buffer's size and format; false, logged, when there are none.
+bool PrepareCopies(CRenderer& renderer, const char* target) {
+  if (!renderer.Device || !renderer.BackBuffer) return Fail("no device", target);
+  D3DSURFACE_DESC desc;
+  renderer.BackBuffer->GetDesc(&desc);
+  if (desc.Format != D3DFMT_A8R8G8B8 && desc.Format != D3DFMT_X8R8G8B8) return Fail("not a 32-bit back buffer", target);
+  if (ReadBacks[0].Copy && desc.Width == CopyDesc.Width && desc.Height == CopyDesc.Height && desc.Format == CopyDesc.Format)
+    return true;
+  WriteOutAll(); // frames of the size before
+  for (TReadBack& readBack : ReadBacks)
+    if (FAILED(renderer.Device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
+                                                             &readBack.Copy, nullptr))) {
+      WriteOutAll();
+      return Fail("no system-memory surface", target);
+    }
+  CopyDesc = desc;
+  return true;
+}
+
+} // namespace
+
+bool CaptureFrame(CRenderer& renderer, const char* dir, int64_t index) {
+  if (CVideoCapture::IsVideoName(dir) && FailureLogged) return false;
+  CaptureTarget = dir;
+  if (!PrepareCopies(renderer, dir)) return false;
+  TReadBack& readBack = ReadBacks[NextReadBack]; // written out one frame ago
+  NextReadBack ^= 1;
+  if (FAILED(renderer.Device->GetRenderTargetData(renderer.BackBuffer, readBack.Copy)))
+    return Fail("the back buffer could not be read", dir);
+  readBack.Index = index;
+  readBack.ShowTime = g_Demo ? g_Demo->ShowTime() : 0;
+  readBack.Filled = true;
+  // The frame before this one is written now, while OpenGL reads this one back.
+  return WriteOut(ReadBacks[NextReadBack]);
 }
 
 void FinishCapture() {
+  WriteOutAll();
   if (Video.IsOpen() && !Video.Close() && !FailureLogged)
     LogPrint("ERR: Can't capture frame %s: the encoder failed\n", g_Run.Capture.c_str());
   MusicSpans.reset();

@@ -47,7 +47,7 @@ bool CLayerManager::Init(const TDisplaySettings* settings, int layerCount, bool 
   QueryPerformanceFrequency(&frequency);
   ClockFrequency = FpsFrequency = frequency.QuadPart;
   Font = new CFont();
-  Font->Create("Arial", 24, false, false);
+  Font->CreateOnFirstDraw("Arial", 24, false, false);
   Fps = 0;
   FramesCounted = 0;
   FpsWindowStart = static_cast<double>(Counter()) * 1000.0 / static_cast<double>(FpsFrequency);

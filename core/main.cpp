@@ -10,6 +10,7 @@
 #include "core/frame_capture.h"
 #include "core/quit_signals.h"
 #include "core/run_options.h"
+#include "core/startup_report.h"
 #include "core/video_capture.h"
 #include "core/window.h"
 #include "platform/system/window.h"
@@ -28,6 +29,7 @@ int Summarise() {
 } // namespace
 
 int main(int argc, char** argv) {
+  MarkStartupPhase("program and libraries loaded");
   CatchQuitSignals();
   std::string error;
   if (!ParseRunOptions(argc, argv, g_Run, error)) {

@@ -1,6 +1,9 @@
 #include "core/music.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
+#include <thread>
 
 #include "base/log.h"
 #include "platform/audio/bass.h"
@@ -29,27 +32,74 @@ const char* MusicFailureReason() {
   }
 }
 
-} // namespace
-
-bool SoundStartup(HWND window) {
-  if (BASS_GetVersion() != kVersion21) {
-    LogPrint("ERR: BASS version 2.1 was not loaded\n");
-    return false;
-  }
-  if (!BASS_Init(1, 44100, 0, window, nullptr)) {
-    LogPrint("ERR: Can't initialize BASS sound system\n");
-    return false;
-  }
-  return true;
+// The stream of the file, or 0 with the reason.
+DWORD OpenStream(const char* file, std::string& failure) {
+  const DWORD music = BASS_StreamCreateFile(FALSE, file, 0, 0, BASS_STREAM_PRESCAN);
+  if (!music) failure = MusicFailureReason();
+  return music;
 }
 
-void SoundShutdown() { BASS_Free(); }
+enum class TSound { Closed, Open, WrongVersion, NoOutput };
+TSound Sound = TSound::Closed;
+
+// A music load running on its own thread; the thread writes the fields, the main thread reads them once it has
+// joined it (the log is written from the main thread only).
+struct TMusicLoad {
+  std::thread Worker;
+  std::string Name; // as the show named it, for the log
+  TSound SoundBefore = TSound::Closed;
+  DWORD Stream = 0;
+  std::string Failure;
+};
+TMusicLoad Load;
+
+void OpenSoundAndStream(const std::string& path) {
+  if (Sound == TSound::Closed) {
+    if (BASS_GetVersion() != kVersion21)
+      Sound = TSound::WrongVersion;
+    else
+      Sound = BASS_Init(1, 44100, 0, nullptr, nullptr) ? TSound::Open : TSound::NoOutput;
+  }
+  Load.Stream = OpenStream(path.c_str(), Load.Failure);
+}
+
+} // namespace
 
 DWORD LoadMusic(const char* file) {
   if (!file) return 0;
-  const DWORD music = BASS_StreamCreateFile(FALSE, file, 0, 0, BASS_STREAM_PRESCAN);
-  if (!music) LogPrint("WAR: Can't play music %s: %s; the show plays in silence\n", file, MusicFailureReason());
+  std::string failure;
+  const DWORD music = OpenStream(file, failure);
+  if (!music) LogPrint("WAR: Can't play music %s: %s; the show plays in silence\n", file, failure.c_str());
   return music;
+}
+
+void BeginLoadMusic(const char* file) {
+  FreeMusic(TakeMusic());
+  if (!file) return;
+  Load.Name = file;
+  Load.SoundBefore = Sound;
+  Load.Stream = 0;
+  Load.Failure.clear();
+  // Named from here: the effects loading meanwhile change the current folder.
+  Load.Worker = std::thread(OpenSoundAndStream, std::filesystem::absolute(file).string());
+}
+
+DWORD TakeMusic() {
+  if (!Load.Worker.joinable()) return 0;
+  Load.Worker.join();
+  if (Load.SoundBefore == TSound::Closed && Sound == TSound::WrongVersion)
+    LogPrint("ERR: BASS version 2.1 was not loaded\n");
+  if (Load.SoundBefore == TSound::Closed && Sound == TSound::NoOutput)
+    LogPrint("ERR: Can't initialize BASS sound system\n");
+  if (!Load.Stream)
+    LogPrint("WAR: Can't play music %s: %s; the show plays in silence\n", Load.Name.c_str(), Load.Failure.c_str());
+  return Load.Stream;
+}
+
+void SoundShutdown() {
+  FreeMusic(TakeMusic());
+  if (Sound == TSound::Open) BASS_Free();
+  Sound = TSound::Closed;
 }
 
 void StartMusic(DWORD music, float startTime) { PlaceMusic(music, startTime, true); }

@@ -3,13 +3,19 @@
 // band values every second frame.
 #include "platform/system/win_types.h"
 
-// Checks the library version and opens the output on the window; logs and returns false when it cannot.
-bool SoundStartup(HWND window);
-void SoundShutdown();
-
 // A music stream for the file, pre-scanned so that seeking is exact; 0 when it cannot be opened, with a WAR line
-// that gives the decoder's reason (the show then plays in silence).
+// that gives the decoder's reason (the show then plays in silence). The sound output must be open.
 DWORD LoadMusic(const char* file);
+
+// Opens the sound output (the first time: a show without music never opens it) and the stream of `file`, named
+// from the current folder, on a thread of their own, so that probing the sound drivers and pre-scanning the file
+// overlap with the loading of the show's effects. A load begun before is taken and freed first.
+void BeginLoadMusic(const char* file);
+// Waits for the load BeginLoadMusic began and writes its log lines: the stream, or 0 when it could not be opened
+// (the show then plays in silence) or no load was begun.
+DWORD TakeMusic();
+// Waits for a load still going, frees its stream and closes the sound output if it was opened.
+void SoundShutdown();
 // Positions the stream at startTime seconds and plays it from there.
 void StartMusic(DWORD music, float startTime);
 // Positions the stream at showTime seconds, playing from there or holding there.

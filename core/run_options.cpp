@@ -30,7 +30,7 @@ bool ParseMode(const char* text, int& width, int& height) {
 const char* RunOptionsUsage() {
   return "usage: vexa [SHOWDIR] [--mode WxH] [--window] [--headless]\n"
          "            [--capture OUT] [--fps N] [--start T] [--end T] [--loop A B] [--frames N]\n"
-         "            [--no-watch] [--script-budget S] [--strict]\n"
+         "            [--no-watch] [--script-budget S] [--strict] [--verbose]\n"
          "\n"
          "  SHOWDIR        the show's folder (default: the current directory)\n"
          "  --mode WxH     play at this resolution without the setup dialog (full-screen unless --window)\n"
@@ -48,6 +48,7 @@ const char* RunOptionsUsage() {
          "  --script-budget S  stop demo.lua if loading the show takes longer than S seconds\n"
          "                 (default 10; 0: no limit)\n"
          "  --strict       exit with status 1 when the log has any ERR line\n"
+         "  --verbose      print on standard error where the time from start to the first frame went\n"
          "  --help         print this text\n"
          "\n"
          "Keys in a window:\n"
@@ -135,6 +136,8 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
       options.ScriptBudget = number;
     } else if (!std::strcmp(arg, "--strict")) {
       options.Strict = true;
+    } else if (!std::strcmp(arg, "--verbose")) {
+      options.Verbose = true;
     } else if (arg[0] == '-') {
       error = std::string("unknown option '") + arg + "'";
       return false;

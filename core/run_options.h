@@ -18,6 +18,7 @@ struct RunOptions {
   long Frames = -1;          // stop after this many frames; -1: no limit
   double ScriptBudget = 10;  // seconds the show script may run while loading; 0: no limit
   bool Strict = false;       // any ERR line makes the exit status 1
+  bool Verbose = false;      // print where the start-up time went
   bool Help = false;
 };
 

@@ -113,7 +113,8 @@ int HostLoadMusic(lua_State* L) {
   }
   CDemo& demo = *g_Demo;
   FreeMusic(demo.Music);
-  demo.Music = LoadMusic(file);
+  demo.Music = 0;
+  BeginLoadMusic(file); // the show takes it when the script has run
   AdvanceProgress(*demo.Progress);
   return 0;
 }

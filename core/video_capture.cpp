@@ -98,7 +98,7 @@ bool CVideoCapture::Open(const std::string& path, int width, int height, double 
   std::snprintf(size, sizeof size, "%dx%d", width, height);
   std::snprintf(rate, sizeof rate, "%.6f", fps);
   std::vector<std::string> arguments = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
-                                        "-pix_fmt", "rgb24", "-s", size, "-r", rate, "-i", "-"};
+                                        "-pix_fmt", "bgr0", "-s", size, "-r", rate, "-i", "-"};
   const bool withSound = soundRate > 0 && soundChannels > 0;
   if (withSound) {
     // The sound's format is given, so the encoder need not size it up: it would wait for seconds of sound that
@@ -138,8 +138,8 @@ bool CVideoCapture::SendSome(int pipe, const uint8_t*& data, size_t& size) {
   return true;
 }
 
-bool CVideoCapture::Write(const uint8_t* rgb, size_t size) {
-  if (Pipe < 0 || !rgb) return false;
+bool CVideoCapture::Write(const uint8_t* pixels, size_t size) {
+  if (Pipe < 0 || !pixels) return false;
   // The encoder reads its two inputs in an order of its own (all of the first while it sizes it up, then both
   // as it needs them): whichever pipe has room is fed, so neither side waits for the other for ever. Sound it
   // does not take yet stays queued for the next frames.
@@ -152,7 +152,7 @@ bool CVideoCapture::Write(const uint8_t* rgb, size_t size) {
       sent = errno == EINTR;
       continue;
     }
-    if (fds[0].revents) sent = SendSome(Pipe, rgb, size);
+    if (fds[0].revents) sent = SendSome(Pipe, pixels, size);
     if (sent && fds[1].revents) sent = SendSome(SoundPipe, sound, soundSize);
   }
   Sound.erase(Sound.begin(), Sound.end() - static_cast<ptrdiff_t>(soundSize));

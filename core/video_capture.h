@@ -16,15 +16,16 @@ class CVideoCapture {
   // True when the ffmpeg program can be run; otherwise error says what to install.
   static bool EncoderAvailable(std::string& error);
 
-  // Starts ffmpeg writing path from raw RGB frames of width x height at fps and, when soundRate is not 0, a sound
+  // Starts ffmpeg writing path from raw 32-bit frames of width x height at fps and, when soundRate is not 0, a sound
   // track of interleaved float samples at that rate and channel count. False with error set when ffmpeg cannot
   // be started.
   bool Open(const std::string& path, int width, int height, double fps, int soundRate, int soundChannels,
             std::string& error);
   // The sound under the next frame, sent to the encoder along with it.
   void QueueSound(const float* interleaved, size_t samples);
-  // One frame of width x height x 3 bytes, rows top first.
-  bool Write(const uint8_t* rgb, size_t size);
+  // Bytes of the frames: width x height pixels of 4 bytes, B, G, R and an unused one, as a 32-bit back buffer
+  // holds them in memory, rows top first. A frame may come in several writes.
+  bool Write(const uint8_t* pixels, size_t size);
   // Ends the stream and waits for ffmpeg; true when it wrote the file.
   bool Close();
   bool IsOpen() const { return Pid > 0; }

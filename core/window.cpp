@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "core/music.h"
 #include "core/run_options.h"
+#include "core/startup_report.h"
 #include "platform/system/window.h"
 #include "render/renderer.h"
 
@@ -69,14 +70,15 @@ bool CWindow::Open(const TDisplaySettings* s, int x, int y, HINSTANCE instance, 
     SysShowCursor(false);
   }
 
-  if (!g_Renderer.Init(&Settings, Window)) {
+  const bool rendering = g_Renderer.Init(&Settings, Window);
+  MarkStartupPhase("window and graphics");
+  if (!rendering) {
     SysDestroyWindow(Window);
     Window = nullptr;
     SysShowCursor(true);
     LogClose();
     return false;
   }
-  if (Sound) SoundStartup(Window); // without sound the show plays silently
   IsOpen = true;
   return true;
 }

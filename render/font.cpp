@@ -8,6 +8,7 @@
 
 bool CFont::Create(const char* face, int height, bool bold, bool italic) {
   Destroy();
+  CreatePending = false;
   Created = true;
   D3DXFONT_DESCA desc{};
   desc.Height = height;
@@ -28,6 +29,12 @@ bool CFont::Create(const char* face, int height, bool bold, bool italic) {
   return Created;
 }
 
+void CFont::CreateOnFirstDraw(const char* face, int height, bool bold, bool italic) {
+  Destroy();
+  Pending = {face ? face : "", height, bold, italic};
+  CreatePending = true;
+}
+
 void CFont::Destroy() {
   if (!Created) return;
   if (Font) Font->Release();
@@ -36,6 +43,7 @@ void CFont::Destroy() {
 }
 
 int CFont::DrawText(CRenderer* renderer, const char* text, const float pos[2], D3DCOLOR color, uint32_t format) {
+  if (CreatePending) Create(Pending.Face.c_str(), Pending.Height, Pending.Bold, Pending.Italic);
   if (!Created || !renderer || !text) return 0;
   RECT rect{static_cast<LONG>(pos[0]), static_cast<LONG>(pos[1]), renderer->TargetWidth, renderer->TargetHeight};
   return Font->DrawTextA(nullptr, text, -1, &rect, format, color);

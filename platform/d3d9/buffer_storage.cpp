@@ -33,6 +33,7 @@ HRESULT BufferStorage::Lock(UINT offset, UINT size, void** data, DWORD flags) {
 }
 
 HRESULT BufferStorage::Unlock() {
+  LayerTime::Scope timed(device_->Time());
   if (locks_ == 0) return D3DERR_INVALIDCALL;
   if (--locks_ > 0) return D3D_OK;
   if ((flags_ & D3DLOCK_READONLY) || dirtyEnd_ == dirtyBegin_) return D3D_OK;

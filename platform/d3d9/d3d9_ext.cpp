@@ -1,5 +1,7 @@
 #include "platform/d3d9/d3d9_ext.h"
 
+#include <epoxy/gl.h>
+
 #include "platform/d3d9/device.h"
 
 uint64_t D3D9GLCallCount(IDirect3DDevice9* device) { return static_cast<Device*>(device)->GL().Calls(); }
@@ -7,6 +9,16 @@ uint64_t D3D9GLCallCount(IDirect3DDevice9* device) { return static_cast<Device*>
 uint64_t D3D9StageCompileCount(IDirect3DDevice9* device) {
   return static_cast<Device*>(device)->StageCompilations();
 }
+
+void D3D9StartLayerTiming(IDirect3DDevice9* device) { static_cast<Device*>(device)->Time().Enable(); }
+
+D3D9LayerTimes D3D9LayerTime(IDirect3DDevice9* device) {
+  const LayerTime& time = static_cast<Device*>(device)->Time();
+  return {time.WallNanoseconds(), time.CpuNanoseconds()};
+}
+
+// The device's context is the current one.
+void D3D9Finish(IDirect3DDevice9*) { glFinish(); }
 
 bool D3D9ShadersLink(IDirect3DDevice9* device, IDirect3DVertexShader9* vertexShader,
                      IDirect3DPixelShader9* pixelShader) {

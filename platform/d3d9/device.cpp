@@ -231,6 +231,7 @@ HRESULT Device::GetDirect3D(IDirect3D9** ppD3D9) {
 }
 
 HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*) {
+  LayerTime::Scope timed(time_);
   if (context_->IsHeadless()) return D3D_OK; // nothing to show; the frame stays readable in the back buffer
   BindScratchFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_, *backBuffer_);
   gl_.BindDrawFramebuffer(0);
@@ -258,6 +259,7 @@ HRESULT Device::BeginScene() {
 }
 
 HRESULT Device::EndScene() {
+  LayerTime::Scope timed(time_);
   if (!inScene_) return D3DERR_INVALIDCALL;
   inScene_ = false;
   glFlush();

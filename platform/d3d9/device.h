@@ -12,6 +12,7 @@
 #include "platform/d3d9/device_state.h"
 #include "platform/d3d9/fixed_constants.h"
 #include "platform/d3d9/gl_state_cache.h"
+#include "platform/d3d9/layer_time.h"
 #include "platform/d3d9/program_cache.h"
 #include "platform/d3d9/surface.h"
 #include "platform/d3d9/uniform_ring.h"
@@ -136,10 +137,12 @@ class Device final : public IDirect3DDevice9 {
 
   // For the objects of this device.
   GLStateCache& GL() { return gl_; }
+  LayerTime& Time() { return time_; }
   void DeleteTexture(GLuint name);
   void DeleteBuffer(GLuint name);
   void DeleteSurfaceStorage(const Surface::GLStorage& storage);
-  // Reads `rect` of a GL-backed surface into `memory`, which holds the whole surface at its pitch.
+  // Reads `rect` of a GL-backed surface into `memory`, which holds the whole surface at its pitch; null memory
+  // reads the whole surface into the bound pixel pack buffer.
   void ReadSurface(const Surface& surface, const RECT& rect, BYTE* memory);
   void ForgetShader(uint64_t shaderId);
   // Whether the pair builds into a program (null: the fixed-function stage for the current states).
@@ -212,6 +215,7 @@ class Device final : public IDirect3DDevice9 {
   std::unique_ptr<GLContext> context_;
   D3DPRESENT_PARAMETERS parameters_;
   GLStateCache gl_;
+  LayerTime time_;
   std::unique_ptr<ProgramCache> programs_;
   std::unique_ptr<UniformRing> uniforms_;
 

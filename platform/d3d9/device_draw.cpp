@@ -504,6 +504,7 @@ bool Device::VertexRangeFits(UINT firstVertex, UINT vertexCount) const {
 
 HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT firstVertex, UINT vertexCount,
                      GLuint indexBuffer, GLenum indexType, UINT startIndex, INT baseVertex) {
+  LayerTime::Scope timed(time_);
   if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN || !state_.Declaration) return D3DERR_INVALIDCALL;
   if (primitiveCount == 0) return D3D_OK;
   if (!VertexRangeFits(firstVertex, vertexCount)) return D3DERR_INVALIDCALL;
@@ -544,6 +545,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVer
 
 HRESULT Device::DrawUserVertices(const void* vertices, GLsizeiptr vertexBytes, UINT stride, D3DPRIMITIVETYPE type,
                                  UINT primitiveCount, UINT firstVertex, UINT vertexCount, GLenum indexType) {
+  LayerTime::Scope timed(time_);
   gl_.BindArrayBuffer(userVertexBuffer_);
   glBufferData(GL_ARRAY_BUFFER, vertexBytes, vertices, GL_STREAM_DRAW);
   gl_.Count();

@@ -84,6 +84,7 @@ void Device::ApplyFramebuffer() {
 }
 
 HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD Stencil) {
+  LayerTime::Scope timed(time_);
   if (Flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) return D3DERR_INVALIDCALL;
   if ((Flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencil_) return D3DERR_INVALIDCALL;
   if ((Flags & D3DCLEAR_STENCIL) && !DepthHasStencil()) return D3DERR_INVALIDCALL;
@@ -128,6 +129,7 @@ HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR 
 }
 
 HRESULT Device::ColorFill(IDirect3DSurface9* pSurface, const RECT* pRect, D3DCOLOR color) {
+  LayerTime::Scope timed(time_);
   Surface* surface = static_cast<Surface*>(pSurface);
   if (!surface) return D3DERR_INVALIDCALL;
   const D3DSURFACE_DESC& desc = surface->Desc();
@@ -152,6 +154,7 @@ HRESULT Device::ColorFill(IDirect3DSurface9* pSurface, const RECT* pRect, D3DCOL
 
 HRESULT Device::StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect,
                             IDirect3DSurface9* pDestSurface, const RECT* pDestRect, D3DTEXTUREFILTERTYPE Filter) {
+  LayerTime::Scope timed(time_);
   Surface* source = static_cast<Surface*>(pSourceSurface);
   Surface* dest = static_cast<Surface*>(pDestSurface);
   if (!source || !dest || source == dest) return D3DERR_INVALIDCALL;
@@ -201,6 +204,7 @@ void Device::ReadSurface(const Surface& surface, const RECT& rect, BYTE* memory)
 }
 
 HRESULT Device::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDestSurface) {
+  LayerTime::Scope timed(time_);
   Surface* source = static_cast<Surface*>(pRenderTarget);
   Surface* dest = static_cast<Surface*>(pDestSurface);
   if (!source || !dest || !(source->Desc().Usage & D3DUSAGE_RENDERTARGET) || !dest->InSystemMemory() ||
@@ -210,12 +214,15 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DS
   const D3DSURFACE_DESC& sd = source->Desc();
   const D3DSURFACE_DESC& dd = dest->Desc();
   if (sd.Width != dd.Width || sd.Height != dd.Height || sd.Format != dd.Format) return D3DERR_INVALIDCALL;
-  ReadSurface(*source, Whole(sd), dest->Memory());
+  dest->BindReadBackBuffer();
+  ReadSurface(*source, Whole(sd), nullptr); // at offset 0 of the pixel buffer
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
   return D3D_OK;
 }
 
 HRESULT Device::UpdateSurface(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect,
                               IDirect3DSurface9* pDestinationSurface, const POINT* pDestPoint) {
+  LayerTime::Scope timed(time_);
   Surface* source = static_cast<Surface*>(pSourceSurface);
   Surface* dest = static_cast<Surface*>(pDestinationSurface);
   if (!source || !dest || !source->InSystemMemory() || dest->Desc().Pool != D3DPOOL_DEFAULT ||

@@ -19,6 +19,7 @@ Surface::Surface(Device* device, IUnknown* container, DeviceChild* containerChil
 }
 
 Surface::~Surface() {
+  if (readBackBuffer_) device_->DeleteBuffer(readBackBuffer_);
   if (!container_) device_->DeleteSurfaceStorage(storage_); // a container deletes its own GL storage
 }
 
@@ -41,6 +42,31 @@ void Surface::ReleaseBinding() {
   }
 }
 
+BYTE* Surface::Memory() {
+  if (readBackPending_) {
+    readBackPending_ = false;
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, readBackBuffer_);
+    if (const void* pixels = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(memory_.size()), GL_MAP_READ_BIT)) {
+      std::memcpy(memory_.data(), pixels, memory_.size());
+      glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+    }
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    device_->GL().Count();
+  }
+  return memory_.data();
+}
+
+void Surface::BindReadBackBuffer() {
+  if (!readBackBuffer_) {
+    glGenBuffers(1, &readBackBuffer_);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, readBackBuffer_);
+    glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(memory_.size()), nullptr, GL_STREAM_READ);
+  } else {
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, readBackBuffer_);
+  }
+  readBackPending_ = true;
+}
+
 HRESULT Surface::GetDesc(D3DSURFACE_DESC* pDesc) {
   if (!pDesc) return D3DERR_INVALIDCALL;
   *pDesc = desc_;
@@ -48,11 +74,13 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* pDesc) {
 }
 
 HRESULT Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) {
+  LayerTime::Scope timed(device_->Time());
   if (!pLockedRect || locked_ || !lockable_) return D3DERR_INVALIDCALL;
   RECT rect = pRect ? *pRect : Whole(desc_);
   if (!Inside(rect, desc_)) return D3DERR_INVALIDCALL;
   if (format_.Compressed && ((rect.left | rect.top) & 3)) return D3DERR_INVALIDCALL;
   if (memory_.empty()) memory_.assign(static_cast<size_t>(Pitch()) * FormatRows(format_, desc_.Height), 0);
+  Memory(); // a read-back still under way lands first
   // Render targets and plain video-memory surfaces change on the GPU; the lock reads their pixels back.
   bool changesOnGpu = (desc_.Usage & D3DUSAGE_RENDERTARGET) ||
                       (desc_.Pool == D3DPOOL_DEFAULT && !(desc_.Usage & D3DUSAGE_DYNAMIC));
@@ -68,6 +96,7 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD 
 }
 
 HRESULT Surface::UnlockRect() {
+  LayerTime::Scope timed(device_->Time());
   if (!locked_) return D3DERR_INVALIDCALL;
   locked_ = false;
   if (InSystemMemory() || lockReadOnly_) return D3D_OK;

@@ -43,8 +43,13 @@ class Surface final : public DeviceObject<IDirect3DSurface9> {
   bool IsTextureLevel() const { return containerChild_ != nullptr; }
   bool InSystemMemory() const { return storage_.Texture == 0 && storage_.Renderbuffer == 0; }
   UINT Pitch() const { return FormatPitch(format_, desc_.Width); }
-  // The bytes of a system-memory surface (GL-backed surfaces have none outside a lock).
-  BYTE* Memory() { return memory_.data(); }
+  // The bytes of a system-memory surface (GL-backed surfaces have none outside a lock), with a read-back still
+  // under way collected first.
+  BYTE* Memory();
+  // Binds the pixel buffer a read-back into this system-memory surface goes to: GL copies the pixels while the
+  // caller goes on, as Direct3D lets GetRenderTargetData finish lazily, and the first use of them waits. The
+  // caller reads at offset 0 with the surface's pitch, then unbinds.
+  void BindReadBackBuffer();
   // Attaches this surface to the bound framebuffer at `attachment`.
   void Attach(GLenum framebufferTarget, GLenum attachment) const;
   // Writes `rect` of the GL storage from Direct3D memory starting at its first pixel. Compressed formats are
@@ -59,6 +64,8 @@ class Surface final : public DeviceObject<IDirect3DSurface9> {
   const GLStorage storage_;
   const bool lockable_;
   std::vector<BYTE> memory_;
+  GLuint readBackBuffer_ = 0;
+  bool readBackPending_ = false;
   bool locked_ = false;
   bool lockReadOnly_ = false;
   RECT lockRect_{};

@@ -18,7 +18,7 @@ TEST(RunOptions, ReadsEveryOption) {
   std::string error;
   ASSERT_TRUE(Parse({"shows/demo", "--mode", "320x240", "--headless", "--frames", "3", "--start", "1.5", "--end", "9",
                      "--capture", "out/frames", "--loop", "2", "4.5", "--no-watch", "--script-budget", "0.5",
-                     "--strict"},
+                     "--strict", "--verbose"},
                     o, error))
       << error;
   EXPECT_EQ(o.ShowDir, "shows/demo");
@@ -39,6 +39,7 @@ TEST(RunOptions, ReadsEveryOption) {
   EXPECT_EQ(o.Fps, 60) << "capturing defaults to 60 frames per second";
   EXPECT_DOUBLE_EQ(o.ScriptBudget, 0.5);
   EXPECT_TRUE(o.Strict);
+  EXPECT_TRUE(o.Verbose);
 
   ASSERT_TRUE(Parse({"--window"}, o, error));
   EXPECT_TRUE(o.Windowed && o.ModeGiven);
@@ -46,7 +47,7 @@ TEST(RunOptions, ReadsEveryOption) {
   EXPECT_EQ(o.Fps, 0) << "real time without capture";
   EXPECT_FALSE(o.LoopGiven || o.NoWatch) << "no loop, and a window watches its show";
   EXPECT_DOUBLE_EQ(o.ScriptBudget, 10) << "the script may load for ten seconds by default";
-  EXPECT_FALSE(o.Strict);
+  EXPECT_FALSE(o.Strict || o.Verbose);
 }
 
 TEST(RunOptions, RejectsWhatItDoesNotUnderstand) {

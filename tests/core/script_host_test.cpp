@@ -5,7 +5,9 @@
 #include "base/log.h"
 #include "core/run_options.h"
 #include "core/script_host.h"
+#include "platform/audio/bass.h"
 #include "render/renderer.h"
+#include "audio_fixtures.h"
 #include "demo_fixture.h"
 
 using ScriptHostTest = DemoTest;
@@ -102,4 +104,28 @@ TEST_F(ScriptHostTest, WithoutAScriptTheShowRunsUntilStoppedAndOptionsOverrideTi
   Run("CInit(30, 10, 1)\n");
   EXPECT_FLOAT_EQ(Demo.StartTime, 4.0f);
   EXPECT_FLOAT_EQ(Demo.EndTime, 6.0f);
+}
+
+TEST_F(ScriptHostTest, TheSoundOutputOpensOnlyForAShowWithMusicAndTheShowGetsItsStream) {
+  Run("CInit(5, 0, 1)\n");
+  EXPECT_EQ(BASS_GetOutputDriver(), nullptr) << "a show without music never opens the sound output";
+  EXPECT_EQ(Demo.Music, 0u);
+  Demo.Shutdown();
+
+  ASSERT_NO_FATAL_FAILURE(WriteSound((Root / "song.wav").string(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2,
+                                     44100, [](int64_t, int) { return 0.25f; }));
+  // The effects loaded after the music change the current folder while the music opens.
+  Run("CInit(5, 0, 2)\n"
+      "CLoadMusic('song.wav')\n"
+      "CLoadFX('color.xml')\n");
+  EXPECT_NE(BASS_GetOutputDriver(), nullptr);
+  ASSERT_NE(Demo.Music, 0u) << Log();
+  EXPECT_NEAR(BASS_ChannelBytes2Seconds(Demo.Music, BASS_StreamGetLength(Demo.Music)), 1.0, 0.01);
+  EXPECT_EQ(Demo.Progress->Current, 2);
+  Demo.Shutdown();
+  EXPECT_EQ(BASS_GetOutputDriver(), nullptr) << "closed with the window";
+
+  Run("CInit(5, 0, 1)\nCLoadMusic('silence.ogg')\n");
+  EXPECT_EQ(Demo.Music, 0u);
+  EXPECT_NE(Log().find("WAR: Can't play music silence.ogg: "), std::string::npos) << Log();
 }

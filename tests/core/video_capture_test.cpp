@@ -44,7 +44,7 @@ TEST(VideoCapture, FramesAndSoundBecomeAVideoOfTheFramesLength) {
     const std::string video = dir.File(name);
     CVideoCapture capture;
     ASSERT_TRUE(capture.Open(video, kWidth, kHeight, 30, kRate, 2, error)) << error;
-    std::vector<uint8_t> frame(kWidth * kHeight * 3);
+    std::vector<uint8_t> frame(kWidth * kHeight * 4);
     for (int i = 0; i < 45; ++i) {
       std::fill(frame.begin(), frame.end(), static_cast<uint8_t>(i * 5));
       for (size_t n = 0; n < sound.size(); ++n)

@@ -235,6 +235,32 @@ TEST_F(Surfaces, GetRenderTargetDataNeedsAMatchingSystemSurface) {
   EXPECT_EQ(device_->GetRenderTargetData(target, MakeTarget(4, 4)), D3DERR_INVALIDCALL);
 }
 
+TEST_F(Surfaces, GetRenderTargetDataKeepsThePixelsOfItsCallWhateverIsDrawnBeforeTheyAreRead) {
+  // The copy is collected lazily, at the first use of the system surface: what is drawn after the call must not
+  // reach it, every way of reading it sees the same pixels, and a second read-back replaces the first.
+  IDirect3DSurface9* target = MakeTarget(4, 2);
+  IDirect3DSurface9* first = SystemCopy(4, 2);
+  IDirect3DSurface9* second = SystemCopy(4, 2);
+  device_->ColorFill(target, nullptr, 0xFF102030);
+  ASSERT_EQ(device_->GetRenderTargetData(target, first), D3D_OK);
+  device_->ColorFill(target, nullptr, 0xFF405060);
+  ASSERT_EQ(device_->GetRenderTargetData(target, second), D3D_OK);
+  device_->ColorFill(target, nullptr, 0xFF708090);
+
+  IDirect3DSurface9* upload = MakeTarget(4, 2);
+  ASSERT_EQ(device_->UpdateSurface(first, nullptr, upload, nullptr), D3D_OK) << "an upload from the copy";
+  EXPECT_EQ(ReadAll(upload), std::vector<DWORD>(8, 0xFF102030u));
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(second->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK) << "a lock of the copy";
+  EXPECT_EQ(static_cast<const DWORD*>(locked.pBits)[3], 0xFF405060u);
+  second->UnlockRect();
+
+  ASSERT_EQ(device_->GetRenderTargetData(target, second), D3D_OK);
+  ASSERT_EQ(second->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(static_cast<const DWORD*>(locked.pBits)[3], 0xFF708090u);
+  second->UnlockRect();
+}
+
 TEST_F(Surfaces, UpdateSurfaceCopiesARectangleToAPoint) {
   IDirect3DSurface9* source = SystemCopy(2, 2);
   Fill(source, {0xFF111111, 0xFF222222, 0xFF333333, 0xFF444444});

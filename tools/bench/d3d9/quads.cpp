@@ -1,25 +1,33 @@
 // Device overhead against raw OpenGL doing the same work in the same run, on the same kind of context:
 //   fullscreen_quads: 10 full-screen textured, blended quads per frame into a 1280 x 720 target;
 //   small_quads: 5,000 small quads per frame, each after a state change (texture factor / uniform colour).
-// Prints `name: value` lines; values are device time / raw GL time.
+// Both sides stay set up on their own contexts and their batches alternate (raw first in one repetition, the
+// device first in the next), so a burst of other work on the machine falls on both. Prints `name: value`
+// lines: the median milliseconds per frame of each side, the median of the per-repetition ratios device / raw
+// GL, and the spread of those ratios (interquartile range over the median).
+// Usage: bench_quads [REPETITIONS] (default 15)
+#include <epoxy/egl.h>
 #include <epoxy/gl.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/d3d9_ext.h"
 #include "platform/system/gl_context.h"
 
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr int kFullscreenQuads = 10, kSmallQuads = 5000, kSmallSize = 8;
-constexpr int kWarmupFrames = 3, kFrames = 8, kBatches = 3;
+constexpr int kWarmupFrames = 3, kFrames = 8;
 
 struct Vertex {
   float x, y, z, rhw;
@@ -53,21 +61,16 @@ std::vector<DWORD> Checker() {
 
 D3DCOLOR FactorOf(int i) { return 0xFF000000 | static_cast<DWORD>(i * 2654435761u) >> 8; }
 
-// Seconds per frame: the best of kBatches batches of kFrames frames, after kWarmupFrames; the best batch is the
-// one least disturbed by other work on the machine. `finish` waits for the GPU.
-double TimeFrames(const std::function<void()>& frame, const std::function<void()>& finish) {
-  for (int i = 0; i < kWarmupFrames; ++i) frame();
-  finish();
-  double best = 0;
-  for (int batch = 0; batch < kBatches; ++batch) {
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kFrames; ++i) frame();
-    finish();
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kFrames;
-    if (batch == 0 || seconds < best) best = seconds;
-  }
-  return best;
-}
+// One side of the comparison: its own context, set up once; each frame draws one of the two pictures.
+class Side {
+ public:
+  virtual ~Side() = default;
+  virtual void MakeCurrent() = 0;
+  virtual void FullscreenFrame() = 0;
+  virtual void SmallFrame() = 0;
+  // Waits until the GPU has drawn everything, by reading the target back.
+  virtual void Finish() = 0;
+};
 
 // ---- Raw OpenGL: what a minimal hand-written program does for the same pictures. ----
 
@@ -78,179 +81,238 @@ GLuint Compile(GLenum type, const char* source) {
   return shader;
 }
 
-struct RawTimes {
-  double Fullscreen = 0, Small = 0;
-};
-
-RawTimes RunRawGL() {
-  std::unique_ptr<GLContext> context = GLContext::CreateHeadless();
-  if (!context) return {};
-  const char* vs = R"(#version 330 core
+class RawGL : public Side {
+ public:
+  bool Init() {
+    context_ = GLContext::CreateHeadless();
+    if (!context_) return false;
+    const char* vs = R"(#version 330 core
 in vec4 position; in vec2 uv; out vec2 coord;
 uniform vec2 size;
 void main() {
   coord = uv;
   gl_Position = vec4((position.x + 0.5) / size.x * 2.0 - 1.0, (position.y + 0.5) / size.y * 2.0 - 1.0, 0.0, 1.0);
 })";
-  const char* fs = R"(#version 330 core
+    const char* fs = R"(#version 330 core
 in vec2 coord; out vec4 color; uniform sampler2D image; uniform vec4 factor;
 void main() { color = texture(image, coord) * factor; })";
-  GLuint program = glCreateProgram();
-  glAttachShader(program, Compile(GL_VERTEX_SHADER, vs));
-  glAttachShader(program, Compile(GL_FRAGMENT_SHADER, fs));
-  glBindAttribLocation(program, 0, "position");
-  glBindAttribLocation(program, 1, "uv");
-  glLinkProgram(program);
-  glUseProgram(program);
-  glUniform2f(glGetUniformLocation(program, "size"), kWidth, kHeight);
-  GLint factor = glGetUniformLocation(program, "factor");
+    GLuint program = glCreateProgram();
+    glAttachShader(program, Compile(GL_VERTEX_SHADER, vs));
+    glAttachShader(program, Compile(GL_FRAGMENT_SHADER, fs));
+    glBindAttribLocation(program, 0, "position");
+    glBindAttribLocation(program, 1, "uv");
+    glLinkProgram(program);
+    glUseProgram(program);
+    glUniform2f(glGetUniformLocation(program, "size"), kWidth, kHeight);
+    factor_ = glGetUniformLocation(program, "factor");
 
-  GLuint vao, vbo, texture, target, framebuffer;
-  glGenVertexArrays(1, &vao);
-  glBindVertexArray(vao);
-  std::vector<Vertex> vertices = QuadVertices();
-  glGenBuffers(1, &vbo);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(Vertex), vertices.data(), GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
-  std::vector<DWORD> texels = Checker();
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glGenTextures(1, &target);
-  glBindTexture(GL_TEXTURE_2D, target);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-  glGenFramebuffers(1, &framebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glViewport(0, 0, kWidth, kHeight);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  std::vector<DWORD> readBack(kWidth * kHeight);
-  auto finish = [&] { glReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_BYTE, readBack.data()); };
-  RawTimes times;
-  times.Fullscreen = TimeFrames(
-      [&] {
-        glClear(GL_COLOR_BUFFER_BIT);
-        glUniform4f(factor, 1, 1, 1, 1);
-        for (int i = 0; i < kFullscreenQuads; ++i) glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-      },
-      finish);
-  times.Small = TimeFrames(
-      [&] {
-        glClear(GL_COLOR_BUFFER_BIT);
-        for (int i = 0; i < kSmallQuads; ++i) {
-          D3DCOLOR c = FactorOf(i);
-          glUniform4f(factor, ((c >> 16) & 255) / 255.0f, ((c >> 8) & 255) / 255.0f, (c & 255) / 255.0f, 1.0f);
-          glDrawArrays(GL_TRIANGLE_STRIP, 4 + 4 * i, 4);
-        }
-      },
-      finish);
-  return times;
-}
+    GLuint vao, vbo, texture, target, framebuffer;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    std::vector<Vertex> vertices = QuadVertices();
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(Vertex), vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+    std::vector<DWORD> texels = Checker();
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenTextures(1, &target);
+    glBindTexture(GL_TEXTURE_2D, target);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glViewport(0, 0, kWidth, kHeight);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    readBack_.resize(kWidth * kHeight);
+    return true;
+  }
+
+  void MakeCurrent() override { context_->MakeCurrent(); }
+
+  void FullscreenFrame() override {
+    glClear(GL_COLOR_BUFFER_BIT);
+    glUniform4f(factor_, 1, 1, 1, 1);
+    for (int i = 0; i < kFullscreenQuads; ++i) glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  }
+
+  void SmallFrame() override {
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (int i = 0; i < kSmallQuads; ++i) {
+      D3DCOLOR c = FactorOf(i);
+      glUniform4f(factor_, ((c >> 16) & 255) / 255.0f, ((c >> 8) & 255) / 255.0f, (c & 255) / 255.0f, 1.0f);
+      glDrawArrays(GL_TRIANGLE_STRIP, 4 + 4 * i, 4);
+    }
+  }
+
+  void Finish() override { glReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_BYTE, readBack_.data()); }
+
+ private:
+  std::unique_ptr<GLContext> context_;
+  GLint factor_ = -1;
+  std::vector<DWORD> readBack_;
+};
 
 // ---- The device: the same pictures through Direct3D 9 calls. ----
 
-RawTimes RunDevice() {
-  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = kWidth;
-  pp.BackBufferHeight = kHeight;
-  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-  pp.Windowed = TRUE;
-  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  IDirect3DDevice9* device = nullptr;
-  if (!d3d || FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, 0, &pp, &device))) return {};
+class Device : public Side {
+ public:
+  ~Device() override {
+    if (!device_) return;
+    MakeCurrent();
+    device_->SetStreamSource(0, nullptr, 0, 0);
+    device_->SetTexture(0, nullptr);
+    buffer_->Release();
+    texture_->Release();
+    readBack_->Release();
+    target_->Release();
+    targetTexture_->Release();
+    device_->Release();
+    d3d_->Release();
+  }
 
-  IDirect3DTexture9* targetTexture = nullptr;
-  device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &targetTexture,
-                        nullptr);
-  IDirect3DSurface9* target = nullptr;
-  targetTexture->GetSurfaceLevel(0, &target);
-  IDirect3DSurface9* readBack = nullptr;
-  device->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &readBack, nullptr);
-  IDirect3DTexture9* texture = nullptr;
-  device->CreateTexture(256, 256, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
-  std::vector<DWORD> texels = Checker();
-  D3DLOCKED_RECT locked;
-  texture->LockRect(0, &locked, nullptr, 0);
-  std::memcpy(locked.pBits, texels.data(), texels.size() * 4);
-  texture->UnlockRect(0);
-  std::vector<Vertex> vertices = QuadVertices();
-  IDirect3DVertexBuffer9* buffer = nullptr;
-  device->CreateVertexBuffer(static_cast<UINT>(vertices.size() * sizeof(Vertex)), D3DUSAGE_WRITEONLY, 0,
-                             D3DPOOL_MANAGED, &buffer, nullptr);
-  void* data = nullptr;
-  buffer->Lock(0, 0, &data, 0);
-  std::memcpy(data, vertices.data(), vertices.size() * sizeof(Vertex));
-  buffer->Unlock();
+  bool Init() {
+    d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS pp = D3D9HeadlessParameters(kWidth, kHeight);
+    if (!d3d_ || FAILED(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, 0, &pp, &device_))) return false;
+    // The device keeps its context current and never switches back itself; the benchmark does.
+    display_ = eglGetCurrentDisplay();
+    context_ = eglGetCurrentContext();
 
-  device->SetRenderTarget(0, target);
-  device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-  device->SetRenderState(D3DRS_LIGHTING, FALSE);
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-  device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
-  device->SetTexture(0, texture);
-  device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-  device->SetStreamSource(0, buffer, 0, sizeof(Vertex));
-  auto finish = [&] { device->GetRenderTargetData(target, readBack); };
-  RawTimes times;
-  times.Fullscreen = TimeFrames(
-      [&] {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-        device->BeginScene();
-        device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFF);
-        for (int i = 0; i < kFullscreenQuads; ++i) device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
-        device->EndScene();
-      },
-      finish);
-  times.Small = TimeFrames(
-      [&] {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-        device->BeginScene();
-        for (int i = 0; i < kSmallQuads; ++i) {
-          device->SetRenderState(D3DRS_TEXTUREFACTOR, FactorOf(i));
-          device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4 + 4 * i, 2);
-        }
-        device->EndScene();
-      },
-      finish);
-  device->SetStreamSource(0, nullptr, 0, 0);
-  device->SetTexture(0, nullptr);
-  buffer->Release();
-  texture->Release();
-  readBack->Release();
-  target->Release();
-  targetTexture->Release();
-  device->Release();
-  d3d->Release();
-  return times;
+    device_->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                           &targetTexture_, nullptr);
+    targetTexture_->GetSurfaceLevel(0, &target_);
+    device_->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &readBack_, nullptr);
+    device_->CreateTexture(256, 256, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture_, nullptr);
+    std::vector<DWORD> texels = Checker();
+    D3DLOCKED_RECT locked;
+    texture_->LockRect(0, &locked, nullptr, 0);
+    std::memcpy(locked.pBits, texels.data(), texels.size() * 4);
+    texture_->UnlockRect(0);
+    std::vector<Vertex> vertices = QuadVertices();
+    device_->CreateVertexBuffer(static_cast<UINT>(vertices.size() * sizeof(Vertex)), D3DUSAGE_WRITEONLY, 0,
+                                D3DPOOL_MANAGED, &buffer_, nullptr);
+    void* data = nullptr;
+    buffer_->Lock(0, 0, &data, 0);
+    std::memcpy(data, vertices.data(), vertices.size() * sizeof(Vertex));
+    buffer_->Unlock();
+
+    device_->SetRenderTarget(0, target_);
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+    device_->SetTexture(0, texture_);
+    device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    device_->SetStreamSource(0, buffer_, 0, sizeof(Vertex));
+    return true;
+  }
+
+  void MakeCurrent() override { eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_); }
+
+  void FullscreenFrame() override {
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    device_->BeginScene();
+    device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFF);
+    for (int i = 0; i < kFullscreenQuads; ++i) device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    device_->EndScene();
+  }
+
+  void SmallFrame() override {
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    device_->BeginScene();
+    for (int i = 0; i < kSmallQuads; ++i) {
+      device_->SetRenderState(D3DRS_TEXTUREFACTOR, FactorOf(i));
+      device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4 + 4 * i, 2);
+    }
+    device_->EndScene();
+  }
+
+  void Finish() override { device_->GetRenderTargetData(target_, readBack_); }
+
+ private:
+  IDirect3D9* d3d_ = nullptr;
+  IDirect3DDevice9* device_ = nullptr;
+  EGLDisplay display_ = EGL_NO_DISPLAY;
+  EGLContext context_ = EGL_NO_CONTEXT;
+  IDirect3DTexture9* targetTexture_ = nullptr;
+  IDirect3DSurface9* target_ = nullptr;
+  IDirect3DSurface9* readBack_ = nullptr;
+  IDirect3DTexture9* texture_ = nullptr;
+  IDirect3DVertexBuffer9* buffer_ = nullptr;
+};
+
+using Frame = void (Side::*)();
+
+// Milliseconds per frame of one batch of kFrames frames, the GPU work included.
+double BatchMilliseconds(Side& side, Frame frame) {
+  side.MakeCurrent();
+  side.Finish(); // nothing of the other side's or an earlier batch's work is left to wait for
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kFrames; ++i) (side.*frame)();
+  side.Finish();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kFrames;
+}
+
+double Quantile(std::vector<double> values, double q) {
+  std::sort(values.begin(), values.end());
+  return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1) + 0.5)];
+}
+
+// Alternating batches of both sides; prints the medians, the ratio and its spread under the name given.
+void Compare(const char* name, Side& raw, Side& device, Frame frame, int repetitions) {
+  for (Side* side : {&raw, &device}) {
+    side->MakeCurrent();
+    for (int i = 0; i < kWarmupFrames; ++i) (side->*frame)();
+    side->Finish();
+  }
+  std::vector<double> rawMs, deviceMs, ratios;
+  for (int repetition = 0; repetition < repetitions; ++repetition) {
+    double r = 0, d = 0;
+    if (repetition % 2 == 0) {
+      r = BatchMilliseconds(raw, frame);
+      d = BatchMilliseconds(device, frame);
+    } else {
+      d = BatchMilliseconds(device, frame);
+      r = BatchMilliseconds(raw, frame);
+    }
+    rawMs.push_back(r);
+    deviceMs.push_back(d);
+    ratios.push_back(d / r);
+  }
+  const double median = Quantile(ratios, 0.5);
+  std::printf("%s_raw_ms: %.3f\n", name, Quantile(rawMs, 0.5));
+  std::printf("%s_device_ms: %.3f\n", name, Quantile(deviceMs, 0.5));
+  std::printf("%s_ratio: %.3f\n", name, median);
+  std::printf("%s_ratio_spread: %.3f\n", name, (Quantile(ratios, 0.75) - Quantile(ratios, 0.25)) / median);
 }
 
 } // namespace
 
-int main() {
-  RawTimes raw = RunRawGL();
-  RawTimes device = RunDevice();
-  if (raw.Fullscreen <= 0 || device.Fullscreen <= 0) {
+int main(int argc, char** argv) {
+  const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+  RawGL raw;
+  Device device;
+  if (!raw.Init() || !device.Init()) {
     std::fprintf(stderr, "no headless OpenGL context\n");
     return 1;
   }
-  std::printf("fullscreen_quads_raw_ms: %.3f\n", raw.Fullscreen * 1000);
-  std::printf("fullscreen_quads_ratio: %.3f\n", device.Fullscreen / raw.Fullscreen);
-  std::printf("small_quads_raw_ms: %.3f\n", raw.Small * 1000);
-  std::printf("small_quads_ratio: %.3f\n", device.Small / raw.Small);
+  Compare("fullscreen_quads", raw, device, &Side::FullscreenFrame, repetitions);
+  Compare("small_quads", raw, device, &Side::SmallFrame, repetitions);
   return 0;
 }

@@ -4,6 +4,7 @@
 // drawing the same layer. The plug-in inverts its frame (one pass over the pixels).
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -75,6 +76,9 @@ TParts PartsMs(CFilterFreeframe* filter, const TFXTargetInfo& info) {
 } // namespace
 
 int main() {
+  // Runs beside the plug-in it measures, which is built next to it: that is where filters are looked up.
+  std::error_code error;
+  std::filesystem::current_path(std::filesystem::read_symlink("/proc/self/exe", error).parent_path(), error);
   LogOpen(LOG_DEBUGGER, nullptr);
   TDisplaySettings settings;
   settings.Width = kWidth;

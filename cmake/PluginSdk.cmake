@@ -35,7 +35,12 @@ function(vexa_plugin name)
   endif()
   target_link_libraries(${name} PRIVATE vexa_plugin_sdk)
   target_compile_options(${name} PRIVATE -fno-exceptions -fno-rtti)
-  target_link_options(${name} PRIVATE -Wl,--as-needed -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE -Wl,--as-needed)
+  # clang links the thread sanitizer's runtime into the executable alone: a plug-in's hooks into it stay
+  # undefined until the player loads the plug-in.
+  if(NOT VEXA_TSAN)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
   vexa_warnings(${name})
 endfunction()
 

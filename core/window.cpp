@@ -28,11 +28,6 @@ namespace {
 
 constexpr unsigned kFixedStepSeed = 1;
 
-// Closes the window shell at process exit if the program did not.
-struct CloseAtExit {
-  ~CloseAtExit() { CWindow::Close(); }
-} closeAtExit;
-
 } // namespace
 
 bool CWindow::Open(const TDisplaySettings* s, int x, int y, HINSTANCE instance, bool logToDebugger, bool sound) {
@@ -50,16 +45,16 @@ bool CWindow::Open(const TDisplaySettings* s, int x, int y, HINSTANCE instance, 
   std::srand(g_Run.Fps > 0 ? kFixedStepSeed : static_cast<unsigned>(std::time(nullptr)));
   LogOpen(logToDebugger ? LOG_DEBUGGER : LOG_FILE, "Log.txt");
 
-  int screenWidth, screenHeight, refresh;
-  SysGetDesktopMode(screenWidth, screenHeight, refresh);
-  if (x == -1) x = (screenWidth - Settings.Width) >> 1;
-  if (y == -1) y = (screenHeight - Settings.Height) >> 1;
-  X = x;
-  Y = y;
   W = Settings.Width;
   H = Settings.Height;
 
+  // A headless run never connects to the display: when a display it had opened goes away, the X library ends
+  // the process in the middle of the show.
   if (!g_Run.Headless) {
+    int screenWidth, screenHeight, refresh;
+    SysGetDesktopMode(screenWidth, screenHeight, refresh);
+    X = x == -1 ? (screenWidth - W) >> 1 : x;
+    Y = y == -1 ? (screenHeight - H) >> 1 : y;
     SysShowCursor(false);
     Window = SysCreateWindow(X, Y, W, H, Settings.FullScreen != 0);
     if (!Window) {

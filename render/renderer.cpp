@@ -48,7 +48,11 @@ bool CRenderer::CreateDevice() {
   DeviceReady = false;
   ScreenWidth = Settings.Width;
   ScreenHeight = Settings.Height;
-  Direct3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &DesktopMode);
+  // Without a window there is no desktop to match, and asking for its mode would connect to the display.
+  if (Window)
+    Direct3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &DesktopMode);
+  else
+    DesktopMode.Format = D3DFMT_X8R8G8B8;
 
   D3DPRESENT_PARAMETERS params{};
   params.BackBufferWidth = Settings.Width;

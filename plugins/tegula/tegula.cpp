@@ -95,7 +95,8 @@ void BuildGrid(TMosaic* mosaic) {
   mosaic->InvCols = 1.0f / mosaic->Cols;
   mosaic->InvRows = 1.0f / mosaic->Rows;
   mosaic->Cells = mosaic->Cols * mosaic->Rows;
-  for (int32_t i = 0; i < mosaic->Cells; ++i) mosaic->Random[i] = static_cast<float>(rand()) / RAND_MAX;
+  const float randMax = static_cast<float>(RAND_MAX); // 2^31 - 1 rounds to 2^31, as the division always took it
+  for (int32_t i = 0; i < mosaic->Cells; ++i) mosaic->Random[i] = static_cast<float>(rand()) / randMax;
 }
 
 // Full size until "Intens" reaches 0.7 r, then shrinking linearly to nothing over the next 0.3.

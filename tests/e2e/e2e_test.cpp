@@ -376,6 +376,19 @@ TEST_F(ShowTest, HostileShowsFinishWithTheirLine) {
   }
 }
 
+// A script that ends the process (os.exit) while the show and its music are open: the process leaves with that
+// status. Exit handlers used to close the window shell again after the sound system's own state was gone, and
+// freed its streams a second time.
+TEST_F(ShowTest, AScriptThatEndsTheProcessLeavesWithItsStatus) {
+  CopyShow(VEXA_SHOWS "/hostile");
+  WriteSound((Show / "music.wav").string(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 44100,
+             [](int64_t frame, int) { return SineOnBin(10, frame); });
+  std::ofstream(Show / "demo.lua") << "CInit(1, 0, 4)\nCLoadMusic('music.wav')\nos.exit(3)\n";
+  EXPECT_EQ(Play(30), 3);
+  const std::string output = ReadText(Root / "player.out");
+  EXPECT_EQ(output.find("free"), std::string::npos) << output;
+}
+
 TEST_F(ShowTest, SigtermDuringAVideoCaptureEndsItAsAFileThatPlays) {
   if (!HaveProgram("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";
   CopyShow(VEXA_SHOWS "/hostile");

@@ -38,10 +38,13 @@ void Write(const std::string& path, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& folder = ShowFolder();
+  // The fuzzer reads its corpus by the paths it was given, which may be relative: its folder is given back.
+  const std::filesystem::path caller = std::filesystem::current_path();
   if (chdir(folder.c_str()) != 0) return 0;
   Write(folder + "/Layouts/fuzz.xml", data, size);
   Write(folder + "/effects/list.nil", data, size);
   CLayerManager layers;
   LoadLayout(layers, "fuzz.xml");
+  std::filesystem::current_path(caller);
   return 0;
 }

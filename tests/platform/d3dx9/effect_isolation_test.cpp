@@ -1,8 +1,11 @@
-// A translator that crashes or hangs on a shader (made to, through the workers' test hook) costs that shader
-// only: its technique is invalid with an error naming file and line, the rest of the effect loads and draws,
-// and later translations still work.
+// A translator that crashes or hangs on a shader (made to, through the workers' test hook, or on a shader that
+// really crashes it) costs that shader only: its technique is invalid with an error naming file and line, the
+// rest of the effect loads and draws, and later translations still work.
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
+#include "platform/d3dx9/translation_cache.h"
 #include "tests/platform/d3d9/d3d9_test_support.h"
 #include "tests/platform/d3dx9/effect_test_support.h"
 
@@ -76,3 +79,34 @@ TEST_F(EffectIsolationTest, ATranslatorCrashOrHangFailsOnlyThatShader) {
 }
 
 } // namespace
+
+// Shaders found by fuzzing that crash glslang itself (ps_3_0): a global declared again with another type, a
+// float1 multiplied by a matrix, a constant array whose size is cut off. Each translation fails with the
+// worker's crash as its error, and the next shader translates as before.
+TEST(TranslatorCrashTest, AShaderThatCrashesGlslangFailsWithThatReason) {
+  TestCacheDirectory();
+  const char* root = std::getenv("VEXA_SOURCE_DIR");
+  for (const char* finding : {"glslang_redeclared_global_ps_3_0.hlsl", "glslang_mul_float1_by_matrix_ps_3_0.hlsl",
+                              "glslang_unsized_const_array_ps_3_0.hlsl"}) {
+    SCOPED_TRACE(finding);
+    std::ifstream file(std::string(root ? root : ".") + "/tools/fuzz/findings/" + finding, std::ios::binary);
+    HlslTranslationRequest fragile;
+    fragile.Source.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(fragile.Source.empty());
+    fragile.Profile = "ps_3_0";
+    fragile.Entry = "main";
+    HlslTranslation translation;
+    std::vector<HlslDiagnostic> diagnostics;
+    EXPECT_FALSE(TranslateHlslCached(fragile, translation, diagnostics));
+    std::string messages;
+    for (const HlslDiagnostic& d : diagnostics) messages += d.Message + "\n";
+    EXPECT_NE(messages.find("error: the shader translator crashed (SIG"), std::string::npos) << messages;
+
+    HlslTranslationRequest sturdy;
+    sturdy.Source = "float4 main() : COLOR { return float4(0, 1, 0, 1); }\n";
+    sturdy.Profile = "ps_3_0";
+    sturdy.Entry = "main";
+    diagnostics.clear();
+    EXPECT_TRUE(TranslateHlslCached(sturdy, translation, diagnostics));
+  }
+}

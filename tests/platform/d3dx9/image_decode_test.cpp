@@ -111,6 +111,22 @@ TEST(ImageDecode, HdrKeepsFloatRadiance) {
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(texels[i], expected[i], expected[i] * 0.01f) << i;
 }
 
+// PNG allows a data chunk of no bytes; one in front of the picture's data (found by fuzzing) changes nothing.
+TEST(ImageDecode, AnEmptyDataChunkDecodesAsThePictureWithoutIt) {
+  const std::vector<BYTE> png = WritePng(3, 2, 4, kRgba);
+  const BYTE kEmptyData[] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xaf, 0x06, 0x1e}; // length, type, CRC
+  const size_t afterHeader = 8 + 12 + 13;                                               // signature, IHDR chunk
+  std::vector<BYTE> withEmpty(png.begin(), png.begin() + afterHeader);
+  withEmpty.insert(withEmpty.end(), std::begin(kEmptyData), std::end(kEmptyData));
+  withEmpty.insert(withEmpty.end(), png.begin() + afterHeader, png.end());
+  DecodedImage plain, padded;
+  ASSERT_EQ(DecodeImage(png.data(), (UINT)png.size(), &plain), D3D_OK);
+  ASSERT_EQ(DecodeImage(withEmpty.data(), (UINT)withEmpty.size(), &padded), D3D_OK);
+  EXPECT_EQ(padded.Info.Width, 3u);
+  EXPECT_EQ(padded.Info.Height, 2u);
+  EXPECT_EQ(padded.Surfaces, plain.Surfaces);
+}
+
 TEST(ImageDecode, BrokenFilesAreInvalidData) {
   const std::vector<BYTE> png = WritePng(3, 2, 4, kRgba);
   const std::vector<BYTE> bmp = WriteBmp(3, 2, 3, Channels(kRgba, {0, 1, 2}));

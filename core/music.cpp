@@ -51,7 +51,9 @@ struct TMusicLoad {
   DWORD Stream = 0;
   std::string Failure;
 };
-TMusicLoad Load;
+// Never destroyed: a script may end the process (os.exit) while a load runs, and destroying a running thread
+// object at exit aborts the process instead of leaving with the script's status.
+TMusicLoad& Load = *new TMusicLoad;
 
 void OpenSoundAndStream(const std::string& path) {
   if (Sound == TSound::Closed) {

@@ -1,30 +1,41 @@
 # vexa_show(TARGET SOURCE DESTINATION): a show as the player reads it, assembled in the build tree. The show's
 # files are copied as they are; each glTF model in its models/ folder is converted by vexa-scene into the scene
 # file effects/NAME/NAME.scn, with its material files and pictures beside it. So scene files are build products
-# made from readable sources, and the show's source folder never receives a file the build made.
+# made from readable sources. The conversion is also written into the source folder (in a folder that ignores
+# itself in git), so that a built player plays the show from where it is kept, too.
 function(vexa_show target source destination)
+  file(GLOB models CONFIGURE_DEPENDS ${source}/models/*.gltf)
+  set(converted)
+  foreach(model ${models})
+    get_filename_component(name ${model} NAME_WE)
+    list(APPEND converted ${name})
+  endforeach()
   file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${source} ${source}/*)
   set(inputs)
   foreach(file ${files})
-    list(APPEND inputs ${source}/${file})
-    # A log left by playing the source folder is not part of the show.
-    if(NOT file MATCHES "^models/" AND NOT file MATCHES "(^|/)Log\\.txt$")
-      configure_file(${source}/${file} ${destination}/${file} COPYONLY)
+    string(REGEX REPLACE "^effects/([^/]*)/.*" "\\1" effect ${file})
+    # Models are converted, not copied; what a conversion wrote into the source folder is made again here; a log
+    # left by playing the source folder is not part of the show.
+    if(file MATCHES "^models/" OR file MATCHES "(^|/)Log\\.txt$" OR (file MATCHES "^effects/" AND effect IN_LIST converted))
+      continue()
     endif()
+    list(APPEND inputs ${source}/${file})
+    configure_file(${source}/${file} ${destination}/${file} COPYONLY)
   endforeach()
-  file(GLOB models CONFIGURE_DEPENDS ${source}/models/*.gltf)
   set(scenes)
   foreach(model ${models})
     get_filename_component(name ${model} NAME_WE)
-    set(folder ${destination}/effects/${name})
-    # The model names its pictures by paths relative to itself, anywhere in the show: any show file may be one.
-    add_custom_command(OUTPUT ${folder}/${name}.scn
-                       COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
-                       COMMAND vexa-scene --fps 30 ${model} ${folder}/${name}.scn
-                       DEPENDS vexa-scene ${inputs}
-                       COMMENT "Converting ${model}"
-                       VERBATIM)
-    list(APPEND scenes ${folder}/${name}.scn)
+    file(WRITE ${source}/effects/${name}/.gitignore "*\n")
+    foreach(folder ${destination}/effects/${name} ${source}/effects/${name})
+      # The model names its pictures by paths relative to itself, anywhere in the show: any show file may be one.
+      add_custom_command(OUTPUT ${folder}/${name}.scn
+                         COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+                         COMMAND vexa-scene --fps 30 ${model} ${folder}/${name}.scn
+                         DEPENDS vexa-scene ${inputs}
+                         COMMENT "Converting ${model}"
+                         VERBATIM)
+      list(APPEND scenes ${folder}/${name}.scn)
+    endforeach()
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${scenes})
 endfunction()

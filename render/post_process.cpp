@@ -5,6 +5,7 @@
 
 #include "base/directory_stack.h"
 #include "base/log.h"
+#include "platform/d3dx9/effect_preparation.h"
 #include "platform/system/data_path.h"
 #include "platform/system/engine_data.h"
 #include "render/renderer.h"
@@ -45,6 +46,13 @@ std::string EffectFolder(const char* file) {
   return "resources";
 }
 
+// Parses the file where its load will read it, so that the shaders of all six are translated at once.
+void PrepareBuiltinEffect(const char* file) {
+  PushDir(EffectFolder(file).c_str());
+  PrepareEffectFile(file);
+  PopDir();
+}
+
 int32_t LoadBuiltinEffect(const char* file) {
   const std::string folder = EffectFolder(file);
   LogPrint("Built-in effect %s from %s\n", file, folder.c_str());
@@ -66,6 +74,8 @@ void InitPostProcess(CRenderer* renderer) {
     WorkTargets[i] = g_Pool->CreateTexture(width, height, D3DFMT_A8R8G8B8, false, !readBack, false,
                                            readBack ? kTextureSystemMemory : 0);
   }
+  for (const char* file : kBuiltinEffectFiles) PrepareBuiltinEffect(file);
+  TranslatePreparedEffects();
   for (int i = 0; i < BUILTIN_EFFECT_COUNT; ++i) BuiltinEffects[i] = LoadBuiltinEffect(kBuiltinEffectFiles[i]);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/d3d9/d3d9_ext.h"
 #include "platform/d3dx9/d3dx9effect.h"
 #include "platform/d3dx9/effect_parser.h"
+#include "platform/d3dx9/effect_preparation.h"
 #include "platform/d3dx9/effect_states.h"
 #include "platform/d3dx9/shader_entry.h"
 
@@ -83,25 +84,16 @@ class Effect final : public ID3DXEffect {
     Device->Release();
   }
 
-  // Translates every compile statement of the file at once, so that the translations run side by side.
-  void TranslateAll() {
-    std::vector<const StateAssignment*> statements;
-    for (const EffectParameter& p : Model.Parameters)
-      for (const StateAssignment& s : p.Shaders)
-        if (s.Form == StateAssignment::Compile) statements.push_back(&s);
-    for (const EffectTechnique& t : Model.Techniques)
-      for (const EffectPass& pass : t.Passes)
-        for (const StateAssignment& s : pass.States)
-          if (s.Form == StateAssignment::Compile) statements.push_back(&s);
-    std::vector<ShaderEntry> entries;
-    for (const StateAssignment* s : statements) entries.push_back({s->Profile, s->Entry, s->Arguments, s->Line});
-    std::vector<ShaderEntryResult> results = CompileShaderEntries(Model, Source, entries, false);
-    for (size_t i = 0; i < statements.size(); ++i) Translated[statements[i]] = std::move(results[i]);
+  // Takes the translations of the compile statements, one each in EffectCompileStatements order; an effect whose
+  // file was not prepared translates them all at once here, so that they run side by side.
+  void TakeTranslations(std::vector<ShaderEntryResult> translations, bool translated) {
+    std::vector<const StateAssignment*> statements = EffectCompileStatements(Model);
+    if (!translated) translations = CompileShaderEntries(Model, Source, EffectCompileEntries(statements), false);
+    for (size_t i = 0; i < statements.size(); ++i) Translated[statements[i]] = std::move(translations[i]);
   }
 
   // Compiles every shader and decides which techniques run on this device. Warnings and errors go to messages.
   bool Load(std::string& messages) {
-    TranslateAll();
     std::set<std::string> warned;
     auto warnState = [&](const StateAssignment& s, const std::string& why) {
       if (warned.insert(s.Name + why).second) messages += Source.Where(s.Line) + ": warning: " + why + "\n";
@@ -478,7 +470,7 @@ class Effect final : public ID3DXEffect {
   std::unordered_set<const EffectPass*> Passes;
   std::map<const EffectParameter*, IDirect3DBaseTexture9*> Textures;
   std::map<const StateAssignment*, CompiledShader> Shaders;
-  std::map<const StateAssignment*, ShaderEntryResult> Translated; // by TranslateAll, taken by Compile
+  std::map<const StateAssignment*, ShaderEntryResult> Translated; // by TakeTranslations, taken by Compile
   // The compile statements each shader assignment of a pass may run (see ShaderCandidates), found at Load.
   std::map<const StateAssignment*, std::vector<const StateAssignment*>> Candidates;
   // The values of state assignments that name no parameter: the same at every BeginPass, evaluated at Load.
@@ -615,7 +607,7 @@ class Effect final : public ID3DXEffect {
       return false;
     }
     auto translated = Translated.find(&s);
-    if (translated == Translated.end()) return false; // every compile statement was translated by TranslateAll
+    if (translated == Translated.end()) return false; // every compile statement was given by TakeTranslations
     messages += translated->second.Messages;
     if (!translated->second.Ok) return false;
     shader.Translation = std::move(translated->second.Translation);
@@ -965,11 +957,16 @@ HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* pDevice, LPCSTR pSrcFile, co
     if (ppCompilationErrors) *ppCompilationErrors = CreateTextBuffer(messages);
     return hr;
   };
-  PreprocessedSource source;
-  EffectModel model;
-  HRESULT hr = ParseEffectFile(pSrcFile, pDefines, source, model, messages);
-  if (FAILED(hr)) return finish(hr);
-  auto* effect = new Effect(pDevice, std::move(source), std::move(model));
+  // A prepared file (effect_preparation.h) was parsed and translated as this call would have done it.
+  PreparedEffect prepared;
+  if (!pDefines && TakePreparedEffect(pSrcFile, prepared))
+    messages += prepared.Messages;
+  else {
+    HRESULT hr = ParseEffectFile(pSrcFile, pDefines, prepared.Source, prepared.Model, messages);
+    if (FAILED(hr)) return finish(hr);
+  }
+  auto* effect = new Effect(pDevice, std::move(prepared.Source), std::move(prepared.Model));
+  effect->TakeTranslations(std::move(prepared.Translations), prepared.Translated);
   if (!effect->Load(messages)) {
     messages += std::string(pSrcFile) + ": error: no technique of the effect can run\n";
     effect->Release();

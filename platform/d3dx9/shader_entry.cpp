@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "platform/d3dx9/effect_lexer.h"
 #include "platform/d3dx9/translation_cache.h"
@@ -132,22 +133,26 @@ bool MakeRequest(const EffectModel& model, const PreprocessedSource& source, con
 
 } // namespace
 
-std::vector<ShaderEntryResult> CompileShaderEntries(const EffectModel& model, const PreprocessedSource& source,
-                                                    const std::vector<ShaderEntry>& entries, bool packRowMajor) {
-  std::vector<ShaderEntryResult> results(entries.size());
+void CompileShaderEntryBatches(std::vector<ShaderEntryBatch>& batches) {
   std::vector<TranslationJob> jobs;
-  std::vector<size_t> jobEntry; // the entry of each job
-  for (size_t i = 0; i < entries.size(); ++i) {
-    HlslTranslationRequest request;
-    if (!MakeRequest(model, source, entries[i], packRowMajor, request, results[i].Messages)) continue;
-    jobs.emplace_back();
-    jobs.back().Request = std::move(request);
-    jobEntry.push_back(i);
+  std::vector<std::pair<ShaderEntryBatch*, size_t>> jobEntry; // the batch and entry of each job
+  for (ShaderEntryBatch& batch : batches) {
+    batch.Results.assign(batch.Entries.size(), ShaderEntryResult{});
+    for (size_t i = 0; i < batch.Entries.size(); ++i) {
+      HlslTranslationRequest request;
+      if (!MakeRequest(*batch.Model, *batch.Source, batch.Entries[i], batch.PackRowMajor, request,
+                       batch.Results[i].Messages))
+        continue;
+      jobs.emplace_back();
+      jobs.back().Request = std::move(request);
+      jobEntry.emplace_back(&batch, i);
+    }
   }
   TranslateHlslJobs(jobs);
   for (size_t j = 0; j < jobs.size(); ++j) {
-    const ShaderEntry& entry = entries[jobEntry[j]];
-    ShaderEntryResult& result = results[jobEntry[j]];
+    const PreprocessedSource& source = *jobEntry[j].first->Source;
+    const ShaderEntry& entry = jobEntry[j].first->Entries[jobEntry[j].second];
+    ShaderEntryResult& result = jobEntry[j].first->Results[jobEntry[j].second];
     for (const HlslDiagnostic& d : jobs[j].Diagnostics)
       result.Messages += source.Where(d.Line ? d.Line : entry.Line) + ": " + d.Message + "\n";
     if (!jobs[j].Ok && jobs[j].Diagnostics.empty())
@@ -155,7 +160,17 @@ std::vector<ShaderEntryResult> CompileShaderEntries(const EffectModel& model, co
     result.Ok = jobs[j].Ok;
     result.Translation = std::move(jobs[j].Result);
   }
-  return results;
+}
+
+std::vector<ShaderEntryResult> CompileShaderEntries(const EffectModel& model, const PreprocessedSource& source,
+                                                    const std::vector<ShaderEntry>& entries, bool packRowMajor) {
+  std::vector<ShaderEntryBatch> batches(1);
+  batches[0].Model = &model;
+  batches[0].Source = &source;
+  batches[0].Entries = entries;
+  batches[0].PackRowMajor = packRowMajor;
+  CompileShaderEntryBatches(batches);
+  return std::move(batches[0].Results);
 }
 
 bool CompileShaderEntry(const EffectModel& model, const PreprocessedSource& source, const ShaderEntry& entry,

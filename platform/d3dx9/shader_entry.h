@@ -23,7 +23,19 @@ struct ShaderEntryResult {
   std::string Messages; // "file(line): error: ..." lines
 };
 
-// Translates several entries at once (through the disk cache, in parallel worker processes), one result each.
+// The entries of one effect or HLSL file, with a result for each once translated.
+struct ShaderEntryBatch {
+  const EffectModel* Model = nullptr;
+  const PreprocessedSource* Source = nullptr;
+  std::vector<ShaderEntry> Entries;
+  bool PackRowMajor = false;
+  std::vector<ShaderEntryResult> Results;
+};
+
+// Translates the entries of several files at once (through the disk cache, in parallel worker processes).
+void CompileShaderEntryBatches(std::vector<ShaderEntryBatch>& batches);
+
+// The entries of one file at once, one result each.
 std::vector<ShaderEntryResult> CompileShaderEntries(const EffectModel& model, const PreprocessedSource& source,
                                                     const std::vector<ShaderEntry>& entries, bool packRowMajor);
 

@@ -1,5 +1,6 @@
 // bench_capture: how fast vexa captures a show to a video with its music, against real time and against
-// playing the same frames without capturing, both measured in this run by running the vexa program.
+// playing the same frames without capturing, both measured in this run by running the vexa program; and the
+// video's bit rate.
 //
 // Usage: bench_capture [SHOWDIR] [--mode WxH] [--fps N] [--frames N]
 // (default: the bundled show, 1280x720, 30 fps, 240 frames)
@@ -68,5 +69,6 @@ int main(int argc, char** argv) {
   std::printf("capture_fps: %.1f\n", count / captured);
   std::printf("capture_vs_real_time: %.2f\n", count / captured / rate);
   std::printf("capture_vs_play: %.2f\n", captured / played);
+  std::printf("video_kbit_per_s: %.0f\n", static_cast<double>(bytes) * 8 / 1000 / (count / rate));
   return 0;
 }

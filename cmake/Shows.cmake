@@ -1,10 +1,13 @@
-# vexa_show(TARGET SOURCE DESTINATION): a show as the player reads it, assembled in the build tree. The show's
-# files are copied as they are; each glTF model in its models/ folder is converted by vexa-scene into the scene
-# file effects/NAME/NAME.scn, with its material files and pictures beside it. So scene files are build products
-# made from readable sources. The conversion is also written into the source folder (in a folder that ignores
-# itself in git), so that a built player plays the show from where it is kept, too.
+# vexa_show(TARGET SOURCE DESTINATION [MODELS MODEL...]): a show as the player reads it, assembled in the build
+# tree. The show's files are copied as they are; each glTF model in its models/ folder, and each one named after
+# MODELS (a model kept with another show, its pictures found from where it is), is converted by vexa-scene into
+# the scene file effects/NAME/NAME.scn, with its material files and pictures beside it. So scene files are build
+# products made from readable sources. The conversion is also written into the source folder (in a folder that
+# ignores itself in git), so that a built player plays the show from where it is kept, too.
 function(vexa_show target source destination)
+  cmake_parse_arguments(PARSE_ARGV 3 SHOW "" "" "MODELS")
   file(GLOB models CONFIGURE_DEPENDS ${source}/models/*.gltf)
+  list(APPEND models ${SHOW_MODELS})
   set(converted)
   foreach(model ${models})
     get_filename_component(name ${model} NAME_WE)
@@ -31,7 +34,7 @@ function(vexa_show target source destination)
       add_custom_command(OUTPUT ${folder}/${name}.scn
                          COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
                          COMMAND vexa-scene --fps 30 ${model} ${folder}/${name}.scn
-                         DEPENDS vexa-scene ${inputs}
+                         DEPENDS vexa-scene ${model} ${inputs}
                          COMMENT "Converting ${model}"
                          VERBATIM)
       list(APPEND scenes ${folder}/${name}.scn)

@@ -433,6 +433,16 @@ TEST_F(ShowTest, TheBundledExamplePlaysToItsEndWithoutErrors) {
   EXPECT_EQ(log.find("WAR: "), std::string::npos) << log;
 }
 
+// The benchmarks' stress show, with the 3D scene the build converts for its lowest layer.
+TEST_F(ShowTest, TheStressShowPlaysToItsEndWithoutErrors) {
+  CopyShow(VEXA_STRESS);
+  ASSERT_EQ(Play(100000, "160x120"), 0);
+  EXPECT_EQ(FrameCount(), 20 * 30 + 1) << "the show ends after its end time, 20 s";
+  const std::string log = Log();
+  EXPECT_EQ(log.find("ERR: "), std::string::npos) << log;
+  EXPECT_EQ(log.find("WAR: "), std::string::npos) << log;
+}
+
 TEST_F(ShowTest, AVideoCaptureHasTheFramesLengthAndTheMusic) {
   if (!HaveProgram("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";
   CopyShow(VEXA_EXAMPLE);

@@ -1,5 +1,5 @@
 -- The stress show of bench_show: all ten layers busy for the whole show, the nine blend modes one per layer
--- (the darkening ones lowest, so the picture stays lit),
+-- (the darkening ones lowest, so the picture stays lit), a lit and fogged 3D scene at the bottom,
 -- the heaviest built-in filters (every glow, the box and radial blurs at their largest, point sprites at full
 -- resolution, a distortion and heat haze) and a glowing grab of the composed picture on the overlay layer.
 CInit(20, 0, 10, false)
@@ -14,7 +14,7 @@ local function layer(file, index)
   return fx
 end
 
-local boxBlur = layer("boxblur.xml", 0)
+local boxBlur = layer("stage.xml", 0)
 CAddEvent(FILTERVAR, 0, boxBlur, INT, "BlurType", 1)
 CAddEvent(FILTERVAR, 0, boxBlur, FLOAT, "Radio", 1)
 

@@ -106,10 +106,12 @@ bool CVideoCapture::Open(const std::string& path, int width, int height, double 
   const bool withSound = soundRate > 0 && soundChannels > 0;
   if (withSound) {
     // The sound's format is given, so the encoder need not size it up: it would wait for seconds of sound that
-    // only come with the frames it is not reading meanwhile.
+    // only come with the frames it is not reading meanwhile. Every frame brings exactly its own sound, so both
+    // streams end together without padding or cutting (ffmpeg's -shortest cuts late by a varying amount, three
+    // AAC frames behind an encoder without look-ahead).
     arguments.insert(arguments.end(), {"-probesize", "32", "-f", "f32le", "-ar", std::to_string(soundRate), "-ac",
                                        std::to_string(soundChannels), "-i", "pipe:" + std::to_string(kSoundInput),
-                                       "-map", "0:v", "-map", "1:a", "-af", "apad", "-shortest"});
+                                       "-map", "0:v", "-map", "1:a"});
   }
   // Even sizes, which the 4:2:0 encoders need; a frame of even size goes to the encoder without the filter's copy.
   if (width % 2 || height % 2) arguments.insert(arguments.end(), {"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2"});

@@ -1,7 +1,9 @@
 // Effect loading: a set of effect files (the first 20 by name) loaded with an empty translation cache (cold) and
 // again with the cache filled (warm, as at a show's second start), against the reference of preprocessing and
-// parsing the same files in the same run. Usage: bench_effect_load [FOLDER] (default: the test corpus of the
-// source tree, $VEXA_SOURCE_DIR or the one this program was built from).
+// parsing the same files in the same run; and cold loads of files prepared together (effect_preparation.h, their
+// shaders translated in one batch) against cold loads one after another, alternating, each with an empty cache.
+// Usage: bench_effect_load [FOLDER] (default: the test corpus of the source tree, $VEXA_SOURCE_DIR or the one
+// this program was built from).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "platform/d3d9/d3d9_ext.h"
 #include "platform/d3dx9/d3dx9effect.h"
 #include "platform/d3dx9/effect_parser.h"
+#include "platform/d3dx9/effect_preparation.h"
 #include "platform/d3dx9/translation_cache.h"
 
 namespace {
@@ -52,6 +55,19 @@ double ParseAll(const std::vector<std::string>& files) {
     std::string messages;
     ParseEffect(PreprocessSource(text, file, {}), model, messages);
   }
+  return Seconds(start);
+}
+
+// Seconds of cold loads, into an empty cache folder of its own: prepared together first, or one after another.
+double ColdLoad(IDirect3DDevice9* device, const std::vector<std::string>& files, const std::string& cache,
+                bool prepared) {
+  setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  Clock::time_point start = Clock::now();
+  if (prepared) {
+    for (const std::string& file : files) PrepareEffectFile(file);
+    TranslatePreparedEffects();
+  }
+  LoadAll(device, files);
   return Seconds(start);
 }
 
@@ -96,6 +112,13 @@ int main(int argc, char** argv) {
   LoadAll(device, files);
   double warm = Seconds(start);
 
+  // Two rounds, so that both ways meet translator processes already started.
+  double oneByOne = 0, together = 0;
+  for (int round = 0; round < 2; ++round) {
+    oneByOne += ColdLoad(device, files, cache + "-serial" + std::to_string(round), false);
+    together += ColdLoad(device, files, cache + "-together" + std::to_string(round), true);
+  }
+
   std::printf("files: %zu\n", files.size());
   std::printf("files_loaded: %d\n", loaded);
   std::printf("translations: %zu\n", translations);
@@ -105,9 +128,11 @@ int main(int argc, char** argv) {
   std::printf("warm_speedup_vs_cold: %.2f\n", cold / warm);
   std::printf("translations_per_second: %.1f\n", translations / cold);
   std::printf("translation_vs_file_parse: %.1f\n", (cold / translations) / (parse / files.size()));
+  std::printf("cold_prepared_together_vs_one_by_one: %.2f\n", together / oneByOne);
 
   device->Release();
   d3d->Release();
-  std::filesystem::remove_all(cache, error);
+  for (const std::string suffix : {"", "-serial0", "-serial1", "-together0", "-together1"})
+    std::filesystem::remove_all(cache + suffix, error);
   return 0;
 }

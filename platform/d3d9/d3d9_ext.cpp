@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include "platform/d3d9/device.h"
+#include "platform/d3d9/gl_recorder.h"
 
 uint64_t D3D9GLCallCount(IDirect3DDevice9* device) { return static_cast<Device*>(device)->GL().Calls(); }
 
@@ -24,6 +25,18 @@ bool D3D9ShadersLink(IDirect3DDevice9* device, IDirect3DVertexShader9* vertexSha
                      IDirect3DPixelShader9* pixelShader) {
   return static_cast<Device*>(device)->ShadersLink(vertexShader, pixelShader);
 }
+
+void D3D9RecordGLCalls(bool on) { GLRecorder::RecordNewDevices(on); }
+
+void D3D9BeginGLFrame(IDirect3DDevice9* device) { GLRecorder::MarkFrameStart(static_cast<Device*>(device)); }
+
+std::unique_ptr<GLRecording> D3D9EndGLRecording(IDirect3DDevice9* device) {
+  return GLRecorder::Stop(static_cast<Device*>(device));
+}
+
+void D3D9MakeCurrent(IDirect3DDevice9* device) { static_cast<Device*>(device)->MakeCurrent(); }
+
+unsigned D3D9GLTextureOf(IDirect3DSurface9* surface) { return static_cast<Surface*>(surface)->Storage().Texture; }
 
 D3DPRESENT_PARAMETERS D3D9HeadlessParameters(UINT width, UINT height, D3DFORMAT format) {
   D3DPRESENT_PARAMETERS pp{};

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/d3d9/cube_texture.h"
+#include "platform/d3d9/gl_recorder.h"
 #include "platform/d3d9/state_block.h"
 #include "platform/d3d9/texture.h"
 
@@ -90,6 +91,7 @@ Device::Device(IDirect3D9* direct3D, HWND window, std::unique_ptr<GLContext> con
     : direct3D_(direct3D), window_(window), context_(std::move(context)), parameters_(parameters) {
   direct3D_->AddRef();
   context_->MakeCurrent();
+  if (GLRecorder::NewDevicesRecorded()) GLRecorder::Start(this, *context_);
   // Full-screen presentation waits for the vertical blank; windowed presentation does not.
   context_->SetSwapInterval(parameters_.PresentationInterval == D3DPRESENT_INTERVAL_ONE ||
                                     (!parameters_.Windowed &&
@@ -193,6 +195,7 @@ void Device::ResetState() {
 }
 
 Device::~Device() {
+  GLRecorder::Stop(this);
   context_->MakeCurrent();
   state_.SetDefaults(parameters_.BackBufferWidth, parameters_.BackBufferHeight, false);
   renderTarget_ = Binding<Surface>();

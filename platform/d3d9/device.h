@@ -148,6 +148,8 @@ class Device final : public IDirect3DDevice9 {
   // Whether the pair builds into a program (null: the fixed-function stage for the current states).
   bool ShadersLink(IDirect3DVertexShader9* pVertexShader, IDirect3DPixelShader9* pPixelShader);
   bool IsRecording() const { return recording_ != nullptr; }
+  // After another context was used on this thread.
+  void MakeCurrent() { context_->MakeCurrent(); }
   uint64_t StageCompilations() const { return programs_->Compilations(); }
 
  private:

@@ -10,18 +10,25 @@
 
 namespace {
 
+// Headless contexts alive: they share one EGL display, which is terminated only when the last one goes.
+int g_headlessContexts = 0;
+
 class HeadlessContext final : public GLContext {
  public:
-  HeadlessContext(EGLDisplay display, EGLContext context) : Display(display), Context(context) {}
+  HeadlessContext(EGLDisplay display, EGLContext context) : Display(display), Context(context) {
+    ++g_headlessContexts;
+  }
   ~HeadlessContext() override {
-    eglMakeCurrent(Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    // Another context of the thread (a replay's, a second device's) stays current.
+    if (eglGetCurrentContext() == Context) eglMakeCurrent(Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(Display, Context);
-    eglTerminate(Display);
+    if (--g_headlessContexts == 0) eglTerminate(Display);
   }
   void MakeCurrent() override { eglMakeCurrent(Display, EGL_NO_SURFACE, EGL_NO_SURFACE, Context); }
   void SwapBuffers() override {}
   void SetSwapInterval(int) override {}
   bool IsHeadless() const override { return true; }
+  void* ProcAddress(const char* name) const override { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 
  private:
   EGLDisplay Display;
@@ -36,6 +43,7 @@ class WindowContext final : public GLContext {
   void SwapBuffers() override { SDL_GL_SwapWindow(Window); }
   void SetSwapInterval(int interval) override { SDL_GL_SetSwapInterval(interval); }
   bool IsHeadless() const override { return false; }
+  void* ProcAddress(const char* name) const override { return SDL_GL_GetProcAddress(name); }
 
  private:
   SDL_Window* Window;

@@ -17,4 +17,6 @@ class GLContext {
   // 1 waits for vertical blank, 0 does not; ignored headless.
   virtual void SetSwapInterval(int interval) = 0;
   virtual bool IsHeadless() const = 0;
+  // The entry point of an OpenGL function by name (null when there is none), independent of any loader.
+  virtual void* ProcAddress(const char* name) const = 0;
 };

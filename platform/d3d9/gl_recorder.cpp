@@ -1,0 +1,589 @@
+#include "platform/d3d9/gl_recorder.h"
+
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <type_traits>
+
+#include "platform/system/gl_context.h"
+
+namespace {
+
+#define VEXA_WRAPPED_GL_FUNCTIONS(X) VEXA_RECORDED_GL_CALLS(X) X(MapBufferRange) X(UnmapBuffer)
+
+struct GLFunctions {
+#define VEXA_GL_POINTER(name) decltype(epoxy_gl##name) name = nullptr;
+  VEXA_WRAPPED_GL_FUNCTIONS(VEXA_GL_POINTER)
+#undef VEXA_GL_POINTER
+};
+
+// What glPixelStorei has set for one direction: it decides how many bytes an image call reads or writes.
+struct PixelStore {
+  GLint RowLength = 0, Alignment = 4, SkipRows = 0, SkipPixels = 0;
+};
+
+struct Mapping {
+  void* Pointer = nullptr;
+  GLintptr Offset = 0;
+  GLsizeiptr Length = 0;
+  GLbitfield Access = 0;
+};
+
+struct Recorder {
+  const void* Owner = nullptr;
+  GLFunctions Driver;  // what the wrappers call
+  GLFunctions Entries; // libepoxy's entry points before recording, put back at the end
+  std::unique_ptr<GLRecording> Record = std::make_unique<GLRecording>();
+  size_t Calls = 0, CallsBeforeFrame = 0;
+  PixelStore Pack, Unpack;
+  GLuint PackBuffer = 0, UnpackBuffer = 0;
+  std::map<GLenum, Mapping> Mapped;
+};
+
+Recorder* g_recorder = nullptr;
+bool g_recordNewDevices = false;
+
+const GLFunctions& Driver() { return g_recorder->Driver; }
+
+template <class T>
+uint64_t Word(T value) {
+  if constexpr (std::is_same_v<T, float>) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+  } else if constexpr (std::is_same_v<T, double>) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+  } else if constexpr (std::is_pointer_v<T>) {
+    return reinterpret_cast<uintptr_t>(value);
+  } else if constexpr (std::is_signed_v<T>) {
+    return static_cast<uint64_t>(static_cast<int64_t>(value));
+  } else {
+    return static_cast<uint64_t>(value);
+  }
+}
+
+// Appends a call; `data` (size bytes) is copied into the record, null records none.
+template <class... Arguments>
+void AddWithData(GLOp op, const void* data, size_t size, Arguments... arguments) {
+  GLRecording& record = *g_recorder->Record;
+  record.Words.push_back(GLRecording::Header(op, sizeof...(Arguments), data != nullptr));
+  (record.Words.push_back(Word(arguments)), ...);
+  if (data) {
+    record.Words.push_back(record.Data.size());
+    record.Words.push_back(size);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    record.Data.insert(record.Data.end(), bytes, bytes + size);
+  }
+  ++g_recorder->Calls;
+}
+
+template <class... Arguments>
+void Add(GLOp op, Arguments... arguments) {
+  AddWithData(op, nullptr, 0, arguments...);
+}
+
+size_t PixelBytes(GLenum format, GLenum type) {
+  switch (type) {
+    case GL_UNSIGNED_INT_8_8_8_8:
+    case GL_UNSIGNED_INT_8_8_8_8_REV:
+    case GL_UNSIGNED_INT_2_10_10_10_REV:
+    case GL_UNSIGNED_INT_24_8:
+      return 4;
+    case GL_UNSIGNED_SHORT_5_6_5:
+    case GL_UNSIGNED_SHORT_1_5_5_5_REV:
+    case GL_UNSIGNED_SHORT_4_4_4_4_REV:
+      return 2;
+    case GL_FLOAT_32_UNSIGNED_INT_24_8_REV:
+      return 8;
+    default:
+      break;
+  }
+  size_t component = type == GL_UNSIGNED_BYTE || type == GL_BYTE                                      ? 1
+                     : type == GL_UNSIGNED_SHORT || type == GL_SHORT || type == GL_HALF_FLOAT ? 2
+                                                                                                : 4;
+  switch (format) {
+    case GL_RED:
+    case GL_DEPTH_COMPONENT:
+    case GL_STENCIL_INDEX:
+      return component;
+    case GL_RG:
+      return 2 * component;
+    case GL_RGB:
+    case GL_BGR:
+      return 3 * component;
+    default:
+      return 4 * component;
+  }
+}
+
+// Bytes from the pointer an image call of this size reads or writes, as the pixel store lays them out.
+size_t ImageBytes(const PixelStore& store, GLsizei width, GLsizei height, GLenum format, GLenum type) {
+  if (width <= 0 || height <= 0) return 0;
+  const size_t pixel = PixelBytes(format, type);
+  const size_t rowPixels = store.RowLength > 0 ? static_cast<size_t>(store.RowLength) : static_cast<size_t>(width);
+  const size_t alignment = store.Alignment > 0 ? static_cast<size_t>(store.Alignment) : 1;
+  const size_t stride = (rowPixels * pixel + alignment - 1) / alignment * alignment;
+  return (static_cast<size_t>(store.SkipRows) + height - 1) * stride +
+         (static_cast<size_t>(store.SkipPixels) + width) * pixel;
+}
+
+// Image data from application memory is copied; with a pixel unpack buffer bound the pointer is an offset
+// into it, recorded as the call's last argument.
+void AddImage(GLOp op, const void* pixels, size_t bytes, std::initializer_list<uint64_t> arguments) {
+  GLRecording& record = *g_recorder->Record;
+  const bool fromMemory = pixels && !g_recorder->UnpackBuffer;
+  record.Words.push_back(GLRecording::Header(op, arguments.size() + 1, fromMemory));
+  record.Words.insert(record.Words.end(), arguments);
+  record.Words.push_back(fromMemory ? 0 : Word(pixels));
+  if (fromMemory) {
+    record.Words.push_back(record.Data.size());
+    record.Words.push_back(bytes);
+    const auto* data = static_cast<const uint8_t*>(pixels);
+    record.Data.insert(record.Data.end(), data, data + bytes);
+  }
+  ++g_recorder->Calls;
+}
+
+std::string Source(GLsizei count, const GLchar* const* strings, const GLint* lengths) {
+  std::string source;
+  for (GLsizei i = 0; i < count; ++i) {
+    if (lengths && lengths[i] >= 0) {
+      source.append(strings[i], static_cast<size_t>(lengths[i]));
+    } else {
+      source.append(strings[i]);
+    }
+  }
+  return source;
+}
+
+size_t NameBytes(const GLchar* name) { return std::strlen(name) + 1; }
+
+// ---- The wrappers: the driver's call, then its record. ----
+
+void RecordActiveTexture(GLenum texture) {
+  Driver().ActiveTexture(texture);
+  Add(GLOp::ActiveTexture, texture);
+}
+void RecordAttachShader(GLuint program, GLuint shader) {
+  Driver().AttachShader(program, shader);
+  Add(GLOp::AttachShader, program, shader);
+}
+void RecordBindBuffer(GLenum target, GLuint buffer) {
+  Driver().BindBuffer(target, buffer);
+  if (target == GL_PIXEL_PACK_BUFFER) g_recorder->PackBuffer = buffer;
+  if (target == GL_PIXEL_UNPACK_BUFFER) g_recorder->UnpackBuffer = buffer;
+  Add(GLOp::BindBuffer, target, buffer);
+}
+void RecordBindBufferRange(GLenum target, GLuint index, GLuint buffer, GLintptr offset, GLsizeiptr size) {
+  Driver().BindBufferRange(target, index, buffer, offset, size);
+  Add(GLOp::BindBufferRange, target, index, buffer, offset, size);
+}
+void RecordBindFramebuffer(GLenum target, GLuint framebuffer) {
+  Driver().BindFramebuffer(target, framebuffer);
+  Add(GLOp::BindFramebuffer, target, framebuffer);
+}
+void RecordBindRenderbuffer(GLenum target, GLuint renderbuffer) {
+  Driver().BindRenderbuffer(target, renderbuffer);
+  Add(GLOp::BindRenderbuffer, target, renderbuffer);
+}
+void RecordBindSampler(GLuint unit, GLuint sampler) {
+  Driver().BindSampler(unit, sampler);
+  Add(GLOp::BindSampler, unit, sampler);
+}
+void RecordBindTexture(GLenum target, GLuint texture) {
+  Driver().BindTexture(target, texture);
+  Add(GLOp::BindTexture, target, texture);
+}
+void RecordBindVertexArray(GLuint array) {
+  Driver().BindVertexArray(array);
+  Add(GLOp::BindVertexArray, array);
+}
+void RecordBlendColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
+  Driver().BlendColor(red, green, blue, alpha);
+  Add(GLOp::BlendColor, red, green, blue, alpha);
+}
+void RecordBlendEquationSeparate(GLenum modeRgb, GLenum modeAlpha) {
+  Driver().BlendEquationSeparate(modeRgb, modeAlpha);
+  Add(GLOp::BlendEquationSeparate, modeRgb, modeAlpha);
+}
+void RecordBlendFuncSeparate(GLenum srcRgb, GLenum dstRgb, GLenum srcAlpha, GLenum dstAlpha) {
+  Driver().BlendFuncSeparate(srcRgb, dstRgb, srcAlpha, dstAlpha);
+  Add(GLOp::BlendFuncSeparate, srcRgb, dstRgb, srcAlpha, dstAlpha);
+}
+void RecordBlitFramebuffer(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0, GLint dstX1,
+                           GLint dstY1, GLbitfield mask, GLenum filter) {
+  Driver().BlitFramebuffer(srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, mask, filter);
+  Add(GLOp::BlitFramebuffer, srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, mask, filter);
+}
+void RecordBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+  Driver().BufferData(target, size, data, usage);
+  AddWithData(GLOp::BufferData, data, static_cast<size_t>(size), target, size, usage);
+}
+void RecordBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data) {
+  Driver().BufferSubData(target, offset, size, data);
+  AddWithData(GLOp::BufferSubData, data, static_cast<size_t>(size), target, offset, size);
+}
+void RecordClear(GLbitfield mask) {
+  Driver().Clear(mask);
+  Add(GLOp::Clear, mask);
+}
+void RecordClearBufferfv(GLenum buffer, GLint drawBuffer, const GLfloat* value) {
+  Driver().ClearBufferfv(buffer, drawBuffer, value);
+  AddWithData(GLOp::ClearBufferfv, value, (buffer == GL_COLOR ? 4 : 1) * sizeof(GLfloat), buffer, drawBuffer);
+}
+void RecordClearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
+  Driver().ClearColor(red, green, blue, alpha);
+  Add(GLOp::ClearColor, red, green, blue, alpha);
+}
+void RecordClearDepth(GLdouble depth) {
+  Driver().ClearDepth(depth);
+  Add(GLOp::ClearDepth, depth);
+}
+void RecordClearStencil(GLint stencil) {
+  Driver().ClearStencil(stencil);
+  Add(GLOp::ClearStencil, stencil);
+}
+void RecordColorMask(GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha) {
+  Driver().ColorMask(red, green, blue, alpha);
+  Add(GLOp::ColorMask, red, green, blue, alpha);
+}
+void RecordCompileShader(GLuint shader) {
+  Driver().CompileShader(shader);
+  Add(GLOp::CompileShader, shader);
+}
+void RecordCompressedTexImage2D(GLenum target, GLint level, GLenum internalFormat, GLsizei width, GLsizei height,
+                                GLint border, GLsizei imageSize, const void* data) {
+  Driver().CompressedTexImage2D(target, level, internalFormat, width, height, border, imageSize, data);
+  AddImage(GLOp::CompressedTexImage2D, data, static_cast<size_t>(imageSize),
+           {Word(target), Word(level), Word(internalFormat), Word(width), Word(height), Word(border),
+            Word(imageSize)});
+}
+void RecordCompressedTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
+                                   GLenum format, GLsizei imageSize, const void* data) {
+  Driver().CompressedTexSubImage2D(target, level, x, y, width, height, format, imageSize, data);
+  AddImage(GLOp::CompressedTexSubImage2D, data, static_cast<size_t>(imageSize),
+           {Word(target), Word(level), Word(x), Word(y), Word(width), Word(height), Word(format), Word(imageSize)});
+}
+GLuint RecordCreateProgram() {
+  GLuint program = Driver().CreateProgram();
+  Add(GLOp::CreateProgram, program);
+  return program;
+}
+GLuint RecordCreateShader(GLenum type) {
+  GLuint shader = Driver().CreateShader(type);
+  Add(GLOp::CreateShader, type, shader);
+  return shader;
+}
+void RecordCullFace(GLenum mode) {
+  Driver().CullFace(mode);
+  Add(GLOp::CullFace, mode);
+}
+
+#define VEXA_RECORD_NAMES(name)                                                                                   \
+  void Record##name(GLsizei n, const GLuint* names) {                                                             \
+    AddWithData(GLOp::name, names, n > 0 ? static_cast<size_t>(n) * sizeof(GLuint) : 0, n);                               \
+    Driver().name(n, names);                                                                                      \
+  }
+#define VEXA_RECORD_NEW_NAMES(name)                                                                               \
+  void Record##name(GLsizei n, GLuint* names) {                                                                   \
+    Driver().name(n, names);                                                                                      \
+    AddWithData(GLOp::name, names, n > 0 ? static_cast<size_t>(n) * sizeof(GLuint) : 0, n);                               \
+  }
+VEXA_RECORD_NAMES(DeleteBuffers)
+VEXA_RECORD_NAMES(DeleteFramebuffers)
+VEXA_RECORD_NAMES(DeleteRenderbuffers)
+VEXA_RECORD_NAMES(DeleteSamplers)
+VEXA_RECORD_NAMES(DeleteTextures)
+VEXA_RECORD_NAMES(DeleteVertexArrays)
+VEXA_RECORD_NEW_NAMES(GenBuffers)
+VEXA_RECORD_NEW_NAMES(GenFramebuffers)
+VEXA_RECORD_NEW_NAMES(GenRenderbuffers)
+VEXA_RECORD_NEW_NAMES(GenSamplers)
+VEXA_RECORD_NEW_NAMES(GenTextures)
+VEXA_RECORD_NEW_NAMES(GenVertexArrays)
+#undef VEXA_RECORD_NAMES
+#undef VEXA_RECORD_NEW_NAMES
+
+void RecordDeleteProgram(GLuint program) {
+  Driver().DeleteProgram(program);
+  Add(GLOp::DeleteProgram, program);
+}
+void RecordDeleteShader(GLuint shader) {
+  Driver().DeleteShader(shader);
+  Add(GLOp::DeleteShader, shader);
+}
+void RecordDepthFunc(GLenum func) {
+  Driver().DepthFunc(func);
+  Add(GLOp::DepthFunc, func);
+}
+void RecordDepthMask(GLboolean flag) {
+  Driver().DepthMask(flag);
+  Add(GLOp::DepthMask, flag);
+}
+void RecordDepthRange(GLdouble nearValue, GLdouble farValue) {
+  Driver().DepthRange(nearValue, farValue);
+  Add(GLOp::DepthRange, nearValue, farValue);
+}
+void RecordDisable(GLenum capability) {
+  Driver().Disable(capability);
+  Add(GLOp::Disable, capability);
+}
+void RecordDisableVertexAttribArray(GLuint index) {
+  Driver().DisableVertexAttribArray(index);
+  Add(GLOp::DisableVertexAttribArray, index);
+}
+void RecordDrawArrays(GLenum mode, GLint first, GLsizei count) {
+  Driver().DrawArrays(mode, first, count);
+  Add(GLOp::DrawArrays, mode, first, count);
+}
+// Indices always come from the bound element buffer (a core profile has no other), so `indices` is an offset.
+void RecordDrawElementsBaseVertex(GLenum mode, GLsizei count, GLenum type, const void* indices, GLint baseVertex) {
+  Driver().DrawElementsBaseVertex(mode, count, type, indices, baseVertex);
+  Add(GLOp::DrawElementsBaseVertex, mode, count, type, indices, baseVertex);
+}
+void RecordEnable(GLenum capability) {
+  Driver().Enable(capability);
+  Add(GLOp::Enable, capability);
+}
+void RecordEnableVertexAttribArray(GLuint index) {
+  Driver().EnableVertexAttribArray(index);
+  Add(GLOp::EnableVertexAttribArray, index);
+}
+void RecordFinish() {
+  Driver().Finish();
+  Add(GLOp::Finish);
+}
+void RecordFlush() {
+  Driver().Flush();
+  Add(GLOp::Flush);
+}
+void RecordFramebufferRenderbuffer(GLenum target, GLenum attachment, GLenum renderbufferTarget, GLuint renderbuffer) {
+  Driver().FramebufferRenderbuffer(target, attachment, renderbufferTarget, renderbuffer);
+  Add(GLOp::FramebufferRenderbuffer, target, attachment, renderbufferTarget, renderbuffer);
+}
+void RecordFramebufferTexture2D(GLenum target, GLenum attachment, GLenum textureTarget, GLuint texture, GLint level) {
+  Driver().FramebufferTexture2D(target, attachment, textureTarget, texture, level);
+  Add(GLOp::FramebufferTexture2D, target, attachment, textureTarget, texture, level);
+}
+void RecordGenerateMipmap(GLenum target) {
+  Driver().GenerateMipmap(target);
+  Add(GLOp::GenerateMipmap, target);
+}
+GLint RecordGetAttribLocation(GLuint program, const GLchar* name) {
+  GLint location = Driver().GetAttribLocation(program, name);
+  AddWithData(GLOp::GetAttribLocation, name, NameBytes(name), program, location);
+  return location;
+}
+GLuint RecordGetUniformBlockIndex(GLuint program, const GLchar* name) {
+  GLuint index = Driver().GetUniformBlockIndex(program, name);
+  AddWithData(GLOp::GetUniformBlockIndex, name, NameBytes(name), program, index);
+  return index;
+}
+GLint RecordGetUniformLocation(GLuint program, const GLchar* name) {
+  GLint location = Driver().GetUniformLocation(program, name);
+  AddWithData(GLOp::GetUniformLocation, name, NameBytes(name), program, location);
+  return location;
+}
+void RecordLinkProgram(GLuint program) {
+  Driver().LinkProgram(program);
+  Add(GLOp::LinkProgram, program);
+}
+void* RecordMapBufferRange(GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access) {
+  void* pointer = Driver().MapBufferRange(target, offset, length, access);
+  if (pointer) g_recorder->Mapped[target] = Mapping{pointer, offset, length, access};
+  return pointer;
+}
+void RecordPixelStorei(GLenum name, GLint value) {
+  Driver().PixelStorei(name, value);
+  Recorder& r = *g_recorder;
+  switch (name) {
+    case GL_PACK_ROW_LENGTH: r.Pack.RowLength = value; break;
+    case GL_PACK_ALIGNMENT: r.Pack.Alignment = value; break;
+    case GL_PACK_SKIP_ROWS: r.Pack.SkipRows = value; break;
+    case GL_PACK_SKIP_PIXELS: r.Pack.SkipPixels = value; break;
+    case GL_UNPACK_ROW_LENGTH: r.Unpack.RowLength = value; break;
+    case GL_UNPACK_ALIGNMENT: r.Unpack.Alignment = value; break;
+    case GL_UNPACK_SKIP_ROWS: r.Unpack.SkipRows = value; break;
+    case GL_UNPACK_SKIP_PIXELS: r.Unpack.SkipPixels = value; break;
+    default: break;
+  }
+  Add(GLOp::PixelStorei, name, value);
+}
+void RecordPointParameteri(GLenum name, GLint value) {
+  Driver().PointParameteri(name, value);
+  Add(GLOp::PointParameteri, name, value);
+}
+void RecordPolygonMode(GLenum face, GLenum mode) {
+  Driver().PolygonMode(face, mode);
+  Add(GLOp::PolygonMode, face, mode);
+}
+void RecordPolygonOffset(GLfloat factor, GLfloat units) {
+  Driver().PolygonOffset(factor, units);
+  Add(GLOp::PolygonOffset, factor, units);
+}
+void RecordProvokingVertex(GLenum mode) {
+  Driver().ProvokingVertex(mode);
+  Add(GLOp::ProvokingVertex, mode);
+}
+// Into a pixel pack buffer `pixels` is an offset; into application memory the replay reads into memory of its
+// own, as many bytes as the call wrote (the last argument).
+void RecordReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels) {
+  Driver().ReadPixels(x, y, width, height, format, type, pixels);
+  const bool intoMemory = g_recorder->PackBuffer == 0;
+  Add(GLOp::ReadPixels, x, y, width, height, format, type, intoMemory ? nullptr : pixels,
+      intoMemory ? ImageBytes(g_recorder->Pack, width, height, format, type) : 0);
+}
+void RecordRenderbufferStorage(GLenum target, GLenum internalFormat, GLsizei width, GLsizei height) {
+  Driver().RenderbufferStorage(target, internalFormat, width, height);
+  Add(GLOp::RenderbufferStorage, target, internalFormat, width, height);
+}
+void RecordSamplerParameterf(GLuint sampler, GLenum name, GLfloat value) {
+  Driver().SamplerParameterf(sampler, name, value);
+  Add(GLOp::SamplerParameterf, sampler, name, value);
+}
+void RecordSamplerParameterfv(GLuint sampler, GLenum name, const GLfloat* values) {
+  Driver().SamplerParameterfv(sampler, name, values);
+  AddWithData(GLOp::SamplerParameterfv, values, (name == GL_TEXTURE_BORDER_COLOR ? 4 : 1) * sizeof(GLfloat), sampler, name);
+}
+void RecordSamplerParameteri(GLuint sampler, GLenum name, GLint value) {
+  Driver().SamplerParameteri(sampler, name, value);
+  Add(GLOp::SamplerParameteri, sampler, name, value);
+}
+void RecordScissor(GLint x, GLint y, GLsizei width, GLsizei height) {
+  Driver().Scissor(x, y, width, height);
+  Add(GLOp::Scissor, x, y, width, height);
+}
+void RecordShaderSource(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths) {
+  Driver().ShaderSource(shader, count, strings, lengths);
+  const std::string source = Source(count, strings, lengths);
+  AddWithData(GLOp::ShaderSource, source.data(), source.size(), shader);
+}
+void RecordStencilFuncSeparate(GLenum face, GLenum func, GLint ref, GLuint mask) {
+  Driver().StencilFuncSeparate(face, func, ref, mask);
+  Add(GLOp::StencilFuncSeparate, face, func, ref, mask);
+}
+void RecordStencilMaskSeparate(GLenum face, GLuint mask) {
+  Driver().StencilMaskSeparate(face, mask);
+  Add(GLOp::StencilMaskSeparate, face, mask);
+}
+void RecordStencilOpSeparate(GLenum face, GLenum fail, GLenum depthFail, GLenum pass) {
+  Driver().StencilOpSeparate(face, fail, depthFail, pass);
+  Add(GLOp::StencilOpSeparate, face, fail, depthFail, pass);
+}
+void RecordTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,
+                      GLenum format, GLenum type, const void* pixels) {
+  Driver().TexImage2D(target, level, internalFormat, width, height, border, format, type, pixels);
+  AddImage(GLOp::TexImage2D, pixels, ImageBytes(g_recorder->Unpack, width, height, format, type),
+           {Word(target), Word(level), Word(internalFormat), Word(width), Word(height), Word(border), Word(format),
+            Word(type)});
+}
+void RecordTexParameteri(GLenum target, GLenum name, GLint value) {
+  Driver().TexParameteri(target, name, value);
+  Add(GLOp::TexParameteri, target, name, value);
+}
+void RecordTexParameteriv(GLenum target, GLenum name, const GLint* values) {
+  Driver().TexParameteriv(target, name, values);
+  const size_t count = name == GL_TEXTURE_SWIZZLE_RGBA || name == GL_TEXTURE_BORDER_COLOR ? 4 : 1;
+  AddWithData(GLOp::TexParameteriv, values, count * sizeof(GLint), target, name);
+}
+void RecordTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+                         GLenum type, const void* pixels) {
+  Driver().TexSubImage2D(target, level, x, y, width, height, format, type, pixels);
+  AddImage(GLOp::TexSubImage2D, pixels, ImageBytes(g_recorder->Unpack, width, height, format, type),
+           {Word(target), Word(level), Word(x), Word(y), Word(width), Word(height), Word(format), Word(type)});
+}
+void RecordUniform1i(GLint location, GLint value) {
+  Driver().Uniform1i(location, value);
+  Add(GLOp::Uniform1i, location, value);
+}
+void RecordUniformBlockBinding(GLuint program, GLuint blockIndex, GLuint binding) {
+  Driver().UniformBlockBinding(program, blockIndex, binding);
+  Add(GLOp::UniformBlockBinding, program, blockIndex, binding);
+}
+// A mapped range is recorded when it is unmapped, whole, with what was written into it.
+GLboolean RecordUnmapBuffer(GLenum target) {
+  auto mapped = g_recorder->Mapped.find(target);
+  if (mapped != g_recorder->Mapped.end()) {
+    const Mapping& m = mapped->second;
+    if (m.Access & GL_MAP_WRITE_BIT) {
+      AddWithData(GLOp::MappedWrite, m.Pointer, static_cast<size_t>(m.Length), target, m.Offset, m.Length, m.Access);
+    } else {
+      Add(GLOp::MappedRead, target, m.Offset, m.Length, m.Access);
+    }
+    g_recorder->Mapped.erase(mapped);
+  }
+  return Driver().UnmapBuffer(target);
+}
+void RecordUseProgram(GLuint program) {
+  Driver().UseProgram(program);
+  Add(GLOp::UseProgram, program);
+}
+// Attribute arrays always come from the bound array buffer (a core profile has no other): `pointer` is an offset.
+void RecordVertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+                               const void* pointer) {
+  Driver().VertexAttribPointer(index, size, type, normalized, stride, pointer);
+  Add(GLOp::VertexAttribPointer, index, size, type, normalized, stride, pointer);
+}
+void RecordViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
+  Driver().Viewport(x, y, width, height);
+  Add(GLOp::Viewport, x, y, width, height);
+}
+
+} // namespace
+
+namespace GLRecorder {
+
+void RecordNewDevices(bool on) { g_recordNewDevices = on; }
+bool NewDevicesRecorded() { return g_recordNewDevices; }
+
+bool Start(const void* owner, const GLContext& context) {
+  if (g_recorder) {
+    std::fprintf(stderr, "WAR: GL recording: another device is being recorded; this one is not\n");
+    return false;
+  }
+  auto recorder = std::make_unique<Recorder>();
+  recorder->Owner = owner;
+  // The driver's functions are looked up by name: libepoxy's entry points may still be its resolvers, which
+  // would resolve into the entry point the wrapper occupies.
+#define VEXA_GL_INSTALL(name)                                                                                     \
+  recorder->Driver.name = reinterpret_cast<decltype(epoxy_gl##name)>(context.ProcAddress("gl" #name));             \
+  if (!recorder->Driver.name) {                                                                                   \
+    std::fprintf(stderr, "WAR: GL recording: the driver has no gl" #name "; nothing is recorded\n");             \
+    return false;                                                                                                 \
+  }
+  VEXA_WRAPPED_GL_FUNCTIONS(VEXA_GL_INSTALL)
+#undef VEXA_GL_INSTALL
+#define VEXA_GL_WRAP(name)                                                                                        \
+  recorder->Entries.name = epoxy_gl##name;                                                                        \
+  epoxy_gl##name = &Record##name;
+  VEXA_WRAPPED_GL_FUNCTIONS(VEXA_GL_WRAP)
+#undef VEXA_GL_WRAP
+  g_recorder = recorder.release();
+  return true;
+}
+
+bool IsRecording(const void* owner) { return g_recorder && g_recorder->Owner == owner; }
+
+void MarkFrameStart(const void* owner) {
+  if (!IsRecording(owner)) return;
+  g_recorder->Record->FrameStart = g_recorder->Record->Words.size();
+  g_recorder->CallsBeforeFrame = g_recorder->Calls;
+}
+
+std::unique_ptr<GLRecording> Stop(const void* owner) {
+  if (!IsRecording(owner)) return nullptr;
+  std::unique_ptr<Recorder> recorder(g_recorder);
+  g_recorder = nullptr;
+#define VEXA_GL_UNWRAP(name) epoxy_gl##name = recorder->Entries.name;
+  VEXA_WRAPPED_GL_FUNCTIONS(VEXA_GL_UNWRAP)
+#undef VEXA_GL_UNWRAP
+  recorder->Record->FrameCalls = recorder->Calls - recorder->CallsBeforeFrame;
+  return std::move(recorder->Record);
+}
+
+} // namespace GLRecorder

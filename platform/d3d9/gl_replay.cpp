@@ -58,6 +58,7 @@ GLReplay::~GLReplay() { context_->MakeCurrent(); }
 void GLReplay::Rewind() {
   context_->MakeCurrent();
   start_.Restore();
+  glFinish(); // the frame then starts on an idle context
 }
 
 void GLReplay::PlayFrame() { Play(recording_->FrameStart, recording_->Words.size(), true); }

@@ -24,7 +24,8 @@ class GLReplay {
   GLReplay(const GLReplay&) = delete;
   GLReplay& operator=(const GLReplay&) = delete;
 
-  // Makes the replay's context current and puts back the state the frame started from.
+  // Makes the replay's context current, puts back the state the frame started from and waits until OpenGL is
+  // idle.
   void Rewind();
   // Issues the frame's calls on the replay's context, which must be current (after Rewind).
   void PlayFrame();

@@ -5,7 +5,15 @@
 // by other work on the machine. Each figure is the median over the frames. The reference measured in the same run is a full-screen textured quad at the same size, so
 // `frame_per_fullscreen_quad` says how many screens of fill a frame costs. Also reports the peak memory.
 //
-// Usage: bench_show [SHOWDIR] [--mode WxH] [--fps N] [--frames N] [--start T]
+// The floor: the device records its OpenGL calls from its creation to the end of one frame (by default the
+// middle one of the run), and that frame is replayed on a context of its own with nothing else around it, once
+// after every later show frame. `frame_per_replay` is the median show frame over the median replay;
+// `replayed_frame_per_replay` compares the recorded frame's own time with it. The replay is first checked to
+// draw the show's very bytes. Recording copies each call's arguments and data, a small cost in the frames up to
+// the recorded one; the peak memory includes the recording and the replay's copies of the show's objects.
+// `--no-replay` measures the show alone.
+//
+// Usage: bench_show [SHOWDIR] [--mode WxH] [--fps N] [--frames N] [--start T] [--replay-frame N] [--no-replay]
 // (default: the bundled show, 1280x720, 30 fps, 300 frames, from 0)
 #include <sys/resource.h>
 #include <time.h>
@@ -14,12 +22,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/demo.h"
 #include "core/run_options.h"
 #include "platform/d3d9/d3d9_ext.h"
+#include "platform/d3d9/gl_replay.h"
 #include "render/renderer.h"
 #include "render/resource_pool.h"
 #include "render/texture.h"
@@ -94,13 +106,66 @@ double FullscreenQuadMilliseconds() {
   return Median(times);
 }
 
+// The back buffer's bytes as the device reads them back.
+std::vector<uint8_t> BackBufferBytes() {
+  IDirect3DDevice9* device = g_Renderer.Device;
+  D3DSURFACE_DESC desc;
+  g_Renderer.BackBuffer->GetDesc(&desc);
+  IDirect3DSurface9* copy = nullptr;
+  device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr);
+  device->GetRenderTargetData(g_Renderer.BackBuffer, copy);
+  D3DLOCKED_RECT locked;
+  copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+  std::vector<uint8_t> bytes(static_cast<size_t>(desc.Width) * desc.Height * 4);
+  for (UINT y = 0; y < desc.Height; ++y) {
+    std::memcpy(&bytes[static_cast<size_t>(y) * desc.Width * 4], static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch,
+                static_cast<size_t>(desc.Width) * 4);
+  }
+  copy->UnlockRect();
+  copy->Release();
+  return bytes;
+}
+
+// Records the frame about to be played and makes its replay, which is checked to draw the show's very bytes.
+std::unique_ptr<GLReplay> RecordFrame(CDemo& demo, bool& playing, FrameSplit& split, bool& sameBytes) {
+  D3D9BeginGLFrame(g_Renderer.Device);
+  split = TimeFrame(demo, playing);
+  std::unique_ptr<GLRecording> recording = D3D9EndGLRecording(g_Renderer.Device);
+  if (!playing || !recording) return nullptr;
+  const std::vector<uint8_t> shown = BackBufferBytes();
+  const GLuint backBuffer = D3D9GLTextureOf(g_Renderer.BackBuffer);
+  std::unique_ptr<GLReplay> replay = GLReplay::Create(std::move(recording));
+  if (replay) {
+    replay->Rewind();
+    replay->PlayFrame();
+    sameBytes = replay->ReadTexture(backBuffer) == shown;
+  }
+  D3D9MakeCurrent(g_Renderer.Device);
+  return replay;
+}
+
+double ReplayMilliseconds(GLReplay& replay) {
+  replay.Rewind();
+  const Clock::time_point start = Clock::now();
+  replay.PlayFrame(); // ends with the frame's own wait for OpenGL
+  const double elapsed = Milliseconds(Clock::now() - start);
+  D3D9MakeCurrent(g_Renderer.Device);
+  return elapsed;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments = {"vexa", VEXA_EXAMPLE, "--headless", "--mode",
                                         "1280x720", "--fps", "30", "--frames", "300"};
+  bool withReplay = true;
+  long replayFrame = -1; // the middle of the run
   for (int i = 1; i < argc; ++i) {
-    if (i == 1 && argv[i][0] != '-')
+    if (std::string(argv[i]) == "--no-replay")
+      withReplay = false;
+    else if (std::string(argv[i]) == "--replay-frame" && i + 1 < argc)
+      replayFrame = std::atol(argv[++i]);
+    else if (i == 1 && argv[i][0] != '-')
       arguments[1] = argv[i];
     else
       arguments.push_back(argv[i]);
@@ -109,7 +174,7 @@ int main(int argc, char** argv) {
   for (const std::string& a : arguments) options.push_back(a.c_str());
   std::string error;
   if (!ParseRunOptions(static_cast<int>(options.size()), options.data(), g_Run, error) || !g_Run.Capture.empty()) {
-    std::fprintf(stderr, "bench_show: %s\nusage: bench_show [SHOWDIR] [--mode WxH] [--fps N] [--frames N] [--start T]\n",
+    std::fprintf(stderr, "bench_show: %s\nusage: bench_show [SHOWDIR] [--mode WxH] [--fps N] [--frames N] [--start T] [--replay-frame N] [--no-replay]\n",
                  error.empty() ? "no --capture here" : error.c_str());
     return 2;
   }
@@ -119,24 +184,39 @@ int main(int argc, char** argv) {
   }
 
   CDemo demo;
+  D3D9RecordGLCalls(withReplay);
   if (!demo.Init(nullptr)) {
     std::fprintf(stderr, "bench_show: the show did not start\n");
     return 1;
   }
   D3D9StartLayerTiming(g_Renderer.Device);
   demo.Start();
-  std::vector<double> total, engine, layer, wait, preempted;
-  bool playing = true;
+  std::vector<double> total, engine, layer, wait, preempted, replayed;
+  bool playing = true, sameBytes = false;
+  if (replayFrame < 0) replayFrame = g_Run.Frames / 2;
+  std::unique_ptr<GLReplay> replay;
+  double recordedFrame = 0;
   while (playing && static_cast<long>(total.size()) < g_Run.Frames) {
-    FrameSplit split = TimeFrame(demo, playing);
+    const bool recordThis = withReplay && static_cast<long>(total.size()) == replayFrame;
+    FrameSplit split;
+    if (recordThis) {
+      replay = RecordFrame(demo, playing, split, sameBytes);
+      recordedFrame = split.Total;
+    } else {
+      split = TimeFrame(demo, playing);
+    }
     if (!playing) break;
+    if (replay) replayed.push_back(ReplayMilliseconds(*replay));
     total.push_back(split.Total);
     engine.push_back(split.Engine);
     layer.push_back(split.Layer);
     wait.push_back(split.Wait);
     preempted.push_back(split.Preempted);
   }
+  const size_t recordedCalls = replay ? replay->Recording().FrameCalls : 0;
   const double quad = FullscreenQuadMilliseconds();
+  replay.reset();
+  D3D9MakeCurrent(g_Renderer.Device);
   demo.Shutdown();
 
   rusage usage{};
@@ -150,6 +230,16 @@ int main(int argc, char** argv) {
   std::printf("preempted_ms: %.3f\n", Median(preempted));
   std::printf("fullscreen_quad_ms: %.3f\n", quad);
   std::printf("frame_per_fullscreen_quad: %.1f\n", frame / quad);
+  if (withReplay) {
+    if (replayed.empty()) std::printf("replay: none (the show ended by frame %ld)\n", replayFrame);
+    const double replayMs = Median(replayed);
+    std::printf("replayed_frame: %ld (%zu GL calls)\n", replayFrame, recordedCalls);
+    std::printf("replay_same_bytes: %s\n", sameBytes ? "yes" : "NO");
+    std::printf("replay_ms: %.3f\n", replayMs);
+    std::printf("frame_per_replay: %.3f\n", frame / replayMs);
+    std::printf("replayed_frame_ms: %.3f\n", recordedFrame);
+    std::printf("replayed_frame_per_replay: %.3f\n", recordedFrame / replayMs);
+  }
   std::printf("real_time_ratio: %.2f\n", (1000.0 / g_Run.Fps) / frame);
   std::printf("peak_memory_mb: %.1f\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
   return 0;

@@ -2,9 +2,14 @@
 // bytes the device drew, and recording leaves nothing behind when it ends.
 #include <epoxy/gl.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <regex>
 #include <set>
+#include <string>
 
 #include "platform/d3d9/gl_replay.h"
 #include "tests/platform/d3d9/d3d9_test_support.h"
@@ -150,6 +155,33 @@ TEST_F(GLReplayTest, EndingTheRecordingPutsTheEntryPointsBack) {
   DrawFlat();
   DrawFullQuad(0xFF336699);
   EXPECT_EQ(ReadPixel(10, 10), 0xFF336699u);
+}
+
+// A GL call the layer makes that the recorder does not know would be missing from every replay. The layer's
+// sources name only recorded calls, buffer mapping (recorded whole at the unmap) and queries that only report.
+TEST(GLRecorderTest, EveryGLCallOfTheLayerIsRecordedOrOnlyReports) {
+  std::set<std::string> known = {"MapBufferRange", "UnmapBuffer", "GetIntegerv", "GetFloatv", "GetProgramiv",
+                                 "GetShaderiv", "GetProgramInfoLog", "GetShaderInfoLog", "GetActiveAttrib"};
+#define VEXA_KNOWN_CALL(name) known.insert(#name);
+  VEXA_RECORDED_GL_CALLS(VEXA_KNOWN_CALL)
+#undef VEXA_KNOWN_CALL
+  const char* root = std::getenv("VEXA_SOURCE_DIR");
+  const std::filesystem::path layer = std::filesystem::path(root ? root : ".") / "platform" / "d3d9";
+  // The recorder and the replayer call GL for themselves.
+  const std::set<std::string> ownCalls = {"gl_recorder.cpp", "gl_replay.cpp", "gl_frame_state.cpp"};
+  const std::regex call(R"(\bgl([A-Z][A-Za-z0-9]*)\s*\()");
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(layer)) {
+    const std::string name = entry.path().filename().string();
+    if (ownCalls.count(name) || (entry.path().extension() != ".cpp" && entry.path().extension() != ".h")) continue;
+    ++files;
+    std::ifstream file(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), call); match != std::sregex_iterator(); ++match) {
+      EXPECT_TRUE(known.count((*match)[1].str())) << name << " calls gl" << (*match)[1].str();
+    }
+  }
+  EXPECT_GT(files, 20u) << "the layer's sources are at " << layer;
 }
 
 } // namespace

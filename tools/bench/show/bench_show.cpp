@@ -5,13 +5,13 @@
 // by other work on the machine. Each figure is the median over the frames. The reference measured in the same run is a full-screen textured quad at the same size, so
 // `frame_per_fullscreen_quad` says how many screens of fill a frame costs. Also reports the peak memory.
 //
-// The floor: the device records its OpenGL calls from its creation to the end of one frame (by default the
-// middle one of the run), and that frame is replayed on a context of its own with nothing else around it, once
-// after every later show frame. `frame_per_replay` is the median show frame over the median replay;
-// `replayed_frame_per_replay` compares the recorded frame's own time with it. The replay is first checked to
-// draw the show's very bytes. Recording copies each call's arguments and data, a small cost in the frames up to
-// the recorded one; the peak memory includes the recording and the replay's copies of the show's objects.
-// `--no-replay` measures the show alone.
+// The floor: the device records its OpenGL calls from its creation on; after one frame of the run (by default
+// the middle one) the frame is drawn again while recording, and that drawing is replayed on a context of its
+// own with nothing else around it, after a check that the replay draws the show's very bytes. The frame is then
+// drawn and replayed in turn, 30 times each: `frame_per_replay` is the median drawing of the frame over the
+// median replay of it (the frame's update, which the replay has no part of, is not repeated). Recording copies
+// each call's arguments and data, a small cost in the frames up to the recorded one; the peak memory includes
+// the recording and the replay's copies of the show's objects. `--no-replay` measures the show alone.
 //
 // Usage: bench_show [SHOWDIR] [--mode WxH] [--fps N] [--frames N] [--start T] [--replay-frame N] [--no-replay]
 // (default: the bundled show, 1280x720, 30 fps, 300 frames, from 0)
@@ -126,22 +126,12 @@ std::vector<uint8_t> BackBufferBytes() {
   return bytes;
 }
 
-// Records the frame about to be played and makes its replay, which is checked to draw the show's very bytes.
-std::unique_ptr<GLReplay> RecordFrame(CDemo& demo, bool& playing, FrameSplit& split, bool& sameBytes) {
-  D3D9BeginGLFrame(g_Renderer.Device);
-  split = TimeFrame(demo, playing);
-  std::unique_ptr<GLRecording> recording = D3D9EndGLRecording(g_Renderer.Device);
-  if (!playing || !recording) return nullptr;
-  const std::vector<uint8_t> shown = BackBufferBytes();
-  const GLuint backBuffer = D3D9GLTextureOf(g_Renderer.BackBuffer);
-  std::unique_ptr<GLReplay> replay = GLReplay::Create(std::move(recording));
-  if (replay) {
-    replay->Rewind();
-    replay->PlayFrame();
-    sameBytes = replay->ReadTexture(backBuffer) == shown;
-  }
-  D3D9MakeCurrent(g_Renderer.Device);
-  return replay;
+// Draws the show's current frame again (its update is not repeated) and waits until OpenGL has drawn it.
+double RenderMilliseconds(CDemo& demo) {
+  const Clock::time_point start = Clock::now();
+  demo.Render();
+  D3D9Finish(g_Renderer.Device);
+  return Milliseconds(Clock::now() - start);
 }
 
 double ReplayMilliseconds(GLReplay& replay) {
@@ -151,6 +141,41 @@ double ReplayMilliseconds(GLReplay& replay) {
   const double elapsed = Milliseconds(Clock::now() - start);
   D3D9MakeCurrent(g_Renderer.Device);
   return elapsed;
+}
+
+struct FloorTimes {
+  bool Made = false, SameBytes = false;
+  size_t Calls = 0;
+  std::vector<double> Rendered, Replayed;
+};
+
+// The frame just played is drawn again while recording, replayed on its own context and checked to have the
+// show's very bytes; then drawn and replayed in turn, the same frame and its OpenGL work alone.
+FloorTimes MeasureFloor(CDemo& demo, int repetitions) {
+  FloorTimes floor;
+  D3D9BeginGLFrame(g_Renderer.Device);
+  demo.Render();
+  D3D9Finish(g_Renderer.Device);
+  std::unique_ptr<GLRecording> recording = D3D9EndGLRecording(g_Renderer.Device);
+  if (!recording) return floor;
+  floor.Calls = recording->FrameCalls;
+  const std::vector<uint8_t> shown = BackBufferBytes();
+  const GLuint backBuffer = D3D9GLTextureOf(g_Renderer.BackBuffer);
+  std::unique_ptr<GLReplay> replay = GLReplay::Create(std::move(recording));
+  D3D9MakeCurrent(g_Renderer.Device);
+  if (!replay) return floor;
+  floor.Made = true;
+  replay->Rewind();
+  replay->PlayFrame();
+  floor.SameBytes = replay->ReadTexture(backBuffer) == shown;
+  D3D9MakeCurrent(g_Renderer.Device);
+  for (int i = 0; i < repetitions; ++i) {
+    floor.Rendered.push_back(RenderMilliseconds(demo));
+    floor.Replayed.push_back(ReplayMilliseconds(*replay));
+  }
+  replay.reset();
+  D3D9MakeCurrent(g_Renderer.Device);
+  return floor;
 }
 
 } // namespace
@@ -191,32 +216,21 @@ int main(int argc, char** argv) {
   }
   D3D9StartLayerTiming(g_Renderer.Device);
   demo.Start();
-  std::vector<double> total, engine, layer, wait, preempted, replayed;
-  bool playing = true, sameBytes = false;
+  std::vector<double> total, engine, layer, wait, preempted;
+  bool playing = true;
   if (replayFrame < 0) replayFrame = g_Run.Frames / 2;
-  std::unique_ptr<GLReplay> replay;
-  double recordedFrame = 0;
+  FloorTimes floor;
   while (playing && static_cast<long>(total.size()) < g_Run.Frames) {
-    const bool recordThis = withReplay && static_cast<long>(total.size()) == replayFrame;
-    FrameSplit split;
-    if (recordThis) {
-      replay = RecordFrame(demo, playing, split, sameBytes);
-      recordedFrame = split.Total;
-    } else {
-      split = TimeFrame(demo, playing);
-    }
+    FrameSplit split = TimeFrame(demo, playing);
     if (!playing) break;
-    if (replay) replayed.push_back(ReplayMilliseconds(*replay));
+    if (withReplay && static_cast<long>(total.size()) == replayFrame) floor = MeasureFloor(demo, 30);
     total.push_back(split.Total);
     engine.push_back(split.Engine);
     layer.push_back(split.Layer);
     wait.push_back(split.Wait);
     preempted.push_back(split.Preempted);
   }
-  const size_t recordedCalls = replay ? replay->Recording().FrameCalls : 0;
   const double quad = FullscreenQuadMilliseconds();
-  replay.reset();
-  D3D9MakeCurrent(g_Renderer.Device);
   demo.Shutdown();
 
   rusage usage{};
@@ -230,15 +244,15 @@ int main(int argc, char** argv) {
   std::printf("preempted_ms: %.3f\n", Median(preempted));
   std::printf("fullscreen_quad_ms: %.3f\n", quad);
   std::printf("frame_per_fullscreen_quad: %.1f\n", frame / quad);
-  if (withReplay) {
-    if (replayed.empty()) std::printf("replay: none (the show ended by frame %ld)\n", replayFrame);
-    const double replayMs = Median(replayed);
-    std::printf("replayed_frame: %ld (%zu GL calls)\n", replayFrame, recordedCalls);
-    std::printf("replay_same_bytes: %s\n", sameBytes ? "yes" : "NO");
-    std::printf("replay_ms: %.3f\n", replayMs);
-    std::printf("frame_per_replay: %.3f\n", frame / replayMs);
-    std::printf("replayed_frame_ms: %.3f\n", recordedFrame);
-    std::printf("replayed_frame_per_replay: %.3f\n", recordedFrame / replayMs);
+  if (withReplay && !floor.Made) {
+    std::printf("replay: none (the show ended by frame %ld, or no context)\n", replayFrame);
+  } else if (withReplay) {
+    const double rendered = Median(floor.Rendered), replayed = Median(floor.Replayed);
+    std::printf("replayed_frame: %ld (%zu GL calls)\n", replayFrame, floor.Calls);
+    std::printf("replay_same_bytes: %s\n", floor.SameBytes ? "yes" : "NO");
+    std::printf("replayed_frame_ms: %.3f\n", rendered);
+    std::printf("replay_ms: %.3f\n", replayed);
+    std::printf("frame_per_replay: %.3f\n", rendered / replayed);
   }
   std::printf("real_time_ratio: %.2f\n", (1000.0 / g_Run.Fps) / frame);
   std::printf("peak_memory_mb: %.1f\n", static_cast<double>(usage.ru_maxrss) / 1024.0);

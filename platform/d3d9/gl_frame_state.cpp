@@ -24,14 +24,6 @@ GLint Integer(GLenum name) {
   return value;
 }
 
-void Toggle(GLenum capability, bool enable) {
-  if (enable) {
-    glEnable(capability);
-  } else {
-    glDisable(capability);
-  }
-}
-
 } // namespace
 
 void GLFrameState::Capture(const Objects& objects) {
@@ -220,7 +212,7 @@ void GLFrameState::Restore() const {
   glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpackBuffer_));
 
   for (const auto& [name, value] : pixelStore_) glPixelStorei(name, value);
-  for (const auto& [capability, enabled] : switches_) Toggle(capability, enabled);
+  for (const auto& [capability, enabled] : switches_) (enabled ? glEnable : glDisable)(capability);
   glBlendFuncSeparate(static_cast<GLenum>(blendFactors_[0]), static_cast<GLenum>(blendFactors_[1]),
                       static_cast<GLenum>(blendFactors_[2]), static_cast<GLenum>(blendFactors_[3]));
   glBlendEquationSeparate(static_cast<GLenum>(blendEquations_[0]), static_cast<GLenum>(blendEquations_[1]));

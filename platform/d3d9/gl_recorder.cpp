@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/d3d9/d3d_values.h"
 #include "platform/system/gl_context.h"
 
 namespace {
@@ -51,9 +52,7 @@ const GLFunctions& Driver() { return g_recorder->Driver; }
 template <class T>
 uint64_t Word(T value) {
   if constexpr (std::is_same_v<T, float>) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
+    return FloatBits(value);
   } else if constexpr (std::is_same_v<T, double>) {
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof(bits));
@@ -165,60 +164,22 @@ size_t NameBytes(const GLchar* name) { return std::strlen(name) + 1; }
 
 // ---- The wrappers: the driver's call, then its record. ----
 
-void RecordActiveTexture(GLenum texture) {
-  Driver().ActiveTexture(texture);
-  Add(GLOp::ActiveTexture, texture);
-}
-void RecordAttachShader(GLuint program, GLuint shader) {
-  Driver().AttachShader(program, shader);
-  Add(GLOp::AttachShader, program, shader);
-}
+// A call recorded with its arguments as they are.
+template <class Entry, Entry GLFunctions::*Function, GLOp Op>
+struct AsCalled;
+template <class... Arguments, void (*GLFunctions::*Function)(Arguments...), GLOp Op>
+struct AsCalled<void (*)(Arguments...), Function, Op> {
+  static void Record(Arguments... arguments) {
+    (g_recorder->Driver.*Function)(arguments...);
+    Add(Op, arguments...);
+  }
+};
+
 void RecordBindBuffer(GLenum target, GLuint buffer) {
   Driver().BindBuffer(target, buffer);
   if (target == GL_PIXEL_PACK_BUFFER) g_recorder->PackBuffer = buffer;
   if (target == GL_PIXEL_UNPACK_BUFFER) g_recorder->UnpackBuffer = buffer;
   Add(GLOp::BindBuffer, target, buffer);
-}
-void RecordBindBufferRange(GLenum target, GLuint index, GLuint buffer, GLintptr offset, GLsizeiptr size) {
-  Driver().BindBufferRange(target, index, buffer, offset, size);
-  Add(GLOp::BindBufferRange, target, index, buffer, offset, size);
-}
-void RecordBindFramebuffer(GLenum target, GLuint framebuffer) {
-  Driver().BindFramebuffer(target, framebuffer);
-  Add(GLOp::BindFramebuffer, target, framebuffer);
-}
-void RecordBindRenderbuffer(GLenum target, GLuint renderbuffer) {
-  Driver().BindRenderbuffer(target, renderbuffer);
-  Add(GLOp::BindRenderbuffer, target, renderbuffer);
-}
-void RecordBindSampler(GLuint unit, GLuint sampler) {
-  Driver().BindSampler(unit, sampler);
-  Add(GLOp::BindSampler, unit, sampler);
-}
-void RecordBindTexture(GLenum target, GLuint texture) {
-  Driver().BindTexture(target, texture);
-  Add(GLOp::BindTexture, target, texture);
-}
-void RecordBindVertexArray(GLuint array) {
-  Driver().BindVertexArray(array);
-  Add(GLOp::BindVertexArray, array);
-}
-void RecordBlendColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
-  Driver().BlendColor(red, green, blue, alpha);
-  Add(GLOp::BlendColor, red, green, blue, alpha);
-}
-void RecordBlendEquationSeparate(GLenum modeRgb, GLenum modeAlpha) {
-  Driver().BlendEquationSeparate(modeRgb, modeAlpha);
-  Add(GLOp::BlendEquationSeparate, modeRgb, modeAlpha);
-}
-void RecordBlendFuncSeparate(GLenum srcRgb, GLenum dstRgb, GLenum srcAlpha, GLenum dstAlpha) {
-  Driver().BlendFuncSeparate(srcRgb, dstRgb, srcAlpha, dstAlpha);
-  Add(GLOp::BlendFuncSeparate, srcRgb, dstRgb, srcAlpha, dstAlpha);
-}
-void RecordBlitFramebuffer(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0, GLint dstX1,
-                           GLint dstY1, GLbitfield mask, GLenum filter) {
-  Driver().BlitFramebuffer(srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, mask, filter);
-  Add(GLOp::BlitFramebuffer, srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, mask, filter);
 }
 void RecordBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
   Driver().BufferData(target, size, data, usage);
@@ -228,33 +189,9 @@ void RecordBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const 
   Driver().BufferSubData(target, offset, size, data);
   AddWithData(GLOp::BufferSubData, data, static_cast<size_t>(size), target, offset, size);
 }
-void RecordClear(GLbitfield mask) {
-  Driver().Clear(mask);
-  Add(GLOp::Clear, mask);
-}
 void RecordClearBufferfv(GLenum buffer, GLint drawBuffer, const GLfloat* value) {
   Driver().ClearBufferfv(buffer, drawBuffer, value);
   AddWithData(GLOp::ClearBufferfv, value, (buffer == GL_COLOR ? 4 : 1) * sizeof(GLfloat), buffer, drawBuffer);
-}
-void RecordClearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
-  Driver().ClearColor(red, green, blue, alpha);
-  Add(GLOp::ClearColor, red, green, blue, alpha);
-}
-void RecordClearDepth(GLdouble depth) {
-  Driver().ClearDepth(depth);
-  Add(GLOp::ClearDepth, depth);
-}
-void RecordClearStencil(GLint stencil) {
-  Driver().ClearStencil(stencil);
-  Add(GLOp::ClearStencil, stencil);
-}
-void RecordColorMask(GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha) {
-  Driver().ColorMask(red, green, blue, alpha);
-  Add(GLOp::ColorMask, red, green, blue, alpha);
-}
-void RecordCompileShader(GLuint shader) {
-  Driver().CompileShader(shader);
-  Add(GLOp::CompileShader, shader);
 }
 void RecordCompressedTexImage2D(GLenum target, GLint level, GLenum internalFormat, GLsizei width, GLsizei height,
                                 GLint border, GLsizei imageSize, const void* data) {
@@ -278,10 +215,6 @@ GLuint RecordCreateShader(GLenum type) {
   GLuint shader = Driver().CreateShader(type);
   Add(GLOp::CreateShader, type, shader);
   return shader;
-}
-void RecordCullFace(GLenum mode) {
-  Driver().CullFace(mode);
-  Add(GLOp::CullFace, mode);
 }
 
 #define VEXA_RECORD_NAMES(name)                                                                                   \
@@ -309,71 +242,6 @@ VEXA_RECORD_NEW_NAMES(GenVertexArrays)
 #undef VEXA_RECORD_NAMES
 #undef VEXA_RECORD_NEW_NAMES
 
-void RecordDeleteProgram(GLuint program) {
-  Driver().DeleteProgram(program);
-  Add(GLOp::DeleteProgram, program);
-}
-void RecordDeleteShader(GLuint shader) {
-  Driver().DeleteShader(shader);
-  Add(GLOp::DeleteShader, shader);
-}
-void RecordDepthFunc(GLenum func) {
-  Driver().DepthFunc(func);
-  Add(GLOp::DepthFunc, func);
-}
-void RecordDepthMask(GLboolean flag) {
-  Driver().DepthMask(flag);
-  Add(GLOp::DepthMask, flag);
-}
-void RecordDepthRange(GLdouble nearValue, GLdouble farValue) {
-  Driver().DepthRange(nearValue, farValue);
-  Add(GLOp::DepthRange, nearValue, farValue);
-}
-void RecordDisable(GLenum capability) {
-  Driver().Disable(capability);
-  Add(GLOp::Disable, capability);
-}
-void RecordDisableVertexAttribArray(GLuint index) {
-  Driver().DisableVertexAttribArray(index);
-  Add(GLOp::DisableVertexAttribArray, index);
-}
-void RecordDrawArrays(GLenum mode, GLint first, GLsizei count) {
-  Driver().DrawArrays(mode, first, count);
-  Add(GLOp::DrawArrays, mode, first, count);
-}
-// Indices always come from the bound element buffer (a core profile has no other), so `indices` is an offset.
-void RecordDrawElementsBaseVertex(GLenum mode, GLsizei count, GLenum type, const void* indices, GLint baseVertex) {
-  Driver().DrawElementsBaseVertex(mode, count, type, indices, baseVertex);
-  Add(GLOp::DrawElementsBaseVertex, mode, count, type, indices, baseVertex);
-}
-void RecordEnable(GLenum capability) {
-  Driver().Enable(capability);
-  Add(GLOp::Enable, capability);
-}
-void RecordEnableVertexAttribArray(GLuint index) {
-  Driver().EnableVertexAttribArray(index);
-  Add(GLOp::EnableVertexAttribArray, index);
-}
-void RecordFinish() {
-  Driver().Finish();
-  Add(GLOp::Finish);
-}
-void RecordFlush() {
-  Driver().Flush();
-  Add(GLOp::Flush);
-}
-void RecordFramebufferRenderbuffer(GLenum target, GLenum attachment, GLenum renderbufferTarget, GLuint renderbuffer) {
-  Driver().FramebufferRenderbuffer(target, attachment, renderbufferTarget, renderbuffer);
-  Add(GLOp::FramebufferRenderbuffer, target, attachment, renderbufferTarget, renderbuffer);
-}
-void RecordFramebufferTexture2D(GLenum target, GLenum attachment, GLenum textureTarget, GLuint texture, GLint level) {
-  Driver().FramebufferTexture2D(target, attachment, textureTarget, texture, level);
-  Add(GLOp::FramebufferTexture2D, target, attachment, textureTarget, texture, level);
-}
-void RecordGenerateMipmap(GLenum target) {
-  Driver().GenerateMipmap(target);
-  Add(GLOp::GenerateMipmap, target);
-}
 GLint RecordGetAttribLocation(GLuint program, const GLchar* name) {
   GLint location = Driver().GetAttribLocation(program, name);
   AddWithData(GLOp::GetAttribLocation, name, NameBytes(name), program, location);
@@ -388,10 +256,6 @@ GLint RecordGetUniformLocation(GLuint program, const GLchar* name) {
   GLint location = Driver().GetUniformLocation(program, name);
   AddWithData(GLOp::GetUniformLocation, name, NameBytes(name), program, location);
   return location;
-}
-void RecordLinkProgram(GLuint program) {
-  Driver().LinkProgram(program);
-  Add(GLOp::LinkProgram, program);
 }
 void* RecordMapBufferRange(GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access) {
   void* pointer = Driver().MapBufferRange(target, offset, length, access);
@@ -414,22 +278,6 @@ void RecordPixelStorei(GLenum name, GLint value) {
   }
   Add(GLOp::PixelStorei, name, value);
 }
-void RecordPointParameteri(GLenum name, GLint value) {
-  Driver().PointParameteri(name, value);
-  Add(GLOp::PointParameteri, name, value);
-}
-void RecordPolygonMode(GLenum face, GLenum mode) {
-  Driver().PolygonMode(face, mode);
-  Add(GLOp::PolygonMode, face, mode);
-}
-void RecordPolygonOffset(GLfloat factor, GLfloat units) {
-  Driver().PolygonOffset(factor, units);
-  Add(GLOp::PolygonOffset, factor, units);
-}
-void RecordProvokingVertex(GLenum mode) {
-  Driver().ProvokingVertex(mode);
-  Add(GLOp::ProvokingVertex, mode);
-}
 // Into a pixel pack buffer `pixels` is an offset; into application memory the replay reads into memory of its
 // own, as many bytes as the call wrote (the last argument).
 void RecordReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels) {
@@ -438,42 +286,14 @@ void RecordReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum fo
   Add(GLOp::ReadPixels, x, y, width, height, format, type, intoMemory ? nullptr : pixels,
       intoMemory ? ImageBytes(g_recorder->Pack, width, height, format, type) : 0);
 }
-void RecordRenderbufferStorage(GLenum target, GLenum internalFormat, GLsizei width, GLsizei height) {
-  Driver().RenderbufferStorage(target, internalFormat, width, height);
-  Add(GLOp::RenderbufferStorage, target, internalFormat, width, height);
-}
-void RecordSamplerParameterf(GLuint sampler, GLenum name, GLfloat value) {
-  Driver().SamplerParameterf(sampler, name, value);
-  Add(GLOp::SamplerParameterf, sampler, name, value);
-}
 void RecordSamplerParameterfv(GLuint sampler, GLenum name, const GLfloat* values) {
   Driver().SamplerParameterfv(sampler, name, values);
   AddWithData(GLOp::SamplerParameterfv, values, (name == GL_TEXTURE_BORDER_COLOR ? 4 : 1) * sizeof(GLfloat), sampler, name);
-}
-void RecordSamplerParameteri(GLuint sampler, GLenum name, GLint value) {
-  Driver().SamplerParameteri(sampler, name, value);
-  Add(GLOp::SamplerParameteri, sampler, name, value);
-}
-void RecordScissor(GLint x, GLint y, GLsizei width, GLsizei height) {
-  Driver().Scissor(x, y, width, height);
-  Add(GLOp::Scissor, x, y, width, height);
 }
 void RecordShaderSource(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths) {
   Driver().ShaderSource(shader, count, strings, lengths);
   const std::string source = Source(count, strings, lengths);
   AddWithData(GLOp::ShaderSource, source.data(), source.size(), shader);
-}
-void RecordStencilFuncSeparate(GLenum face, GLenum func, GLint ref, GLuint mask) {
-  Driver().StencilFuncSeparate(face, func, ref, mask);
-  Add(GLOp::StencilFuncSeparate, face, func, ref, mask);
-}
-void RecordStencilMaskSeparate(GLenum face, GLuint mask) {
-  Driver().StencilMaskSeparate(face, mask);
-  Add(GLOp::StencilMaskSeparate, face, mask);
-}
-void RecordStencilOpSeparate(GLenum face, GLenum fail, GLenum depthFail, GLenum pass) {
-  Driver().StencilOpSeparate(face, fail, depthFail, pass);
-  Add(GLOp::StencilOpSeparate, face, fail, depthFail, pass);
 }
 void RecordTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,
                       GLenum format, GLenum type, const void* pixels) {
@@ -481,10 +301,6 @@ void RecordTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei 
   AddImage(GLOp::TexImage2D, pixels, ImageBytes(g_recorder->Unpack, width, height, format, type),
            {Word(target), Word(level), Word(internalFormat), Word(width), Word(height), Word(border), Word(format),
             Word(type)});
-}
-void RecordTexParameteri(GLenum target, GLenum name, GLint value) {
-  Driver().TexParameteri(target, name, value);
-  Add(GLOp::TexParameteri, target, name, value);
 }
 void RecordTexParameteriv(GLenum target, GLenum name, const GLint* values) {
   Driver().TexParameteriv(target, name, values);
@@ -496,14 +312,6 @@ void RecordTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei w
   Driver().TexSubImage2D(target, level, x, y, width, height, format, type, pixels);
   AddImage(GLOp::TexSubImage2D, pixels, ImageBytes(g_recorder->Unpack, width, height, format, type),
            {Word(target), Word(level), Word(x), Word(y), Word(width), Word(height), Word(format), Word(type)});
-}
-void RecordUniform1i(GLint location, GLint value) {
-  Driver().Uniform1i(location, value);
-  Add(GLOp::Uniform1i, location, value);
-}
-void RecordUniformBlockBinding(GLuint program, GLuint blockIndex, GLuint binding) {
-  Driver().UniformBlockBinding(program, blockIndex, binding);
-  Add(GLOp::UniformBlockBinding, program, blockIndex, binding);
 }
 // A mapped range is recorded when it is unmapped, whole, with what was written into it.
 GLboolean RecordUnmapBuffer(GLenum target) {
@@ -518,20 +326,6 @@ GLboolean RecordUnmapBuffer(GLenum target) {
     g_recorder->Mapped.erase(mapped);
   }
   return Driver().UnmapBuffer(target);
-}
-void RecordUseProgram(GLuint program) {
-  Driver().UseProgram(program);
-  Add(GLOp::UseProgram, program);
-}
-// Attribute arrays always come from the bound array buffer (a core profile has no other): `pointer` is an offset.
-void RecordVertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
-                               const void* pointer) {
-  Driver().VertexAttribPointer(index, size, type, normalized, stride, pointer);
-  Add(GLOp::VertexAttribPointer, index, size, type, normalized, stride, pointer);
-}
-void RecordViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
-  Driver().Viewport(x, y, width, height);
-  Add(GLOp::Viewport, x, y, width, height);
 }
 
 } // namespace
@@ -558,10 +352,18 @@ bool Start(const void* owner, const GLContext& context) {
   }
   VEXA_WRAPPED_GL_FUNCTIONS(VEXA_GL_INSTALL)
 #undef VEXA_GL_INSTALL
-#define VEXA_GL_WRAP(name)                                                                                        \
+#define VEXA_GL_WRAP(name, wrapper)                                                                               \
   recorder->Entries.name = epoxy_gl##name;                                                                        \
-  epoxy_gl##name = &Record##name;
-  VEXA_WRAPPED_GL_FUNCTIONS(VEXA_GL_WRAP)
+  epoxy_gl##name = wrapper;
+#define VEXA_GL_WRAP_AS_CALLED(name)                                                                              \
+  VEXA_GL_WRAP(name, (&AsCalled<decltype(epoxy_gl##name), &GLFunctions::name, GLOp::name>::Record))
+#define VEXA_GL_WRAP_WITH_DATA(name) VEXA_GL_WRAP(name, &Record##name)
+  VEXA_GL_CALLS_AS_CALLED(VEXA_GL_WRAP_AS_CALLED)
+  VEXA_GL_CALLS_WITH_DATA(VEXA_GL_WRAP_WITH_DATA)
+  VEXA_GL_WRAP_WITH_DATA(MapBufferRange)
+  VEXA_GL_WRAP_WITH_DATA(UnmapBuffer)
+#undef VEXA_GL_WRAP_WITH_DATA
+#undef VEXA_GL_WRAP_AS_CALLED
 #undef VEXA_GL_WRAP
   g_recorder = recorder.release();
   return true;

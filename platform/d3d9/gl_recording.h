@@ -9,22 +9,27 @@
 
 // The GL entry points the device uses that are recorded as they are called: every one that changes state,
 // creates, uploads, draws, copies or reads pixels, and the three queries whose answers later calls pass back.
-#define VEXA_RECORDED_GL_CALLS(X)                                                                                  \
-  X(ActiveTexture) X(AttachShader) X(BindBuffer) X(BindBufferRange) X(BindFramebuffer) X(BindRenderbuffer)         \
-  X(BindSampler) X(BindTexture) X(BindVertexArray) X(BlendColor) X(BlendEquationSeparate) X(BlendFuncSeparate)     \
-  X(BlitFramebuffer) X(BufferData) X(BufferSubData) X(Clear) X(ClearBufferfv) X(ClearColor) X(ClearDepth)         \
-  X(ClearStencil) X(ColorMask) X(CompileShader) X(CompressedTexImage2D) X(CompressedTexSubImage2D)                \
-  X(CreateProgram) X(CreateShader) X(CullFace) X(DeleteBuffers) X(DeleteFramebuffers) X(DeleteProgram)           \
-  X(DeleteRenderbuffers) X(DeleteSamplers) X(DeleteShader) X(DeleteTextures) X(DeleteVertexArrays) X(DepthFunc)    \
-  X(DepthMask) X(DepthRange) X(Disable) X(DisableVertexAttribArray) X(DrawArrays) X(DrawElementsBaseVertex)       \
-  X(Enable) X(EnableVertexAttribArray) X(Finish) X(Flush) X(FramebufferRenderbuffer) X(FramebufferTexture2D)       \
-  X(GenBuffers) X(GenFramebuffers) X(GenRenderbuffers) X(GenSamplers) X(GenTextures) X(GenVertexArrays)           \
-  X(GenerateMipmap) X(GetAttribLocation) X(GetUniformBlockIndex) X(GetUniformLocation) X(LinkProgram)             \
-  X(PixelStorei) X(PointParameteri) X(PolygonMode) X(PolygonOffset) X(ProvokingVertex) X(ReadPixels)              \
-  X(RenderbufferStorage) X(SamplerParameterf) X(SamplerParameterfv) X(SamplerParameteri) X(Scissor)               \
-  X(ShaderSource) X(StencilFuncSeparate) X(StencilMaskSeparate) X(StencilOpSeparate) X(TexImage2D)                \
-  X(TexParameteri) X(TexParameteriv) X(TexSubImage2D) X(Uniform1i) X(UniformBlockBinding) X(UseProgram)           \
-  X(VertexAttribPointer) X(Viewport)
+// Those of the first list are recorded with their arguments as they are (pointers the device passes to them are
+// offsets into bound buffers, as a core profile has it); those of the second also copy the data they read from
+// application memory, or note what later calls depend on.
+#define VEXA_GL_CALLS_AS_CALLED(X)                                                                                 \
+  X(ActiveTexture) X(AttachShader) X(BindBufferRange) X(BindFramebuffer) X(BindRenderbuffer) X(BindSampler)        \
+  X(BindTexture) X(BindVertexArray) X(BlendColor) X(BlendEquationSeparate) X(BlendFuncSeparate) X(BlitFramebuffer) \
+  X(Clear) X(ClearColor) X(ClearDepth) X(ClearStencil) X(ColorMask) X(CompileShader) X(CullFace) X(DeleteProgram)  \
+  X(DeleteShader) X(DepthFunc) X(DepthMask) X(DepthRange) X(Disable) X(DisableVertexAttribArray) X(DrawArrays)     \
+  X(DrawElementsBaseVertex) X(Enable) X(EnableVertexAttribArray) X(Finish) X(Flush) X(FramebufferRenderbuffer)     \
+  X(FramebufferTexture2D) X(GenerateMipmap) X(LinkProgram) X(PointParameteri) X(PolygonMode) X(PolygonOffset)      \
+  X(ProvokingVertex) X(RenderbufferStorage) X(SamplerParameterf) X(SamplerParameteri) X(Scissor)                   \
+  X(StencilFuncSeparate) X(StencilMaskSeparate) X(StencilOpSeparate) X(TexParameteri) X(Uniform1i)                \
+  X(UniformBlockBinding) X(UseProgram) X(VertexAttribPointer) X(Viewport)
+#define VEXA_GL_CALLS_WITH_DATA(X)                                                                                 \
+  X(BindBuffer) X(BufferData) X(BufferSubData) X(ClearBufferfv) X(CompressedTexImage2D) X(CompressedTexSubImage2D) \
+  X(CreateProgram) X(CreateShader) X(DeleteBuffers) X(DeleteFramebuffers) X(DeleteRenderbuffers) X(DeleteSamplers) \
+  X(DeleteTextures) X(DeleteVertexArrays) X(GenBuffers) X(GenFramebuffers) X(GenRenderbuffers) X(GenSamplers)      \
+  X(GenTextures) X(GenVertexArrays) X(GetAttribLocation) X(GetUniformBlockIndex) X(GetUniformLocation)            \
+  X(PixelStorei) X(ReadPixels) X(SamplerParameterfv) X(ShaderSource) X(TexImage2D) X(TexParameteriv)              \
+  X(TexSubImage2D)
+#define VEXA_RECORDED_GL_CALLS(X) VEXA_GL_CALLS_AS_CALLED(X) VEXA_GL_CALLS_WITH_DATA(X)
 
 // One operation per recorded call, and a buffer mapped for writing (or reading), recorded whole from the map to
 // the unmap with the bytes written.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/d3d9/d3d_values.h"
 #include "platform/system/gl_context.h"
 
 namespace {
@@ -13,12 +14,7 @@ GLintptr Offset(uint64_t word) { return static_cast<GLintptr>(word); }
 const void* Pointer(uint64_t word) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(word)); }
 GLboolean Bool(uint64_t word) { return static_cast<GLboolean>(word); }
 
-GLfloat Float(uint64_t word) {
-  const uint32_t bits = static_cast<uint32_t>(word);
-  GLfloat value;
-  std::memcpy(&value, &bits, sizeof(value));
-  return value;
-}
+GLfloat Float(uint64_t word) { return FloatFromBits(static_cast<DWORD>(word)); }
 
 GLdouble Double(uint64_t word) {
   GLdouble value;
@@ -31,6 +27,26 @@ GLuint NameAt(const uint8_t* names, GLsizei i) {
   std::memcpy(&name, names + static_cast<size_t>(i) * sizeof(GLuint), sizeof(name));
   return name;
 }
+
+// How objects of each kind that has names of its own are made and deleted (shaders and programs are created).
+struct ObjectCalls {
+  void (*Generate)(GLsizei, GLuint*);
+  void (*Delete)(GLsizei, const GLuint*);
+};
+const ObjectCalls kObjectCalls[] = {
+    {[](GLsizei n, GLuint* names) { glGenTextures(n, names); },
+     [](GLsizei n, const GLuint* names) { glDeleteTextures(n, names); }},
+    {[](GLsizei n, GLuint* names) { glGenBuffers(n, names); },
+     [](GLsizei n, const GLuint* names) { glDeleteBuffers(n, names); }},
+    {[](GLsizei n, GLuint* names) { glGenFramebuffers(n, names); },
+     [](GLsizei n, const GLuint* names) { glDeleteFramebuffers(n, names); }},
+    {[](GLsizei n, GLuint* names) { glGenRenderbuffers(n, names); },
+     [](GLsizei n, const GLuint* names) { glDeleteRenderbuffers(n, names); }},
+    {[](GLsizei n, GLuint* names) { glGenSamplers(n, names); },
+     [](GLsizei n, const GLuint* names) { glDeleteSamplers(n, names); }},
+    {[](GLsizei n, GLuint* names) { glGenVertexArrays(n, names); },
+     [](GLsizei n, const GLuint* names) { glDeleteVertexArrays(n, names); }},
+};
 
 // Image data carried by the call, or the offset into the pixel unpack buffer it was recorded with.
 const void* Pixels(const uint8_t* data, uint64_t offsetWord) { return data ? data : Pointer(offsetWord); }
@@ -89,15 +105,7 @@ void GLReplay::MapName(Kind kind, uint64_t recorded, GLuint name) {
 void GLReplay::Generate(Kind kind, GLsizei n, const uint8_t* recorded, bool frame) {
   std::vector<GLuint> fresh(static_cast<size_t>(std::max(n, 0)));
   if (frame) Delete(kind, n, recorded);
-  switch (kind) {
-    case kTexture: glGenTextures(n, fresh.data()); break;
-    case kBuffer: glGenBuffers(n, fresh.data()); break;
-    case kFramebuffer: glGenFramebuffers(n, fresh.data()); break;
-    case kRenderbuffer: glGenRenderbuffers(n, fresh.data()); break;
-    case kSampler: glGenSamplers(n, fresh.data()); break;
-    case kVertexArray: glGenVertexArrays(n, fresh.data()); break;
-    default: return;
-  }
+  kObjectCalls[kind].Generate(n, fresh.data());
   for (GLsizei i = 0; i < n; ++i) MapName(kind, NameAt(recorded, i), fresh[static_cast<size_t>(i)]);
 }
 
@@ -111,17 +119,7 @@ void GLReplay::Delete(Kind kind, GLsizei n, const uint8_t* recorded) {
     MapName(kind, at, 0);
     if (kind == kTexture) textureTargets_.erase(name);
   }
-  if (names.empty()) return;
-  const GLsizei count = static_cast<GLsizei>(names.size());
-  switch (kind) {
-    case kTexture: glDeleteTextures(count, names.data()); break;
-    case kBuffer: glDeleteBuffers(count, names.data()); break;
-    case kFramebuffer: glDeleteFramebuffers(count, names.data()); break;
-    case kRenderbuffer: glDeleteRenderbuffers(count, names.data()); break;
-    case kSampler: glDeleteSamplers(count, names.data()); break;
-    case kVertexArray: glDeleteVertexArrays(count, names.data()); break;
-    default: break;
-  }
+  if (!names.empty()) kObjectCalls[kind].Delete(static_cast<GLsizei>(names.size()), names.data());
 }
 
 void GLReplay::Play(size_t begin, size_t end, bool frame) {

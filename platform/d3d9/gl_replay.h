@@ -36,13 +36,14 @@ class GLReplay {
   const GLRecording& Recording() const { return *recording_; }
 
  private:
+  // Kinds of names; shaders and programs share theirs, as in GL.
   enum Kind { kTexture, kBuffer, kFramebuffer, kRenderbuffer, kSampler, kVertexArray, kProgram, kKinds };
 
   GLReplay(std::unique_ptr<GLRecording> recording, std::unique_ptr<GLContext> context);
   void Play(size_t begin, size_t end, bool frame);
   void Issue(GLOp op, const uint64_t* a, const uint8_t* data, size_t size, bool frame);
   GLuint Name(Kind kind, uint64_t recorded) const;
-  // New names for the recorded ones; a frame's new object replaces the one its last play made.
+  // New names for the recorded ones (not of programs); a frame's new object replaces the one its last play made.
   void Generate(Kind kind, GLsizei n, const uint8_t* recorded, bool frame);
   void Delete(Kind kind, GLsizei n, const uint8_t* recorded);
   void MapName(Kind kind, uint64_t recorded, GLuint name);

@@ -67,11 +67,10 @@ uint64_t Word(T value) {
 }
 
 // Appends a call; `data` (size bytes) is copied into the record, null records none.
-template <class... Arguments>
-void AddWithData(GLOp op, const void* data, size_t size, Arguments... arguments) {
+void Append(GLOp op, std::initializer_list<uint64_t> arguments, const void* data, size_t size) {
   GLRecording& record = *g_recorder->Record;
-  record.Words.push_back(GLRecording::Header(op, sizeof...(Arguments), data != nullptr));
-  (record.Words.push_back(Word(arguments)), ...);
+  record.Words.push_back(GLRecording::Header(op, arguments.size(), data != nullptr));
+  record.Words.insert(record.Words.end(), arguments);
   if (data) {
     record.Words.push_back(record.Data.size());
     record.Words.push_back(size);
@@ -79,6 +78,11 @@ void AddWithData(GLOp op, const void* data, size_t size, Arguments... arguments)
     record.Data.insert(record.Data.end(), bytes, bytes + size);
   }
   ++g_recorder->Calls;
+}
+
+template <class... Arguments>
+void AddWithData(GLOp op, const void* data, size_t size, Arguments... arguments) {
+  Append(op, {Word(arguments)...}, data, size);
 }
 
 template <class... Arguments>
@@ -133,19 +137,10 @@ size_t ImageBytes(const PixelStore& store, GLsizei width, GLsizei height, GLenum
 
 // Image data from application memory is copied; with a pixel unpack buffer bound the pointer is an offset
 // into it, recorded as the call's last argument.
-void AddImage(GLOp op, const void* pixels, size_t bytes, std::initializer_list<uint64_t> arguments) {
-  GLRecording& record = *g_recorder->Record;
+template <class... Arguments>
+void AddImage(GLOp op, const void* pixels, size_t bytes, Arguments... arguments) {
   const bool fromMemory = pixels && !g_recorder->UnpackBuffer;
-  record.Words.push_back(GLRecording::Header(op, arguments.size() + 1, fromMemory));
-  record.Words.insert(record.Words.end(), arguments);
-  record.Words.push_back(fromMemory ? 0 : Word(pixels));
-  if (fromMemory) {
-    record.Words.push_back(record.Data.size());
-    record.Words.push_back(bytes);
-    const auto* data = static_cast<const uint8_t*>(pixels);
-    record.Data.insert(record.Data.end(), data, data + bytes);
-  }
-  ++g_recorder->Calls;
+  AddWithData(op, fromMemory ? pixels : nullptr, bytes, arguments..., fromMemory ? uint64_t{0} : Word(pixels));
 }
 
 std::string Source(GLsizei count, const GLchar* const* strings, const GLint* lengths) {
@@ -197,14 +192,13 @@ void RecordCompressedTexImage2D(GLenum target, GLint level, GLenum internalForma
                                 GLint border, GLsizei imageSize, const void* data) {
   Driver().CompressedTexImage2D(target, level, internalFormat, width, height, border, imageSize, data);
   AddImage(GLOp::CompressedTexImage2D, data, static_cast<size_t>(imageSize),
-           {Word(target), Word(level), Word(internalFormat), Word(width), Word(height), Word(border),
-            Word(imageSize)});
+           target, level, internalFormat, width, height, border, imageSize);
 }
 void RecordCompressedTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
                                    GLenum format, GLsizei imageSize, const void* data) {
   Driver().CompressedTexSubImage2D(target, level, x, y, width, height, format, imageSize, data);
   AddImage(GLOp::CompressedTexSubImage2D, data, static_cast<size_t>(imageSize),
-           {Word(target), Word(level), Word(x), Word(y), Word(width), Word(height), Word(format), Word(imageSize)});
+           target, level, x, y, width, height, format, imageSize);
 }
 GLuint RecordCreateProgram() {
   GLuint program = Driver().CreateProgram();
@@ -299,8 +293,7 @@ void RecordTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei 
                       GLenum format, GLenum type, const void* pixels) {
   Driver().TexImage2D(target, level, internalFormat, width, height, border, format, type, pixels);
   AddImage(GLOp::TexImage2D, pixels, ImageBytes(g_recorder->Unpack, width, height, format, type),
-           {Word(target), Word(level), Word(internalFormat), Word(width), Word(height), Word(border), Word(format),
-            Word(type)});
+           target, level, internalFormat, width, height, border, format, type);
 }
 void RecordTexParameteriv(GLenum target, GLenum name, const GLint* values) {
   Driver().TexParameteriv(target, name, values);
@@ -311,7 +304,7 @@ void RecordTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei w
                          GLenum type, const void* pixels) {
   Driver().TexSubImage2D(target, level, x, y, width, height, format, type, pixels);
   AddImage(GLOp::TexSubImage2D, pixels, ImageBytes(g_recorder->Unpack, width, height, format, type),
-           {Word(target), Word(level), Word(x), Word(y), Word(width), Word(height), Word(format), Word(type)});
+           target, level, x, y, width, height, format, type);
 }
 // A mapped range is recorded when it is unmapped, whole, with what was written into it.
 GLboolean RecordUnmapBuffer(GLenum target) {

@@ -211,15 +211,17 @@ GLuint RecordCreateShader(GLenum type) {
   return shader;
 }
 
+size_t NamesBytes(GLsizei n) { return n > 0 ? static_cast<size_t>(n) * sizeof(GLuint) : 0; }
+
 #define VEXA_RECORD_NAMES(name)                                                                                   \
   void Record##name(GLsizei n, const GLuint* names) {                                                             \
-    AddWithData(GLOp::name, names, n > 0 ? static_cast<size_t>(n) * sizeof(GLuint) : 0, n);                               \
+    AddWithData(GLOp::name, names, NamesBytes(n), n);                                                             \
     Driver().name(n, names);                                                                                      \
   }
 #define VEXA_RECORD_NEW_NAMES(name)                                                                               \
   void Record##name(GLsizei n, GLuint* names) {                                                                   \
     Driver().name(n, names);                                                                                      \
-    AddWithData(GLOp::name, names, n > 0 ? static_cast<size_t>(n) * sizeof(GLuint) : 0, n);                               \
+    AddWithData(GLOp::name, names, NamesBytes(n), n);                                                             \
   }
 VEXA_RECORD_NAMES(DeleteBuffers)
 VEXA_RECORD_NAMES(DeleteFramebuffers)
@@ -282,7 +284,8 @@ void RecordReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum fo
 }
 void RecordSamplerParameterfv(GLuint sampler, GLenum name, const GLfloat* values) {
   Driver().SamplerParameterfv(sampler, name, values);
-  AddWithData(GLOp::SamplerParameterfv, values, (name == GL_TEXTURE_BORDER_COLOR ? 4 : 1) * sizeof(GLfloat), sampler, name);
+  const size_t count = name == GL_TEXTURE_BORDER_COLOR ? 4 : 1;
+  AddWithData(GLOp::SamplerParameterfv, values, count * sizeof(GLfloat), sampler, name);
 }
 void RecordShaderSource(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths) {
   Driver().ShaderSource(shader, count, strings, lengths);

@@ -118,8 +118,8 @@ std::vector<uint8_t> BackBufferBytes() {
   copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
   std::vector<uint8_t> bytes(static_cast<size_t>(desc.Width) * desc.Height * 4);
   for (UINT y = 0; y < desc.Height; ++y) {
-    std::memcpy(&bytes[static_cast<size_t>(y) * desc.Width * 4], static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch,
-                static_cast<size_t>(desc.Width) * 4);
+    const BYTE* row = static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch;
+    std::memcpy(&bytes[static_cast<size_t>(y) * desc.Width * 4], row, static_cast<size_t>(desc.Width) * 4);
   }
   copy->UnlockRect();
   copy->Release();
@@ -199,7 +199,9 @@ int main(int argc, char** argv) {
   for (const std::string& a : arguments) options.push_back(a.c_str());
   std::string error;
   if (!ParseRunOptions(static_cast<int>(options.size()), options.data(), g_Run, error) || !g_Run.Capture.empty()) {
-    std::fprintf(stderr, "bench_show: %s\nusage: bench_show [SHOWDIR] [--mode WxH] [--fps N] [--frames N] [--start T] [--replay-frame N] [--no-replay]\n",
+    std::fprintf(stderr,
+                 "bench_show: %s\nusage: bench_show [SHOWDIR] [--mode WxH] [--fps N] [--frames N] [--start T] "
+                 "[--replay-frame N] [--no-replay]\n",
                  error.empty() ? "no --capture here" : error.c_str());
     return 2;
   }

@@ -3,6 +3,8 @@
 // recreates every object the frame finds, with the contents it finds), then the frame as often as asked,
 // each time from the state it started from. Names, uniform locations and block indices the recording holds
 // are mapped to the replay's own. Queries that only report (compile status, logs, limits) are not replayed.
+// Contents are not rewound: a frame that reads what it drew before costs the same but draws other pixels on a
+// second play; an object made before the frame that the frame deletes is missing from later plays.
 #include <epoxy/gl.h>
 
 #include <cstdint>
@@ -20,6 +22,7 @@ class GLReplay {
  public:
   // Null (with a log line) when no context can be made. Leaves the replay's context current.
   static std::unique_ptr<GLReplay> Create(std::unique_ptr<GLRecording> recording);
+  // Leaves no context current: a device goes on after D3D9MakeCurrent.
   ~GLReplay();
   GLReplay(const GLReplay&) = delete;
   GLReplay& operator=(const GLReplay&) = delete;

@@ -12,6 +12,7 @@
 // median replay of it (the frame's update, which the replay has no part of, is not repeated). Recording copies
 // each call's arguments and data, a small cost in the frames up to the recorded one; the peak memory includes
 // the recording and the replay's copies of the show's objects. `--no-replay` measures the show alone.
+// `replayed_frame_cpu_ms` and `replay_cpu_ms` are this thread's CPU time in both (the GL driver's included).
 //
 // Usage: bench_show [SHOWDIR] [--mode WxH] [--fps N] [--frames N] [--start T] [--replay-frame N] [--no-replay]
 // (default: the bundled show, 1280x720, 30 fps, 300 frames, from 0)
@@ -126,27 +127,29 @@ std::vector<uint8_t> BackBufferBytes() {
   return bytes;
 }
 
-// Draws the show's current frame again (its update is not repeated) and waits until OpenGL has drawn it.
-double RenderMilliseconds(CDemo& demo) {
-  const Clock::time_point start = Clock::now();
-  demo.Render();
-  D3D9Finish(g_Renderer.Device);
-  return Milliseconds(Clock::now() - start);
-}
+struct Timed {
+  double Wall = 0, Cpu = 0; // ms; CPU time of this thread
+};
 
-double ReplayMilliseconds(GLReplay& replay) {
-  replay.Rewind();
+template <class Work>
+Timed Time(Work work) {
   const Clock::time_point start = Clock::now();
-  replay.PlayFrame(); // ends with the frame's own wait for OpenGL
-  const double elapsed = Milliseconds(Clock::now() - start);
-  D3D9MakeCurrent(g_Renderer.Device);
-  return elapsed;
+  const double cpuStart = ThreadCpuMilliseconds();
+  work();
+  return {Milliseconds(Clock::now() - start), ThreadCpuMilliseconds() - cpuStart};
 }
 
 struct FloorTimes {
   bool Made = false, SameBytes = false;
   size_t Calls = 0;
-  std::vector<double> Rendered, Replayed;
+  std::vector<double> Rendered, Replayed, RenderedCpu, ReplayedCpu;
+
+  void Add(const Timed& rendered, const Timed& replayed) {
+    Rendered.push_back(rendered.Wall);
+    RenderedCpu.push_back(rendered.Cpu);
+    Replayed.push_back(replayed.Wall);
+    ReplayedCpu.push_back(replayed.Cpu);
+  }
 };
 
 // The frame just played is drawn again while recording, replayed on its own context and checked to have the
@@ -170,8 +173,16 @@ FloorTimes MeasureFloor(CDemo& demo, int repetitions) {
   floor.SameBytes = replay->ReadTexture(backBuffer) == shown;
   D3D9MakeCurrent(g_Renderer.Device);
   for (int i = 0; i < repetitions; ++i) {
-    floor.Rendered.push_back(RenderMilliseconds(demo));
-    floor.Replayed.push_back(ReplayMilliseconds(*replay));
+    // The show's current frame drawn again (its update is not repeated) until OpenGL has drawn it; then the
+    // replay from the frame's start, which ends with the frame's own wait for OpenGL.
+    const Timed rendered = Time([&] {
+      demo.Render();
+      D3D9Finish(g_Renderer.Device);
+    });
+    replay->Rewind();
+    const Timed replayed = Time([&] { replay->PlayFrame(); });
+    D3D9MakeCurrent(g_Renderer.Device);
+    floor.Add(rendered, replayed);
   }
   replay.reset();
   D3D9MakeCurrent(g_Renderer.Device);
@@ -255,6 +266,8 @@ int main(int argc, char** argv) {
     std::printf("replayed_frame_ms: %.3f\n", rendered);
     std::printf("replay_ms: %.3f\n", replayed);
     std::printf("frame_per_replay: %.3f\n", rendered / replayed);
+    std::printf("replayed_frame_cpu_ms: %.3f\n", Median(floor.RenderedCpu));
+    std::printf("replay_cpu_ms: %.3f\n", Median(floor.ReplayedCpu));
   }
   std::printf("real_time_ratio: %.2f\n", (1000.0 / g_Run.Fps) / frame);
   std::printf("peak_memory_mb: %.1f\n", static_cast<double>(usage.ru_maxrss) / 1024.0);

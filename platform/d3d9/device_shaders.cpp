@@ -23,8 +23,7 @@ bool RangeFits(const T (&)[N], UINT start, UINT count) {
 
 } // namespace
 
-const LinkedProgram& Device::LinkProgram(VertexShader* vertexShader, PixelShader* pixelShader, bool points,
-                                         bool flat) {
+LinkedProgram& Device::LinkProgram(VertexShader* vertexShader, PixelShader* pixelShader, bool points, bool flat) {
   const CompiledStage& pixel = pixelShader ? programs_->UserPixelStage(*pixelShader)
                                            : programs_->FixedPixelStage(MakeFFPixelKey(state_, points));
   if (vertexShader) return programs_->Link(programs_->UserVertexStage(*vertexShader, pixel), pixel);

@@ -56,7 +56,6 @@ uint32_t Device::DirtyOfRenderState(D3DRENDERSTATETYPE state) const {
       return kDirtyRasterizer | (state == D3DRS_SHADEMODE ? kDirtyProgram : 0u);
     case D3DRS_SCISSORTESTENABLE:
       return kDirtyScissor;
-    case D3DRS_TEXTUREFACTOR:
     case D3DRS_ALPHAREF:
     case D3DRS_FOGCOLOR:
     case D3DRS_FOGSTART:

@@ -149,7 +149,14 @@ TEST_F(StateBlocks, RepeatedDrawsMakeNoRedundantGLCalls) {
   device_->SetStreamSource(0, buffer, 0, sizeof(ScreenVertex));
   device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
   uint64_t before = D3D9GLCallCount(device_);
-  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW); // same value as before: nothing to do
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW); // same values as before: nothing to do
+  D3DMATRIX world;
+  device_->GetTransform(D3DTS_WORLD, &world);
+  device_->SetTransform(D3DTS_WORLD, &world);
+  device_->SetTransform(D3DTS_PROJECTION, &world); // the identity, as it was
+  D3DVIEWPORT9 viewport;
+  device_->GetViewport(&viewport);
+  device_->SetViewport(&viewport);
   device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
   EXPECT_EQ(D3D9GLCallCount(device_) - before, 1u) << "only the draw itself";
   before = D3D9GLCallCount(device_);

@@ -288,8 +288,14 @@ void CLayerManager::SetLayerConstants(const TFXEntry* entry, bool clampAlpha) {
   }
 }
 
+bool CLayerManager::Hidden(const TFXEntry* entry) {
+  return entry->Filter->ShowsNothing(entry->FX, entry->Fade) && !entry->FX->KeepsTargetBetweenFrames();
+}
+
 void CLayerManager::Composite(TFXEntry* entry, bool clampAlpha) {
+  // The constants are set even for a hidden layer, so the random values of the layers above stay the same.
   SetLayerConstants(entry, clampAlpha);
+  if (Hidden(entry)) return;
   entry->Filter->Draw(&g_Renderer, entry->FX, entry->Fade);
   if (entry->Filter->ChangesTarget()) entry->FX->InvalidateTarget();
 }
@@ -304,8 +310,10 @@ void CLayerManager::DrawInfo() {
 }
 
 void CLayerManager::DrawTargets() {
-  for (size_t i = 0; i + 1 < Layers.size(); ++i)
-    if (Layers[i].Current && Layers[i].Current->FX->Enabled) Layers[i].Current->FX->Draw(&g_Renderer);
+  for (size_t i = 0; i + 1 < Layers.size(); ++i) {
+    const TFXEntry* current = Layers[i].Current;
+    if (current && current->FX->Enabled && !Hidden(current)) current->FX->Draw(&g_Renderer);
+  }
 }
 
 void CLayerManager::DrawTargetsOnly() {
@@ -343,7 +351,7 @@ void CLayerManager::Render() {
       Composite(layer.Leaving, false);
     }
     if (layer.Current && layer.Current->FX->Enabled) {
-      layer.Current->FX->Draw(&g_Renderer);
+      if (!Hidden(layer.Current)) layer.Current->FX->Draw(&g_Renderer);
       g_Renderer.SetRenderTarget(-1);
       Composite(layer.Current, false);
     }

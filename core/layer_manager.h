@@ -109,5 +109,8 @@ class CLayerManager {
   void RunEntry(TFXEntry* entry, float dt);
   void SetLayerConstants(const TFXEntry* entry, bool clampAlpha);
   void Composite(TFXEntry* entry, bool clampAlpha);
+  // True when neither the entry's FX nor its filter needs to draw this frame: nothing of it would show, and
+  // nothing a later frame reads would change.
+  static bool Hidden(const TFXEntry* entry);
   void DrawInfo();
 };

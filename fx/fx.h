@@ -61,6 +61,9 @@ class CFX : public TFXTargetInfo {
   // The target's contents were changed from outside (a filter worked on it in place): an FX that keeps its target
   // between frames draws it afresh next frame.
   virtual void InvalidateTarget() {}
+  // True when each draw builds on the target's last picture (trails, no clearing): every frame must then be drawn,
+  // even while the layer cannot be seen.
+  virtual bool KeepsTargetBetweenFrames() const { return false; }
 
   // One entry point for timeline events and layouts; arg points at the kind's value (FXPARAM_*).
   void SetParam(int32_t kind, const void* arg);

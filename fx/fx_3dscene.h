@@ -21,6 +21,7 @@ class CFX3DScene : public CFX {
   void Command(const TCommand* command) override;
   void Run(float dt) override;
   void Draw(CRenderer* renderer) override;
+  bool KeepsTargetBetweenFrames() const override { return Trails || !ClearEachFrame; }
   const char* GetObjGroupName(int32_t group) override;
   const char* GetObjName(int32_t group, int32_t index) override;
   void SetVar(int32_t group, int32_t object, int32_t var, const void* value) override;

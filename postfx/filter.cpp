@@ -73,6 +73,20 @@ void CFilter::BeginLayerDraw(CRenderer* renderer, int32_t texture, const TFXTarg
   SetupBlend(renderer, info, layerAlpha);
 }
 
+bool CFilter::ShowsNothing(const TFXTargetInfo* info, float layerAlpha) const {
+  switch (info->Blend) {
+    case BLEND_ALPHA:
+    case BLEND_ADD:
+    case BLEND_SUBTRACT:
+    case BLEND_INVERT:
+    case BLEND_MULTIPLY:
+    case BLEND_INVERT_MULTIPLY:
+      return CanSkipHiddenDraw() && AlphaByte(layerAlpha * info->Alpha) == 0;
+    default:
+      return false;
+  }
+}
+
 void CFilter::SetVar(int32_t, const void*) {}
 const void* CFilter::GetVar(int32_t) { return nullptr; }
 const TVar* CFilter::GetVars() { return kNoVars; }

@@ -44,6 +44,12 @@ class CFilter {
   // True when Draw changes the FX's target texture itself (the in-place passes): the FX must then draw its target
   // afresh next frame, or the filter would work on its own last result.
   virtual bool ChangesTarget() const { return false; }
+  // False for filters whose draws leave something a later frame reads (feedback, the shared random sequence,
+  // a plug-in's own state) or whose pixel shader, not the texture factor, decides the alpha.
+  virtual bool CanSkipHiddenDraw() const { return true; }
+  // True when drawing at this alpha would change nothing: the layer's alpha byte is 0 under a blend mode that then
+  // adds nothing to the screen (Mask, InvertDest and ColorMultiply still change it), and the filter can skip it.
+  bool ShowsNothing(const TFXTargetInfo* info, float layerAlpha) const;
   // Alpha, texture stage 0 and the blend states for info's blend mode; shared by every filter.
   void SetupBlend(CRenderer* renderer, const TFXTargetInfo* info, float layerAlpha);
   // The common start of drawing a processed image as the layer: the back buffer current, the default states,

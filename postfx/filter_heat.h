@@ -14,6 +14,7 @@ class CFilterHeat : public CFilter {
   bool Init(const tinyxml2::XMLElement* filter) override;
   void End() override;
   void Draw(CRenderer* renderer, const TFXTargetInfo* info, float layerAlpha) override;
+  bool CanSkipHiddenDraw() const override { return false; } // its draws feed the next frame's
 
   int32_t PrevFrame = -1;
   int32_t HeatA = -1, HeatB = -1;

@@ -9,6 +9,7 @@ class CFilterRGB : public CFilter {
  public:
   bool Init(const tinyxml2::XMLElement* filter) override;
   void Draw(CRenderer* renderer, const TFXTargetInfo* info, float layerAlpha) override;
+  bool CanSkipHiddenDraw() const override { return false; } // its jitter draws from the shared random sequence
   void SetVar(int32_t var, const void* value) override;
   const void* GetVar(int32_t var) override;
   const TVar* GetVars() override;

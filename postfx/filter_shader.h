@@ -28,6 +28,7 @@ class CFilterShader : public CFilter {
   bool Init(const tinyxml2::XMLElement* filter) override;
   void End() override;
   void Draw(CRenderer* renderer, const TFXTargetInfo* info, float layerAlpha) override;
+  bool CanSkipHiddenDraw() const override { return false; } // the effect's pixel shader decides the alpha
   void SetVar(int32_t var, const void* value) override;
   const void* GetVar(int32_t var) override;
   const TVar* GetVars() override;

@@ -5,11 +5,15 @@
 
 #include "platform/d3d9/device.h"
 
+// A dynamic buffer's contents are undefined until written, as in Direct3D, and the large rings the renderer
+// streams through are written before every draw: neither copy is filled. Other buffers start as zeros.
 BufferStorage::BufferStorage(Device* device, UINT size, DWORD usage)
-    : device_(device), usage_(usage), memory_(size, 0) {
+    : device_(device), usage_(usage), size_(size),
+      memory_((usage & D3DUSAGE_DYNAMIC) ? new BYTE[size] : new BYTE[size]()) {
   glGenBuffers(1, &name_);
   device_->GL().BindArrayBuffer(name_);
-  glBufferData(GL_ARRAY_BUFFER, size, memory_.data(), (usage & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+  const bool dynamic = (usage & D3DUSAGE_DYNAMIC) != 0;
+  glBufferData(GL_ARRAY_BUFFER, size, dynamic ? nullptr : memory_.get(), dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
 }
 
 BufferStorage::~BufferStorage() { device_->DeleteBuffer(name_); }
@@ -28,7 +32,7 @@ HRESULT BufferStorage::Lock(UINT offset, UINT size, void** data, DWORD flags) {
     dirtyEnd_ = std::max(dirtyEnd_, offset + size);
   }
   ++locks_;
-  *data = memory_.data() + offset;
+  *data = memory_.get() + offset;
   return D3D_OK;
 }
 
@@ -43,19 +47,19 @@ HRESULT BufferStorage::Unlock() {
   bool dynamic = (usage_ & D3DUSAGE_DYNAMIC) != 0;
   if (dynamic && (flags_ & D3DLOCK_DISCARD)) {
     glBufferData(GL_ARRAY_BUFFER, Size(), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, dirtyBegin_, length, memory_.data() + dirtyBegin_);
+    glBufferSubData(GL_ARRAY_BUFFER, dirtyBegin_, length, memory_.get() + dirtyBegin_);
     gl.Count();
   } else if (flags_ & D3DLOCK_NOOVERWRITE) {
     void* target = glMapBufferRange(GL_ARRAY_BUFFER, dirtyBegin_, length,
                                     GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
     if (target) {
-      std::memcpy(target, memory_.data() + dirtyBegin_, length);
+      std::memcpy(target, memory_.get() + dirtyBegin_, length);
       glUnmapBuffer(GL_ARRAY_BUFFER);
     } else {
-      glBufferSubData(GL_ARRAY_BUFFER, dirtyBegin_, length, memory_.data() + dirtyBegin_);
+      glBufferSubData(GL_ARRAY_BUFFER, dirtyBegin_, length, memory_.get() + dirtyBegin_);
     }
   } else {
-    glBufferSubData(GL_ARRAY_BUFFER, dirtyBegin_, length, memory_.data() + dirtyBegin_);
+    glBufferSubData(GL_ARRAY_BUFFER, dirtyBegin_, length, memory_.get() + dirtyBegin_);
   }
   gl.Count();
   return D3D_OK;

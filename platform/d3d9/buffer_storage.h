@@ -4,7 +4,7 @@
 // for draws that may still read the buffer.
 #include <epoxy/gl.h>
 
-#include <vector>
+#include <memory>
 
 #include "platform/d3d9/d3d9types.h"
 
@@ -20,14 +20,15 @@ class BufferStorage {
   HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags);
   HRESULT Unlock();
   GLuint Name() const { return name_; }
-  UINT Size() const { return static_cast<UINT>(memory_.size()); }
+  UINT Size() const { return size_; }
   DWORD Usage() const { return usage_; }
 
  private:
   Device* const device_;
   const DWORD usage_;
   GLuint name_ = 0;
-  std::vector<BYTE> memory_;
+  const UINT size_;
+  std::unique_ptr<BYTE[]> memory_;
   UINT locks_ = 0;
   UINT dirtyBegin_ = 0, dirtyEnd_ = 0;
   DWORD flags_ = 0;

@@ -187,9 +187,10 @@ class Device final : public IDirect3DDevice9 {
   void UpdateFixedVertexConstants();
   void UploadShaderConstants();
   void SelectProgram();
+  void ApplyTextureFactor();
   // The program of a pair of stages (null: the fixed-function stage for the current states, made for points
   // and flat shading as asked).
-  const LinkedProgram& LinkProgram(VertexShader* vertexShader, PixelShader* pixelShader, bool points, bool flat);
+  LinkedProgram& LinkProgram(VertexShader* vertexShader, PixelShader* pixelShader, bool points, bool flat);
   void ApplyVertexInput();
   // Vertex data bound to stream `stream` for this draw: buffer name, offset and stride (buffer 0 if none).
   bool StreamBinding(UINT stream, GLuint& buffer, UINT& offset, UINT& stride) const;
@@ -248,7 +249,7 @@ class Device final : public IDirect3DDevice9 {
   bool drawingPoints_ = false;
   bool drawingUserPointer_ = false;
   UINT userPointerStride_ = 0;
-  const LinkedProgram* program_ = nullptr;
+  LinkedProgram* program_ = nullptr;
   FixedConstants fixed_{};
   FFVertexConstants fixedVertex_{};
 };

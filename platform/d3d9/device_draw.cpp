@@ -351,7 +351,6 @@ void Device::UpdateFixedConstants() {
   f.Viewport[1] = static_cast<float>(vp.Y);
   f.Viewport[2] = static_cast<float>(vp.Width);
   f.Viewport[3] = static_cast<float>(vp.Height);
-  ColorToFloats(rs[D3DRS_TEXTUREFACTOR], f.TextureFactor);
   ColorToFloats(rs[D3DRS_FOGCOLOR], f.FogColor);
   f.FogParams[0] = FloatFromBits(rs[D3DRS_FOGSTART]);
   f.FogParams[1] = FloatFromBits(rs[D3DRS_FOGEND]);
@@ -370,6 +369,19 @@ void Device::UpdateFixedConstants() {
   uniforms_->Push(kFixedBlockBinding, &fixed_, sizeof(FixedConstants));
   gl_.Count();
   dirty_ &= ~kDirtyFixedConstants;
+}
+
+// A uniform of the program, set again only when it differs from what this program was last given.
+void Device::ApplyTextureFactor() {
+  const DWORD factor = state_.RenderStates[D3DRS_TEXTUREFACTOR];
+  LinkedProgram& program = *program_;
+  if (program.TextureFactorLocation < 0 || (program.TextureFactorSet && program.TextureFactor == factor)) return;
+  float value[4];
+  ColorToFloats(factor, value);
+  glUniform4fv(program.TextureFactorLocation, 1, value);
+  program.TextureFactor = factor;
+  program.TextureFactorSet = true;
+  gl_.Count();
 }
 
 void Device::UpdateFixedVertexConstants() {
@@ -407,7 +419,7 @@ void Device::SelectProgram() {
   dirty_ &= ~kDirtyProgram;
   PixelShader* pixelShader = state_.PixelShaderObject.Get();
   bool flat = !pixelShader && state_.RenderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
-  const LinkedProgram& linked = LinkProgram(state_.VertexShaderObject.Get(), pixelShader, drawingPoints_, flat);
+  LinkedProgram& linked = LinkProgram(state_.VertexShaderObject.Get(), pixelShader, drawingPoints_, flat);
   if (&linked != program_) {
     program_ = &linked;
     dirty_ |= kDirtyVertexInput;
@@ -468,6 +480,7 @@ bool Device::PrepareDraw(D3DPRIMITIVETYPE type) {
   ApplyFramebuffer();
   if (dirty_ & kDirtyProgram) SelectProgram();
   if (!program_ || !program_->Name) return false;
+  ApplyTextureFactor();
   if (dirty_ & (kDirtyViewport | kDirtyScissor)) ApplyViewportAndScissor();
   if (dirty_ & kDirtyBlend) ApplyBlend();
   if (dirty_ & kDirtyDepthStencil) ApplyDepthStencil();

@@ -23,8 +23,7 @@ bool RangeFits(const T (&)[N], UINT start, UINT count) {
 
 } // namespace
 
-const LinkedProgram& Device::LinkProgram(VertexShader* vertexShader, PixelShader* pixelShader, bool points,
-                                         bool flat) {
+LinkedProgram& Device::LinkProgram(VertexShader* vertexShader, PixelShader* pixelShader, bool points, bool flat) {
   const CompiledStage& pixel = pixelShader ? programs_->UserPixelStage(*pixelShader)
                                            : programs_->FixedPixelStage(MakeFFPixelKey(state_, points));
   if (vertexShader) return programs_->Link(programs_->UserVertexStage(*vertexShader, pixel), pixel);
@@ -116,16 +115,23 @@ HRESULT Device::GetPixelShader(IDirect3DPixelShader9** ppShader) {
 }
 
 // The twelve constant setters and getters differ only in the register file, the bank and the recording mask.
+// Registers set to the values they already hold leave the bank clean, so they are not uploaded again.
 #define D3D9_CONSTANT_ACCESSORS(Stage, Suffix, Type, Bank, Width, Dirty)                                        \
   HRESULT Device::Set##Stage##ShaderConstant##Suffix(UINT StartRegister, const Type* pConstantData, UINT Count) { \
     ShaderConstants& live = state_.Stage##Constants;                                                           \
     if (!pConstantData || !RangeFits(live.Bank, StartRegister, Count)) return D3DERR_INVALIDCALL;              \
     ShaderConstants& target = recording_ ? recording_->Values().Stage##Constants : live;                      \
+    bool changed = false;                                                                                      \
     for (UINT i = 0; i < Count; ++i) {                                                                         \
-      std::memcpy(target.Bank[StartRegister + i], pConstantData + i * Width, Width * sizeof(Type));            \
+      void* reg = target.Bank[StartRegister + i];                                                              \
+      const Type* value = pConstantData + i * Width;                                                           \
+      if (std::memcmp(reg, value, Width * sizeof(Type)) != 0) {                                                \
+        std::memcpy(reg, value, Width * sizeof(Type));                                                         \
+        changed = true;                                                                                        \
+      }                                                                                                        \
       if (recording_) recording_->Mask().Stage##Bank.set(StartRegister + i);                                  \
     }                                                                                                          \
-    if (!recording_) Dirty = true;                                                                             \
+    if (!recording_ && changed) Dirty = true;                                                                  \
     return D3D_OK;                                                                                             \
   }                                                                                                            \
   HRESULT Device::Get##Stage##ShaderConstant##Suffix(UINT StartRegister, Type* pConstantData, UINT Count) {       \

@@ -1,4 +1,6 @@
 // Render, texture-stage and sampler states, transforms, lights, viewport, bindings and state blocks.
+#include <cstring>
+
 #include "platform/d3d9/d3d_values.h"
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/fvf.h"
@@ -56,7 +58,6 @@ uint32_t Device::DirtyOfRenderState(D3DRENDERSTATETYPE state) const {
       return kDirtyRasterizer | (state == D3DRS_SHADEMODE ? kDirtyProgram : 0u);
     case D3DRS_SCISSORTESTENABLE:
       return kDirtyScissor;
-    case D3DRS_TEXTUREFACTOR:
     case D3DRS_ALPHAREF:
     case D3DRS_FOGCOLOR:
     case D3DRS_FOGSTART:
@@ -192,6 +193,8 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatr
     recording_->Mask().Transforms.set(State);
     return D3D_OK;
   }
+  // The renderer sets its identity transforms before many draws; an unchanged matrix changes nothing.
+  if (std::memcmp(&state_.Transforms[State], pMatrix, sizeof(D3DMATRIX)) == 0) return D3D_OK;
   state_.Transforms[State] = *pMatrix;
   dirty_ |= kDirtyFixedConstants | kDirtyFixedVertexConstants;
   // Table fog picks its depth by the kind of projection.
@@ -221,6 +224,7 @@ HRESULT Device::SetViewport(const D3DVIEWPORT9* pViewport) {
     recording_->Mask().Viewport = true;
     return D3D_OK;
   }
+  if (std::memcmp(&state_.Viewport, pViewport, sizeof(D3DVIEWPORT9)) == 0) return D3D_OK;
   state_.Viewport = *pViewport;
   dirty_ |= kDirtyViewport | kDirtyFixedConstants;
   return D3D_OK;

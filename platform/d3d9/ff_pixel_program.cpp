@@ -244,6 +244,9 @@ VaryingSignature FFPixelInputs(const FFPixelKey& key) {
 std::string GenerateFFPixelShader(const FFPixelKey& key) {
   std::string out = "#version 330 core\n";
   out += kFixedBlockGlsl;
+  // Outside the shared block: draws change it often, and a uniform only this stage reads leaves the vertex stage's
+  // constants bound as they are.
+  out += "uniform vec4 d3d_TextureFactor;\n";
   VaryingSignature inputs = FFPixelInputs(key);
   for (int slot = 0; slot < kSlotCount; ++slot) {
     if (inputs.Components[slot]) {

@@ -3,8 +3,8 @@
 #include <cstddef>
 
 static_assert(offsetof(FixedConstants, PosFixup) == 128, "std140 layout");
-static_assert(offsetof(FixedConstants, StageConstant) == 240, "std140 layout");
-static_assert(sizeof(FixedConstants) == 240 + 3 * 8 * 16 + 16, "std140 layout");
+static_assert(offsetof(FixedConstants, StageConstant) == 224, "std140 layout");
+static_assert(sizeof(FixedConstants) == 224 + 3 * 8 * 16 + 16, "std140 layout");
 
 const char* const kFixedBlockGlsl = R"(
 layout(std140) uniform d3d_Fixed {
@@ -12,7 +12,6 @@ layout(std140) uniform d3d_Fixed {
   mat4 d3d_WorldView;
   vec4 d3d_PosFixup;
   vec4 d3d_Viewport;
-  vec4 d3d_TextureFactor;
   vec4 d3d_FogColor;
   vec4 d3d_FogParams;
   vec4 d3d_PointParams;

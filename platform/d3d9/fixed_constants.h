@@ -1,6 +1,6 @@
 #pragma once
-// The uniform block every program the device builds shares: the fixed-function pipeline's inputs and the values
-// the position fix-up needs. The C++ struct is the block's std140 memory, updated when the states it mirrors
+// The uniform block every program the device builds shares: the fixed-function pipeline's inputs (but the texture
+// factor, a uniform of each fixed-function pixel stage) and the values the position fix-up needs. The C++ struct is the block's std140 memory, updated when the states it mirrors
 // change and bound at kFixedBlockBinding.
 #include <string>
 
@@ -13,7 +13,6 @@ struct FixedConstants {
   D3DMATRIX WorldView;
   float PosFixup[4];        // x, y: clip-space shift per w (half a pixel, flip); z: 1 keeps POSITIONT z, 0 zeroes it
   float Viewport[4];        // X, Y, Width, Height, for pre-transformed vertices
-  float TextureFactor[4];
   float FogColor[4];
   float FogParams[4];       // start, end, density
   float PointParams[4];     // size, minimum, maximum

@@ -137,7 +137,7 @@ const CompiledStage& ProgramCache::UserVertexStage(const VertexShader& shader, c
   return stages.Variants.emplace(variant, std::move(stage)).first->second;
 }
 
-const LinkedProgram& ProgramCache::Link(const CompiledStage& vertex, const CompiledStage& pixel) {
+LinkedProgram& ProgramCache::Link(const CompiledStage& vertex, const CompiledStage& pixel) {
   auto cacheKey = std::make_pair(vertex.Shader, pixel.Shader);
   auto found = programs_.find(cacheKey);
   if (found != programs_.end()) return found->second;
@@ -181,6 +181,7 @@ const LinkedProgram& ProgramCache::Link(const CompiledStage& vertex, const Compi
       if (location >= 0) glUniform1i(location, sampler.second);
     }
   }
+  linked.TextureFactorLocation = glGetUniformLocation(program, "d3d_TextureFactor");
   return linked;
 }
 

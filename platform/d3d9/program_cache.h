@@ -27,6 +27,10 @@ struct ProgramInput {
 struct LinkedProgram {
   GLuint Name = 0; // 0: the pair failed to link
   std::vector<ProgramInput> Inputs;
+  // The pixel stage's d3d_TextureFactor uniform (-1: it reads none) and the D3DCOLOR it was last set to.
+  GLint TextureFactorLocation = -1;
+  DWORD TextureFactor = 0;
+  bool TextureFactorSet = false;
 };
 
 // A compiled stage and what the device needs to know to link it.
@@ -62,7 +66,7 @@ class ProgramCache {
   // `key.Outputs` must be the pixel stage's slot inputs.
   const CompiledStage& FixedVertexStage(const FFVertexKey& key, const CompiledStage& pixel);
   const CompiledStage& UserVertexStage(const VertexShader& shader, const CompiledStage& pixel);
-  const LinkedProgram& Link(const CompiledStage& vertex, const CompiledStage& pixel);
+  LinkedProgram& Link(const CompiledStage& vertex, const CompiledStage& pixel);
 
   // Stages compiled so far.
   uint64_t Compilations() const { return compilations_; }

@@ -1,5 +1,7 @@
 // Application shaders: ShaderCode streams, register files as uniform blocks, linking by semantic, mixing with the
 // fixed-function stages, and the position fix-up.
+#include <functional>
+
 #include "platform/d3d9/d3d9_ext.h"
 #include "platform/d3d9/shader_code.h"
 #include "tests/platform/d3d9/d3d9_test_support.h"
@@ -160,6 +162,33 @@ TEST_F(Shaders, VertexShaderConstantsMoveGeometry) {
   EXPECT_NE(pixels[7 * 8], 0u);
 }
 
+TEST_F(Shaders, ConstantsSetToTheValuesTheyHoldAreNotUploadedAgain) {
+  SetBasics();
+  device_->SetVertexShader(Vertex(VertexCode()));
+  device_->SetPixelShader(Pixel(PixelCode()));
+  const float tint[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+  const BOOL on[2] = {TRUE, FALSE};
+  device_->SetPixelShaderConstantF(0, tint, 1);
+  device_->SetPixelShaderConstantB(0, on, 2);
+  DrawTopHalf();
+  auto drawCalls = [&](const std::function<void()>& set) {
+    const uint64_t before = D3D9GLCallCount(device_);
+    set();
+    DrawTopHalf();
+    return D3D9GLCallCount(device_) - before;
+  };
+  const uint64_t plain = drawCalls([] {});
+  EXPECT_EQ(drawCalls([&] {
+              device_->SetPixelShaderConstantF(0, tint, 1);
+              device_->SetPixelShaderConstantB(0, on, 2);
+            }),
+            plain)
+      << "nothing to upload";
+  const BOOL both[2] = {TRUE, TRUE};
+  EXPECT_EQ(drawCalls([&] { device_->SetPixelShaderConstantB(0, both, 2); }), plain + 1)
+      << "the pixel registers' upload";
+}
+
 TEST_F(Shaders, ConstantsSetOnceSurviveTheUniformRingWrapping) {
   SetBasics();
   device_->SetVertexShader(Vertex(VertexCode()));
@@ -169,8 +198,9 @@ TEST_F(Shaders, ConstantsSetOnceSurviveTheUniformRingWrapping) {
   DrawTopHalf();
   // Each draw uploads the vertex registers again, well over the ring's 4 MiB in all; the pixel registers and
   // the device's own block (the position fix-up) are uploaded only before the first draw.
-  const float scale[4] = {1, 1, 0, 0};
+  // Unchanged registers are not uploaded again, so the unused w alternates.
   for (int i = 0; i < 2000; ++i) {
+    const float scale[4] = {1, 1, 0, static_cast<float>(i % 2)};
     device_->SetVertexShaderConstantF(0, scale, 1);
     DrawTopHalf();
   }

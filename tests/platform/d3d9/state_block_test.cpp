@@ -149,13 +149,29 @@ TEST_F(StateBlocks, RepeatedDrawsMakeNoRedundantGLCalls) {
   device_->SetStreamSource(0, buffer, 0, sizeof(ScreenVertex));
   device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
   uint64_t before = D3D9GLCallCount(device_);
-  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW); // same value as before: nothing to do
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW); // same values as before: nothing to do
+  D3DMATRIX world;
+  device_->GetTransform(D3DTS_WORLD, &world);
+  device_->SetTransform(D3DTS_WORLD, &world);
+  device_->SetTransform(D3DTS_PROJECTION, &world); // the identity, as it was
+  D3DVIEWPORT9 viewport;
+  device_->GetViewport(&viewport);
+  device_->SetViewport(&viewport);
   device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
   EXPECT_EQ(D3D9GLCallCount(device_) - before, 1u) << "only the draw itself";
-  before = D3D9GLCallCount(device_);
-  device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF00FF00);
+  // GL calls of a draw after one render state is set.
+  auto drawAfter = [&](D3DRENDERSTATETYPE state, DWORD value) {
+    const uint64_t start = D3D9GLCallCount(device_);
+    device_->SetRenderState(state, value);
+    device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    return D3D9GLCallCount(device_) - start;
+  };
+  EXPECT_EQ(drawAfter(D3DRS_ALPHAREF, 0x40), 2u) << "the constants upload and the draw";
+  EXPECT_EQ(drawAfter(D3DRS_TEXTUREFACTOR, 0xFF00FF00), 1u) << "no stage reads the texture factor: only the draw";
+  device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
   device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
-  EXPECT_EQ(D3D9GLCallCount(device_) - before, 2u) << "the constants upload and the draw";
+  EXPECT_EQ(drawAfter(D3DRS_TEXTUREFACTOR, 0xFF0000FF), 2u) << "the factor's upload and the draw";
+  EXPECT_EQ(drawAfter(D3DRS_TEXTUREFACTOR, 0xFF0000FF), 1u) << "the same factor again: only the draw";
   device_->SetStreamSource(0, nullptr, 0, 0);
   buffer->Release();
 }

@@ -65,6 +65,30 @@ TEST_F(TextureStages, EveryColorOpOverDiffuseTextureAndFactor) {
   }
 }
 
+// Each program keeps the texture factor it was last given; switching between two that read it, with the factor
+// changing while the other is in use, must still draw each with the current factor.
+TEST_F(TextureStages, TheTextureFactorFollowsTheDeviceAcrossProgramSwitches) {
+  device_->SetTexture(0, MakeTexture(1, 1, {0xFFFFFFFF}));
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+  const struct {
+    DWORD Op;
+    D3DCOLOR Factor;
+    DWORD Expected; // RGB over a white texel
+  } draws[] = {
+      {D3DTOP_MODULATE, 0xFF204060, 0x204060},   {D3DTOP_SELECTARG2, 0xFF00FF00, 0x00FF00},
+      {D3DTOP_MODULATE, 0xFF00FF00, 0x00FF00},   {D3DTOP_SELECTARG2, 0xFF123456, 0x123456},
+      {D3DTOP_MODULATE, 0xFF123456, 0x123456},   {D3DTOP_MODULATE, 0xFF654321, 0x654321},
+      {D3DTOP_SELECTARG2, 0xFF654321, 0x654321},
+  };
+  for (const auto& draw : draws) {
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, draw.Op);
+    device_->SetRenderState(D3DRS_TEXTUREFACTOR, draw.Factor);
+    DrawFullQuad(0xFFFFFFFF);
+    EXPECT_EQ(CentrePixel() & 0xFFFFFF, draw.Expected) << std::hex << draw.Op << " " << draw.Factor;
+  }
+}
+
 // Cases with their own stage set-up, on an A8R8G8B8 target so that alpha can be checked too.
 struct CascadeCase {
   const char* Name;

@@ -298,6 +298,11 @@ void RecordTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei 
   AddImage(GLOp::TexImage2D, pixels, ImageBytes(g_recorder->Unpack, width, height, format, type),
            target, level, internalFormat, width, height, border, format, type);
 }
+void RecordUniform4fv(GLint location, GLsizei count, const GLfloat* values) {
+  Driver().Uniform4fv(location, count, values);
+  AddWithData(GLOp::Uniform4fv, values, static_cast<size_t>(count) * 4 * sizeof(GLfloat), location, count);
+}
+
 void RecordTexParameteriv(GLenum target, GLenum name, const GLint* values) {
   Driver().TexParameteriv(target, name, values);
   const size_t count = name == GL_TEXTURE_SWIZZLE_RGBA || name == GL_TEXTURE_BORDER_COLOR ? 4 : 1;

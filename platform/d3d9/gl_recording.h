@@ -28,7 +28,7 @@
   X(DeleteTextures) X(DeleteVertexArrays) X(GenBuffers) X(GenFramebuffers) X(GenRenderbuffers) X(GenSamplers)      \
   X(GenTextures) X(GenVertexArrays) X(GetAttribLocation) X(GetUniformBlockIndex) X(GetUniformLocation)            \
   X(PixelStorei) X(ReadPixels) X(SamplerParameterfv) X(ShaderSource) X(TexImage2D) X(TexParameteriv)              \
-  X(TexSubImage2D)
+  X(TexSubImage2D) X(Uniform4fv)
 #define VEXA_RECORDED_GL_CALLS(X) VEXA_GL_CALLS_AS_CALLED(X) VEXA_GL_CALLS_WITH_DATA(X)
 
 // One operation per recorded call, and a buffer mapped for writing (or reading), recorded whole from the map to

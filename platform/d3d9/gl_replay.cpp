@@ -286,6 +286,11 @@ void GLReplay::Issue(GLOp op, const uint64_t* a, const uint8_t* data, size_t siz
       glUniform1i(location != uniformLocations_.end() ? location->second : Int(a[0]), Int(a[1]));
       break;
     }
+    case GLOp::Uniform4fv: {
+      auto location = uniformLocations_.find({program_, Int(a[0])});
+      glUniform4fv(location != uniformLocations_.end() ? location->second : Int(a[0]), Int(a[1]), floats);
+      break;
+    }
     case GLOp::UniformBlockBinding: {
       auto index = blockIndices_.find({Uint(a[0]), static_cast<int64_t>(a[1])});
       glUniformBlockBinding(Name(kProgram, a[0]),

@@ -127,6 +127,16 @@ TEST(ImageDecode, AnEmptyDataChunkDecodesAsThePictureWithoutIt) {
   EXPECT_EQ(padded.Surfaces, plain.Surfaces);
 }
 
+// The header of an image file with its width and height (bytes long each, at the given offsets) set to 8192,
+// followed by 16 bytes of data.
+std::vector<BYTE> ClaimHuge(std::vector<BYTE> file, size_t headerBytes, size_t widthAt, size_t heightAt, int bytes,
+                            bool bigEndian) {
+  file.resize(headerBytes + 16);
+  for (size_t at : {widthAt, heightAt})
+    for (int i = 0; i < bytes; ++i) file[at + (bigEndian ? bytes - 1 - i : i)] = (BYTE)(8192 >> (8 * i));
+  return file;
+}
+
 TEST(ImageDecode, BrokenFilesAreInvalidData) {
   const std::vector<BYTE> png = WritePng(3, 2, 4, kRgba);
   const std::vector<BYTE> bmp = WriteBmp(3, 2, 3, Channels(kRgba, {0, 1, 2}));
@@ -141,12 +151,15 @@ TEST(ImageDecode, BrokenFilesAreInvalidData) {
   for (int offset : {16, 20}) {
     hugePng[offset] = 0, hugePng[offset + 1] = 0x01, hugePng[offset + 2] = 0x86, hugePng[offset + 3] = 0xa0;
   }
-
   struct Case {
     std::string name;
     std::vector<BYTE> file;
   };
   const std::vector<Case> cases = {
+      // stb_image reads what is missing as zeros: these took a whole decode of nothing (seconds) to refuse.
+      {"BMP header of 8192 x 8192 over 16 bytes", ClaimHuge(bmp, 54, 18, 22, 4, false)},
+      {"TGA header of 8192 x 8192 over 16 bytes", ClaimHuge(tga, 18, 12, 14, 2, false)},
+      {"PSD header of 8192 x 8192 over 16 bytes", ClaimHuge(kPsd, 26, 18, 14, 4, true)},
       {"PNG cut short", std::vector<BYTE>(png.begin(), png.begin() + png.size() / 2)},
       {"BMP cut short", std::vector<BYTE>(bmp.begin(), bmp.end() - 4)},
       {"TGA cut short", std::vector<BYTE>(tga.begin(), tga.end() - 4)},

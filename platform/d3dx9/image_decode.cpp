@@ -92,9 +92,10 @@ HRESULT ReadStbInfo(const BYTE* data, UINT size, D3DXIMAGE_INFO* info, int* chan
 uint32_t Little16(const BYTE* at) { return (uint32_t)at[0] | (uint32_t)at[1] << 8; }
 uint32_t Big16(const BYTE* at) { return (uint32_t)at[0] << 8 | at[1]; }
 
-// The fewest bytes in which a BMP, TGA or PSD file of its size can hold its pixels (0 for other formats).
+// The fewest bytes in which a BMP, TGA, PSD or JPEG file of its size can hold its pixels (0 for other formats).
 // stb_image reads past the end of these as zeros, so a few bytes declaring 8192 x 8192 pixels cost a whole
-// decode of nothing (seconds) before the overrun refuses them; a file shorter than its pixels is refused at once.
+// decode of nothing (seconds to minutes) before the overrun refuses them; a file shorter than its pixels is
+// refused at once.
 uint64_t SmallestPixelData(const BYTE* data, UINT size, const D3DXIMAGE_INFO& info) {
   const uint64_t width = info.Width, height = info.Height;
   switch (info.ImageFileFormat) {
@@ -114,6 +115,8 @@ uint64_t SmallestPixelData(const BYTE* data, UINT size, const D3DXIMAGE_INFO& in
       if (size < 14) return 0;
       return height * Big16(data + 12) * (2 + 2 * ((width + 127) / 128));
     }
+    case D3DXIFF_JPG: // every 8 x 8 block of the first component needs a Huffman-coded DC value: a bit at least
+      return (width + 7) / 8 * ((height + 7) / 8) / 8;
     default:
       return 0;
   }

@@ -249,7 +249,8 @@ class Parser {
           if (member.Semantic.empty()) member.Semantic = semantic;
         }
         bytes += member.Type.Bytes();
-        if (bytes > kMaxValueBytes) ErrorAt(member.Line, "struct too large (at most " + std::to_string(kMaxValueBytes) + " bytes)");
+        if (bytes > kMaxValueBytes)
+          ErrorAt(member.Line, "struct too large (at most " + std::to_string(kMaxValueBytes) + " bytes)");
         type.Members.push_back(member);
       } while (Ok && Accept(","));
       Expect(";");

@@ -40,7 +40,9 @@ void CopyRows(const DecodedImage& image, UINT face, UINT level, const D3DLOCKED_
 
 // Each surface's bytes are let go once they are on the texture, so that a large image does not lie in memory
 // beside all of the texture's own copies.
-void ReleaseSurface(DecodedImage& image, UINT face, UINT level) { std::vector<BYTE>().swap(image.Surface(face, level)); }
+void ReleaseSurface(DecodedImage& image, UINT face, UINT level) {
+  std::vector<BYTE>().swap(image.Surface(face, level));
+}
 
 HRESULT Upload(DecodedImage& image, IDirect3DTexture9* texture) {
   for (UINT level = 0; level < image.Levels; ++level) {

@@ -219,7 +219,7 @@ TEST(EffectParserTest, SyntaxErrorsNameTheirLine) {
       {"float4 f() : COLOR { return 1;\n", "t.fx(1): error: syntax error: ';' ends the file inside unbalanced brackets"},
       {"sampler s = { Texture = <t>; };\n", "expected sampler_state"},
       {"float a[0];\n", "invalid array size"},
-      // Sizes whose byte count passes 2^32 once wrapped to nothing, and the value was written through a null buffer.
+      // Sizes whose byte count passed 2^32 wrapped to nothing, and the value was written through a null buffer.
       {"float4x4 b[65536][1024];\n", "t.fx(1): error: array too large"},
       {"struct S { float4x4 m[65536]; };\nS s[65536];\n", "t.fx(2): error: array too large"},
       {"struct S { float4x4 m[65536]; float4x4 n[65536]; float4x4 o[65536]; float4x4 p[65536]; float q; };\n",

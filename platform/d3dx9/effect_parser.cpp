@@ -1,6 +1,7 @@
 #include "platform/d3dx9/effect_parser.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <set>
@@ -29,6 +30,11 @@ const ObjectTypeName* FindObjectType(const std::string& name) {
     if (EqualNoCase(name, t.Name)) return &t;
   return nullptr;
 }
+
+// Bounds on one array and one value: far beyond any shader's register file (a few hundred float4), and small
+// enough that a declaration can neither ask for gigabytes nor overflow the 32-bit sizes of EffectType.
+constexpr uint64_t kMaxArrayElements = 65536;
+constexpr uint64_t kMaxValueBytes = 16u << 20;
 
 bool IsSampler(D3DXPARAMETER_TYPE t) { return t >= D3DXPT_SAMPLER && t <= D3DXPT_SAMPLERCUBE; }
 bool IsShader(D3DXPARAMETER_TYPE t) { return t == D3DXPT_VERTEXSHADER || t == D3DXPT_PIXELSHADER; }
@@ -210,7 +216,7 @@ class Parser {
     do {
       std::string name = Identifier("a type name");
       EffectType named = type;
-      named.Elements = ArrayDimensions();
+      named.Elements = ArrayDimensions(type);
       if (Ok) NamedTypes[name] = named;
     } while (Ok && Accept(","));
     Expect(";");
@@ -221,6 +227,7 @@ class Parser {
     type.Class = D3DXPC_STRUCT;
     type.Type = D3DXPT_VOID;
     type.StructName = name;
+    uint64_t bytes = 0;
     Expect("{");
     while (Ok && !Accept("}")) {
       bool rowMajor = PackRowMajor, columnMajor = false;
@@ -235,12 +242,15 @@ class Parser {
         member.Line = Peek().Line;
         member.Name = Identifier("a member name");
         member.Type = memberType;
-        member.Type.Elements = ArrayDimensions();
+        member.Type.Elements = ArrayDimensions(memberType);
         while (Ok && Accept(":")) {
           std::string semantic = Identifier("a semantic");
           if (Is("(")) SkipGroup();
           if (member.Semantic.empty()) member.Semantic = semantic;
         }
+        bytes += member.Type.Bytes();
+        if (bytes > kMaxValueBytes)
+          ErrorAt(member.Line, "struct too large (at most " + std::to_string(kMaxValueBytes) + " bytes)");
         type.Members.push_back(member);
       } while (Ok && Accept(","));
       Expect(";");
@@ -322,8 +332,9 @@ class Parser {
     return type;
   }
 
-  UINT ArrayDimensions() {
-    UINT elements = 0;
+  // The dimensions after a name, as one element count (0: not an array), for elements of the given type.
+  UINT ArrayDimensions(const EffectType& element) {
+    uint64_t elements = 0;
     while (Ok && Is("[")) {
       int line = Peek().Line;
       ++At;
@@ -335,14 +346,19 @@ class Parser {
       std::string error;
       std::vector<double> value;
       if (!ParseExpression(Tokens, At, size, error) || !EvaluateExpression(size, Lookup(), value, error) ||
-          value.empty() || value[0] < 1 || value[0] > 65536) {
+          value.empty() || value[0] < 1 || value[0] > kMaxArrayElements) {
         ErrorAt(line, "invalid array size" + (error.empty() ? "" : ": " + error));
         return 0;
       }
-      elements = (elements ? elements : 1) * static_cast<UINT>(value[0]);
+      elements = (elements ? elements : 1) * static_cast<uint64_t>(value[0]);
+      if (elements > kMaxArrayElements || elements * element.ElementBytes() > kMaxValueBytes) {
+        ErrorAt(line, "array too large (at most " + std::to_string(kMaxArrayElements) + " elements of at most " +
+                          std::to_string(kMaxValueBytes) + " bytes in all)");
+        return 0;
+      }
       Expect("]");
     }
-    return elements;
+    return static_cast<UINT>(elements);
   }
 
   ExpressionLookup Lookup() const {
@@ -449,7 +465,7 @@ class Parser {
     Declarator d;
     d.Line = Peek().Line;
     d.Name = Identifier("a name");
-    d.Elements = ArrayDimensions();
+    d.Elements = ArrayDimensions(type);
     d.AfterName = Tokens[At - 1].Offset + Tokens[At - 1].Text.size();
     while (Ok && Is(":")) {
       size_t colon = At++;
@@ -595,7 +611,7 @@ class Parser {
       a.Line = Peek().Line;
       a.Type = TypeName(false);
       a.Name = Identifier("an annotation name");
-      a.Type.Elements = ArrayDimensions();
+      a.Type.Elements = ArrayDimensions(a.Type);
       if (!Ok || !Expect("=")) break;
       Declarator d;
       d.Name = a.Name;

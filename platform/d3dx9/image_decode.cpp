@@ -89,6 +89,39 @@ HRESULT ReadStbInfo(const BYTE* data, UINT size, D3DXIMAGE_INFO* info, int* chan
   return D3D_OK;
 }
 
+uint32_t Little16(const BYTE* at) { return (uint32_t)at[0] | (uint32_t)at[1] << 8; }
+uint32_t Big16(const BYTE* at) { return (uint32_t)at[0] << 8 | at[1]; }
+
+// The fewest bytes in which a BMP, TGA, PSD or JPEG file of its size can hold its pixels (0 for other formats).
+// stb_image reads past the end of these as zeros, so a few bytes declaring 8192 x 8192 pixels cost a whole
+// decode of nothing (seconds to minutes) before the overrun refuses them; a file shorter than its pixels is
+// refused at once.
+uint64_t SmallestPixelData(const BYTE* data, UINT size, const D3DXIMAGE_INFO& info) {
+  const uint64_t width = info.Width, height = info.Height;
+  switch (info.ImageFileFormat) {
+    case D3DXIFF_BMP: { // uncompressed rows padded to 4 bytes (stb_image reads no RLE bitmaps)
+      if (size < 30) return 0;
+      const uint32_t bits = Little16(data + (Little16(data + 14) == 12 ? 24 : 28)); // OS/2 or Windows header
+      return (width * bits + 31) / 32 * 4 * height;
+    }
+    case D3DXIFF_TGA: { // raw, or run-length packets of at most 128 pixels with a header byte each
+      if (size < 18) return 0;
+      const uint64_t pixelBytes = (data[16] + 7) / 8;
+      if (data[2] >= 1 && data[2] <= 3) return width * height * pixelBytes;
+      if (data[2] >= 9 && data[2] <= 11) return (width * height + 127) / 128 * (1 + pixelBytes);
+      return 0;
+    }
+    case D3DXIFF_PSD: { // at the least, run-length rows: a 2-byte count and 2 bytes per 128 pixels, per channel
+      if (size < 14) return 0;
+      return height * Big16(data + 12) * (2 + 2 * ((width + 127) / 128));
+    }
+    case D3DXIFF_JPG: // every 8 x 8 block of the first component needs a Huffman-coded DC value: a bit at least
+      return (width + 7) / 8 * ((height + 7) / 8) / 8;
+    default:
+      return 0;
+  }
+}
+
 // stb_image gives R, G, B, A bytes; Direct3D's A8R8G8B8 wants B, G, R, A.
 void SwapRedAndBlue(BYTE* texels, size_t count) {
   for (size_t i = 0; i < count; ++i) std::swap(texels[4 * i], texels[4 * i + 2]);
@@ -98,6 +131,7 @@ HRESULT DecodeWithStb(const BYTE* data, UINT size, DecodedImage* image) {
   int channels = 0;
   const HRESULT hr = ReadStbInfo(data, size, &image->Info, &channels);
   if (FAILED(hr)) return hr;
+  if (size < SmallestPixelData(data, size, image->Info)) return D3DXERR_INVALIDDATA;
 
   MemoryReader reader{data, size};
   const stbi_io_callbacks callbacks = {&MemoryReader::Read, &MemoryReader::Skip, &MemoryReader::AtEnd};

@@ -38,26 +38,35 @@ void CopyRows(const DecodedImage& image, UINT face, UINT level, const D3DLOCKED_
   }
 }
 
-HRESULT Upload(const DecodedImage& image, IDirect3DTexture9* texture) {
+// Each surface's bytes are let go once they are on the texture, so that a large image does not lie in memory
+// beside all of the texture's own copies.
+void ReleaseSurface(DecodedImage& image, UINT face, UINT level) {
+  std::vector<BYTE>().swap(image.Surface(face, level));
+}
+
+HRESULT Upload(DecodedImage& image, IDirect3DTexture9* texture) {
   for (UINT level = 0; level < image.Levels; ++level) {
     D3DLOCKED_RECT locked;
     const HRESULT hr = texture->LockRect(level, &locked, nullptr, 0);
     if (FAILED(hr)) return hr;
     CopyRows(image, 0, level, locked);
     texture->UnlockRect(level);
+    ReleaseSurface(image, 0, level);
   }
   return D3D_OK;
 }
 
-HRESULT Upload(const DecodedImage& image, IDirect3DCubeTexture9* texture) {
-  for (UINT face = 0; face < image.Faces; ++face) {
-    for (UINT level = 0; level < image.Levels; ++level) {
+// A cube map fills each face from its own; a square image fills all six from its one.
+HRESULT Upload(DecodedImage& image, IDirect3DCubeTexture9* texture) {
+  for (UINT level = 0; level < image.Levels; ++level) {
+    for (UINT face = 0; face < 6; ++face) {
       D3DLOCKED_RECT locked;
       const HRESULT hr = texture->LockRect((D3DCUBEMAP_FACES)face, level, &locked, nullptr, 0);
       if (FAILED(hr)) return hr;
-      CopyRows(image, face, level, locked);
+      CopyRows(image, image.Faces == 6 ? face : 0, level, locked);
       texture->UnlockRect((D3DCUBEMAP_FACES)face, level);
     }
+    for (UINT face = 0; face < image.Faces; ++face) ReleaseSurface(image, face, level);
   }
   return D3D_OK;
 }
@@ -73,7 +82,8 @@ HRESULT CreateTexture(IDirect3DDevice9* device, const DecodedImage& image, IDire
 }
 
 // Decodes the file into the faces and levels of the texture to make: a 2D texture takes the first face of
-// a cube map (its +X face); a cube texture takes the six faces of a cube map, or a square image six times.
+// a cube map (its +X face); a cube texture takes the six faces of a cube map, or a square image (one face that
+// the upload repeats).
 HRESULT PrepareImage(const void* data, UINT size, bool cube, DecodedImage* image) {
   const HRESULT hr = DecodeImage(data, size, image);
   if (FAILED(hr)) return hr;
@@ -83,11 +93,6 @@ HRESULT PrepareImage(const void* data, UINT size, bool cube, DecodedImage* image
     image->Faces = 1;
   }
   CompleteMipChain(image);
-  if (cube && image->Faces == 1) {
-    const std::vector<std::vector<BYTE>> face = image->Surfaces;
-    for (int copy = 1; copy < 6; ++copy) image->Surfaces.insert(image->Surfaces.end(), face.begin(), face.end());
-    image->Faces = 6;
-  }
   return D3D_OK;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -15,16 +16,23 @@
 namespace {
 
 // The show folder: the input is written as Layouts/fuzz.xml, and again as effects/list.nil for an FXImage
-// that names it (an image list is read with the same file reader).
+// that names it (an image list is read with the same file reader). It lies in memory (/dev/shm) where there is
+// such a file system: writing two files to a disk for every input took most of the harness's time.
+// Kept for the whole run (never destroyed, so that the clean-up at exit can still read it).
 const std::string& ShowFolder() {
-  static const std::string folder = [] {
-    char name[] = "/tmp/vexa_fuzz_layout_XXXXXX";
-    const std::string made = mkdtemp(name) ? name : "/tmp";
-    std::filesystem::create_directories(made + "/Layouts");
-    std::filesystem::create_directories(made + "/effects");
-    return made;
+  static const std::string* const folder = [] {
+    const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    std::string name = base + "/vexa_fuzz_layout_XXXXXX";
+    if (!mkdtemp(name.data())) return new std::string(base);
+    std::filesystem::create_directories(name + "/Layouts");
+    std::filesystem::create_directories(name + "/effects");
+    std::atexit([] { // the folder goes with the run; a crash leaves it
+      std::error_code error;
+      std::filesystem::remove_all(ShowFolder(), error);
+    });
+    return new std::string(name);
   }();
-  return folder;
+  return *folder;
 }
 
 void Write(const std::string& path, const uint8_t* data, size_t size) {

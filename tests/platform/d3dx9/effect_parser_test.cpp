@@ -219,6 +219,12 @@ TEST(EffectParserTest, SyntaxErrorsNameTheirLine) {
       {"float4 f() : COLOR { return 1;\n", "t.fx(1): error: syntax error: ';' ends the file inside unbalanced brackets"},
       {"sampler s = { Texture = <t>; };\n", "expected sampler_state"},
       {"float a[0];\n", "invalid array size"},
+      // Sizes whose byte count passed 2^32 wrapped to nothing, and the value was written through a null buffer.
+      {"float4x4 b[65536][1024];\n", "t.fx(1): error: array too large"},
+      {"struct S { float4x4 m[65536]; };\nS s[65536];\n", "t.fx(2): error: array too large"},
+      {"struct S { float4x4 m[65536]; float4x4 n[65536]; float4x4 o[65536]; float4x4 p[65536]; float q; };\n",
+       "struct too large"},
+      {"string s[4096][4096];\n", "array too large"},
       {"SamplerState s;\n", "Direct3D 10"},
       {"float deep = " + std::string(50000, '(') + "1" + std::string(50000, ')') + ";\n", "nested too deeply"},
       {"float chain = " + [] {
@@ -233,6 +239,17 @@ TEST(EffectParserTest, SyntaxErrorsNameTheirLine) {
     EXPECT_FALSE(p.Ok) << c.Source;
     EXPECT_NE(p.Messages.find(c.Message), std::string::npos) << c.Source << "\n" << p.Messages;
   }
+}
+
+TEST(EffectParserTest, ArraysUpToTheBoundsKeepTheirValues) {
+  Parsed p = Parse("float4 a[256][256] = {1, 2, 3, 4};\nfloat4x4 m[65536];\n");
+  ASSERT_TRUE(p.Ok) << p.Messages;
+  ASSERT_EQ(p.Model.Parameters.size(), 2u);
+  EXPECT_EQ(p.Model.Parameters[0].Type.Elements, 65536u);
+  EXPECT_EQ(p.Model.Parameters[0].Data.size(), 1u << 20);
+  EXPECT_EQ(FloatAt(p.Model.Parameters[0], 3), 4.0f);
+  EXPECT_EQ(FloatAt(p.Model.Parameters[0], 4), 0.0f);
+  EXPECT_EQ(p.Model.Parameters[1].Data.size(), 4u << 20);
 }
 
 TEST(EffectParserTest, EveryTruncationOfAnEffectFailsCleanly) {

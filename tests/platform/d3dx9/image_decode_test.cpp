@@ -127,6 +127,23 @@ TEST(ImageDecode, AnEmptyDataChunkDecodesAsThePictureWithoutIt) {
   EXPECT_EQ(padded.Surfaces, plain.Surfaces);
 }
 
+// The header of an image file with its width and height (bytes long each, at the given offsets) set to 8192,
+// followed by 16 bytes of data.
+std::vector<BYTE> ClaimHuge(std::vector<BYTE> file, size_t headerBytes, size_t widthAt, size_t heightAt, int bytes,
+                            bool bigEndian) {
+  file.resize(headerBytes + 16);
+  for (size_t at : {widthAt, heightAt})
+    for (int i = 0; i < bytes; ++i) file[at + (bigEndian ? bytes - 1 - i : i)] = (BYTE)(8192 >> (8 * i));
+  return file;
+}
+
+// Where the JPEG marker FF code starts.
+size_t FindMarker(const std::vector<BYTE>& file, BYTE code) {
+  for (size_t i = 0; i + 1 < file.size(); ++i)
+    if (file[i] == 0xff && file[i + 1] == code) return i;
+  return file.size();
+}
+
 TEST(ImageDecode, BrokenFilesAreInvalidData) {
   const std::vector<BYTE> png = WritePng(3, 2, 4, kRgba);
   const std::vector<BYTE> bmp = WriteBmp(3, 2, 3, Channels(kRgba, {0, 1, 2}));
@@ -141,12 +158,20 @@ TEST(ImageDecode, BrokenFilesAreInvalidData) {
   for (int offset : {16, 20}) {
     hugePng[offset] = 0, hugePng[offset + 1] = 0x01, hugePng[offset + 2] = 0x86, hugePng[offset + 3] = 0xa0;
   }
-
+  std::vector<BYTE> hugeJpg = WriteJpg(16, 16, 3, std::vector<BYTE>(16 * 16 * 3, 100));
+  const size_t frame = FindMarker(hugeJpg, 0xc0), scan = FindMarker(hugeJpg, 0xda);
+  for (size_t at : {frame + 5, frame + 7}) hugeJpg[at] = 0x20, hugeJpg[at + 1] = 0; // 8192, big-endian
+  hugeJpg.resize(scan + 2 + (hugeJpg[scan + 2] << 8 | hugeJpg[scan + 3]) + 8);
   struct Case {
     std::string name;
     std::vector<BYTE> file;
   };
   const std::vector<Case> cases = {
+      // stb_image reads what is missing as zeros: these took a whole decode of nothing (seconds) to refuse.
+      {"BMP header of 8192 x 8192 over 16 bytes", ClaimHuge(bmp, 54, 18, 22, 4, false)},
+      {"TGA header of 8192 x 8192 over 16 bytes", ClaimHuge(tga, 18, 12, 14, 2, false)},
+      {"PSD header of 8192 x 8192 over 16 bytes", ClaimHuge(kPsd, 26, 18, 14, 4, true)},
+      {"JPEG of 8192 x 8192 cut after its headers", hugeJpg},
       {"PNG cut short", std::vector<BYTE>(png.begin(), png.begin() + png.size() / 2)},
       {"BMP cut short", std::vector<BYTE>(bmp.begin(), bmp.end() - 4)},
       {"TGA cut short", std::vector<BYTE>(tga.begin(), tga.end() - 4)},

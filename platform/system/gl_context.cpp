@@ -3,8 +3,11 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
+#include <string_view>
 
 #include "platform/system/window.h"
 
@@ -60,7 +63,27 @@ EGLDisplay OpenSurfacelessDisplay() {
   return eglGetDisplay(EGL_DEFAULT_DISPLAY);
 }
 
+// Mesa unloads its driver when the last EGL display is terminated and loads and initialises it again for the
+// next one. Keeping it loaded for the life of the process spares that reload when a device is made again, and
+// keeps the driver's code mapped until exit, where leak reports name it.
+void KeepDriverLoaded() {
+  for (const std::string& path : LoadedMesaDrivers()) dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 } // namespace
+
+std::vector<std::string> LoadedMesaDrivers() {
+  std::vector<std::string> drivers;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* found) {
+        std::string_view path = info->dlpi_name, suffix = "_dri.so";
+        if (path.size() > suffix.size() && path.substr(path.size() - suffix.size()) == suffix)
+          static_cast<std::vector<std::string>*>(found)->emplace_back(path);
+        return 0;
+      },
+      &drivers);
+  return drivers;
+}
 
 std::unique_ptr<GLContext> GLContext::CreateHeadless() {
   EGLDisplay display = OpenSurfacelessDisplay();
@@ -68,6 +91,7 @@ std::unique_ptr<GLContext> GLContext::CreateHeadless() {
     std::fprintf(stderr, "EGL: no display for headless rendering (error 0x%x)\n", eglGetError());
     return nullptr;
   }
+  KeepDriverLoaded();
   if (!eglBindAPI(EGL_OPENGL_API)) {
     std::fprintf(stderr, "EGL: desktop OpenGL is not available (error 0x%x)\n", eglGetError());
     eglTerminate(display);

@@ -1,6 +1,8 @@
 #pragma once
 // An OpenGL 3.3 core context: on a window of ours, or headless (EGL surfaceless, Mesa llvmpipe without a GPU).
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/system/win_types.h"
 
@@ -20,3 +22,7 @@ class GLContext {
   // The entry point of an OpenGL function by name (null when there is none), independent of any loader.
   virtual void* ProcAddress(const char* name) const = 0;
 };
+
+// The paths of the Mesa drivers (".../dri/NAME_dri.so") mapped into the process now. A headless context keeps
+// the ones it loads mapped until the process ends.
+std::vector<std::string> LoadedMesaDrivers();

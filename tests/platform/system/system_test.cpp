@@ -106,3 +106,12 @@ TEST(GLContext, HeadlessContextRendersIntoAFramebuffer) {
   glDeleteFramebuffers(1, &framebuffer);
   glDeleteTextures(1, &texture);
 }
+
+TEST(GLContext, TheDriverStaysLoadedAfterTheLastHeadlessContextEnds) {
+  std::unique_ptr<GLContext> gl = GLContext::CreateHeadless();
+  ASSERT_NE(gl, nullptr);
+  std::vector<std::string> whileOpen = LoadedMesaDrivers();
+  if (whileOpen.empty()) GTEST_SKIP() << "the EGL implementation here does not use a Mesa driver";
+  gl.reset();
+  EXPECT_EQ(LoadedMesaDrivers(), whileOpen);
+}

@@ -32,8 +32,13 @@ function(vexa_test name prefix)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   vexa_warnings(${name})
+  if(VEXA_SANITIZER_ENVIRONMENT)
+    # The discovered tests' properties are written out element by element, so a list of variables cannot be one
+    # ENVIRONMENT value; each test runs through `env` with the sanitizers' options instead (also when listed).
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${VEXA_SANITIZER_ENVIRONMENT}")
+  endif()
   gtest_discover_tests(${name} TEST_PREFIX "${prefix}" WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                        DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;${VEXA_SANITIZER_ENVIRONMENT}"
+                       PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy"
                                   ENVIRONMENT_MODIFICATION "VEXA_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}")
 endfunction()

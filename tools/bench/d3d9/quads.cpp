@@ -243,7 +243,12 @@ class Device : public Side {
     device_->EndScene();
   }
 
-  void Finish() override { device_->GetRenderTargetData(target_, readBack_); }
+  // The read-back is deferred until the copy is locked, so lock it to wait as glReadPixels does on the raw side.
+  void Finish() override {
+    device_->GetRenderTargetData(target_, readBack_);
+    D3DLOCKED_RECT locked;
+    if (SUCCEEDED(readBack_->LockRect(&locked, nullptr, D3DLOCK_READONLY))) readBack_->UnlockRect();
+  }
 
  private:
   IDirect3D9* d3d_ = nullptr;

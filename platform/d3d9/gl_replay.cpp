@@ -91,6 +91,11 @@ GLFrameState::Objects GLReplay::LiveObjects() const {
   return objects;
 }
 
+GLint GLReplay::UniformLocation(GLint recorded) const {
+  auto location = uniformLocations_.find({program_, recorded});
+  return location != uniformLocations_.end() ? location->second : recorded;
+}
+
 GLuint GLReplay::Name(Kind kind, uint64_t recorded) const {
   const std::vector<GLuint>& names = names_[kind];
   return recorded < names.size() ? names[recorded] : 0;
@@ -281,16 +286,8 @@ void GLReplay::Issue(GLOp op, const uint64_t* a, const uint8_t* data, size_t siz
       glTexSubImage2D(Uint(a[0]), Int(a[1]), Int(a[2]), Int(a[3]), Int(a[4]), Int(a[5]), Uint(a[6]), Uint(a[7]),
                       Pixels(data, a[8]));
       break;
-    case GLOp::Uniform1i: {
-      auto location = uniformLocations_.find({program_, Int(a[0])});
-      glUniform1i(location != uniformLocations_.end() ? location->second : Int(a[0]), Int(a[1]));
-      break;
-    }
-    case GLOp::Uniform4fv: {
-      auto location = uniformLocations_.find({program_, Int(a[0])});
-      glUniform4fv(location != uniformLocations_.end() ? location->second : Int(a[0]), Int(a[1]), floats);
-      break;
-    }
+    case GLOp::Uniform1i: glUniform1i(UniformLocation(Int(a[0])), Int(a[1])); break;
+    case GLOp::Uniform4fv: glUniform4fv(UniformLocation(Int(a[0])), Int(a[1]), floats); break;
     case GLOp::UniformBlockBinding: {
       auto index = blockIndices_.find({Uint(a[0]), static_cast<int64_t>(a[1])});
       glUniformBlockBinding(Name(kProgram, a[0]),

@@ -50,6 +50,8 @@ class GLReplay {
   void Generate(Kind kind, GLsizei n, const uint8_t* recorded, bool frame);
   void Delete(Kind kind, GLsizei n, const uint8_t* recorded);
   void MapName(Kind kind, uint64_t recorded, GLuint name);
+  // The replay's location of a uniform the program in use had at `recorded` when it was recorded.
+  GLint UniformLocation(GLint recorded) const;
   GLFrameState::Objects LiveObjects() const;
 
   std::unique_ptr<GLRecording> recording_;

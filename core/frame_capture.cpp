@@ -8,6 +8,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -42,6 +43,15 @@ TReadBack ReadBacks[2];
 int NextReadBack = 0;
 D3DSURFACE_DESC CopyDesc{};
 std::string CaptureTarget; // the folder or video the filled copies are written to
+
+// A locked copy is written out on a thread of its own while the next frame is drawn: the encoder or the PNG
+// compressor then runs beside the renderer instead of after it. One write at a time; the copy stays locked until
+// it ends. The write logs nothing itself: it returns what failed, and the show's thread logs it.
+struct TWriteFailure {
+  std::string What, Path; // What empty: written
+};
+std::future<TWriteFailure> PendingWrite;
+TReadBack* Writing = nullptr;
 
 bool Fail(const char* what, const char* path) {
   if (!FailureLogged) LogPrint("ERR: Can't capture frame %s: %s\n", path, what);
@@ -87,51 +97,55 @@ void QueueMusic(float showTime) {
   Video.QueueSound(MusicSamples.data(), MusicSamples.size());
 }
 
-// The locked frame as the next frame of the video, with the music under it: 32-bit rows as they are in memory,
-// without a copy.
-bool WriteVideoFrame(const D3DLOCKED_RECT& locked, int width, int height, float showTime, const char* path) {
-  if (!Video.IsOpen() && !OpenVideo(path, width, height)) return false;
-  QueueMusic(showTime);
-  const size_t row = static_cast<size_t>(width) * 4;
-  const uint8_t* pixels = static_cast<const uint8_t*>(locked.pBits);
-  if (static_cast<size_t>(locked.Pitch) == row) return Video.Write(pixels, row * static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y)
-    if (!Video.Write(pixels + static_cast<ptrdiff_t>(y) * locked.Pitch, row)) return false;
-  return true;
-}
-
-bool WritePng(const D3DLOCKED_RECT& locked, int width, int height, const char* dir, int64_t index) {
+TWriteFailure WritePng(const D3DLOCKED_RECT& locked, int width, int height, const std::string& dir, int64_t index) {
   char path[4096];
-  std::snprintf(path, sizeof path, "%s/frame_%06" PRId64 ".png", dir, index);
+  std::snprintf(path, sizeof path, "%s/frame_%06" PRId64 ".png", dir.c_str(), index);
   std::error_code error;
   std::filesystem::create_directories(dir, error);
   ToRGB(locked, width, height, FrameRGB);
-  return stbi_write_png(path, width, height, 3, FrameRGB.data(), width * 3) != 0 ||
-         Fail("the file could not be written", path);
+  if (stbi_write_png(path, width, height, 3, FrameRGB.data(), width * 3) != 0) return {};
+  return {"the file could not be written", path};
 }
 
-// Writes out a filled copy (waiting for its read-back) and empties it.
+// Waits for the write under way, logs its failure and unlocks its copy.
+bool FinishWriting() {
+  if (!Writing) return true;
+  const TWriteFailure failure = PendingWrite.get();
+  Writing->Copy->UnlockRect();
+  Writing = nullptr;
+  return failure.What.empty() || Fail(failure.What.c_str(), failure.Path.c_str());
+}
+
+// Starts writing out a filled copy (after its read-back has landed) and empties it.
 bool WriteOut(TReadBack& readBack) {
   if (!readBack.Filled) return true;
   readBack.Filled = false;
   const char* target = CaptureTarget.c_str();
   const bool video = CVideoCapture::IsVideoName(CaptureTarget);
   if (video && FailureLogged) return false;
+  const int width = static_cast<int>(CopyDesc.Width), height = static_cast<int>(CopyDesc.Height);
+  if (video && !Video.IsOpen() && !OpenVideo(target, width, height)) return false;
   D3DLOCKED_RECT locked;
   if (FAILED(readBack.Copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
     return Fail("the back buffer could not be read", target);
-  const int width = static_cast<int>(CopyDesc.Width), height = static_cast<int>(CopyDesc.Height);
-  const bool written = video ? WriteVideoFrame(locked, width, height, readBack.ShowTime, target) ||
-                                   Fail("the encoder stopped", target)
-                             : WritePng(locked, width, height, target, readBack.Index);
-  readBack.Copy->UnlockRect();
-  return written;
+  if (video) QueueMusic(readBack.ShowTime);
+  Writing = &readBack;
+  PendingWrite = std::async(std::launch::async, [locked, width, height, video, index = readBack.Index,
+                                                 target = CaptureTarget]() -> TWriteFailure {
+    if (!video) return WritePng(locked, width, height, target, index);
+    if (Video.WriteFrame(static_cast<const uint8_t*>(locked.pBits), locked.Pitch)) return {};
+    return {"the encoder stopped", target};
+  });
+  return true;
 }
 
 // Writes out what is still waiting, the older copy first, and lets the copies go.
 bool WriteOutAll() {
-  bool written = WriteOut(ReadBacks[NextReadBack]);
-  written = WriteOut(ReadBacks[NextReadBack ^ 1]) && written;
+  bool written = FinishWriting();
+  for (TReadBack* readBack : {&ReadBacks[NextReadBack], &ReadBacks[NextReadBack ^ 1]}) {
+    written = WriteOut(*readBack) && written;
+    written = FinishWriting() && written;
+  }
   for (TReadBack& readBack : ReadBacks) {
     if (readBack.Copy) readBack.Copy->Release();
     readBack.Copy = nullptr;
@@ -164,15 +178,16 @@ bool CaptureFrame(CRenderer& renderer, const char* dir, int64_t index) {
   if (CVideoCapture::IsVideoName(dir) && FailureLogged) return false;
   CaptureTarget = dir;
   if (!PrepareCopies(renderer, dir)) return false;
-  TReadBack& readBack = ReadBacks[NextReadBack]; // written out one frame ago
+  const bool written = FinishWriting(); // of the copy this frame is read into, handed out one frame ago
+  TReadBack& readBack = ReadBacks[NextReadBack];
   NextReadBack ^= 1;
   if (FAILED(renderer.Device->GetRenderTargetData(renderer.BackBuffer, readBack.Copy)))
     return Fail("the back buffer could not be read", dir);
   readBack.Index = index;
   readBack.ShowTime = g_Demo ? g_Demo->ShowTime() : 0;
   readBack.Filled = true;
-  // The frame before this one is written now, while OpenGL reads this one back.
-  return WriteOut(ReadBacks[NextReadBack]);
+  // The frame before this one is written out while the next ones are drawn.
+  return WriteOut(ReadBacks[NextReadBack]) && written;
 }
 
 void FinishCapture() {

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/yuv_frame.h"
+
 namespace {
 
 bool EndsWith(const std::string& name, const char* suffix) {
@@ -98,11 +100,14 @@ bool CVideoCapture::EncoderAvailable(std::string& error) {
 bool CVideoCapture::Open(const std::string& path, int width, int height, double fps, int soundRate,
                          int soundChannels, std::string& error) {
   Close();
+  // The frames go in as 4:2:0 planes of even size (see WriteFrame).
+  Width = width;
+  Height = height;
   char size[32], rate[32];
-  std::snprintf(size, sizeof size, "%dx%d", width, height);
+  std::snprintf(size, sizeof size, "%dx%d", EvenUp(width), EvenUp(height));
   std::snprintf(rate, sizeof rate, "%.6f", fps);
   std::vector<std::string> arguments = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
-                                        "-pix_fmt", "bgr0", "-s", size, "-r", rate, "-i", "-"};
+                                        "-pix_fmt", "yuv420p", "-s", size, "-r", rate, "-i", "-"};
   const bool withSound = soundRate > 0 && soundChannels > 0;
   if (withSound) {
     // The sound's format is given, so the encoder need not size it up: it would wait for seconds of sound that
@@ -113,8 +118,6 @@ bool CVideoCapture::Open(const std::string& path, int width, int height, double 
                                        std::to_string(soundChannels), "-i", "pipe:" + std::to_string(kSoundInput),
                                        "-map", "0:v", "-map", "1:a"});
   }
-  // Even sizes, which the 4:2:0 encoders need; a frame of even size goes to the encoder without the filter's copy.
-  if (width % 2 || height % 2) arguments.insert(arguments.end(), {"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2"});
   for (const std::string& a : CodecArguments(path)) arguments.push_back(a);
   arguments.push_back(path);
 
@@ -124,7 +127,10 @@ bool CVideoCapture::Open(const std::string& path, int width, int height, double 
     error = "ffmpeg could not be started";
     return false;
   }
-  // Written as the encoder takes them, see Write.
+  // Written as the encoder takes them, see Write. A frame is over a megabyte: a pipe of the largest size an ordinary
+  // process may ask for (1 MiB unless the system says less; failing to grow it changes nothing else) passes one
+  // in a few wake-ups of each side instead of dozens.
+  fcntl(Pipe, F_SETPIPE_SZ, 1 << 20);
   fcntl(Pipe, F_SETFL, O_NONBLOCK);
   if (SoundPipe >= 0) fcntl(SoundPipe, F_SETFL, O_NONBLOCK);
   return true;
@@ -144,8 +150,13 @@ bool CVideoCapture::SendSome(int pipe, const uint8_t*& data, size_t& size) {
   return true;
 }
 
-bool CVideoCapture::Write(const uint8_t* pixels, size_t size) {
+bool CVideoCapture::WriteFrame(const uint8_t* pixels, ptrdiff_t pitch) {
   if (Pipe < 0 || !pixels) return false;
+  ToYuv420(pixels, pitch, Width, Height, Frame);
+  return Write(Frame.data(), Frame.size());
+}
+
+bool CVideoCapture::Write(const uint8_t* pixels, size_t size) {
   // The encoder reads its two inputs in an order of its own (all of the first while it sizes it up, then both
   // as it needs them): whichever pipe has room is fed, so neither side waits for the other for ever. Sound it
   // does not take yet stays queued for the next frames.
@@ -180,6 +191,7 @@ bool CVideoCapture::Close() {
   }
   SoundPipe = -1;
   Sound = {};
+  Frame = {};
   int status = 0;
   while (waitpid(Pid, &status, 0) < 0 && errno == EINTR) {
   }

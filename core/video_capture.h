@@ -23,19 +23,24 @@ class CVideoCapture {
             std::string& error);
   // The sound under the next frame, sent to the encoder along with it.
   void QueueSound(const float* interleaved, size_t samples);
-  // Bytes of the frames: width x height pixels of 4 bytes, B, G, R and an unused one, as a 32-bit back buffer
-  // holds them in memory, rows top first. A frame may come in several writes.
-  bool Write(const uint8_t* pixels, size_t size);
+  // The next frame: width x height pixels of 4 bytes, B, G, R and an unused one, as a 32-bit back buffer holds
+  // them in memory, rows top first and pitch bytes apart. It may be written on a thread of its own, never at the
+  // same time as the other calls.
+  bool WriteFrame(const uint8_t* pixels, ptrdiff_t pitch);
   // Ends the stream and waits for ffmpeg; true when it wrote the file.
   bool Close();
   bool IsOpen() const { return Pid > 0; }
 
  private:
+  // Sends bytes of the frames, feeding the sound beside them.
+  bool Write(const uint8_t* bytes, size_t size);
   // Writes to the pipe as much as it takes now, without waiting; false when the encoder has gone.
   bool SendSome(int pipe, const uint8_t*& data, size_t& size);
 
   pid_t Pid = -1;
   int Pipe = -1;
   int SoundPipe = -1;
+  int Width = 0, Height = 0;
+  std::vector<uint8_t> Frame; // the frame being sent, converted
   std::vector<uint8_t> Sound; // queued sound bytes the encoder has not taken yet
 };

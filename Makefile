@@ -2,7 +2,8 @@
 # make test: install what is missing, build, run every test.
 # make install: build, then install the player, its data and plug-ins, and the plug-in SDK under PREFIX.
 # make test-sanitize: the whole suite built with the address, leak and undefined-behaviour sanitizers.
-# make fuzz: build the fuzz harnesses with clang and run each for FUZZ_SECONDS on its seed corpus.
+# make fuzz: build the fuzz harnesses with clang and run each for FUZZ_SECONDS on its seed corpus (or until
+# FUZZ_RUNS executions, when given).
 # make docs: build the player and render the guide's pictures (docs/pictures) from the shows in docs/.
 # make soak: play a looping show in real time under the thread sanitizer for SOAK_SECONDS (default an hour).
 BUILD := build
@@ -36,7 +37,7 @@ test: build
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
-# SANITIZE_TARGETS and SANITIZE_TESTS (a ctest -R pattern) narrow it to a part of the suite, as CI does.
+# SANITIZE_TARGETS and SANITIZE_TESTS (a ctest -R pattern) narrow it to a part of the suite.
 test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j$(JOBS) $(if $(SANITIZE_TARGETS),--target $(SANITIZE_TARGETS))

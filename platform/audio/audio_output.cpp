@@ -27,11 +27,32 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(int device, int rate, int* error)
     return nullptr;
   }
   std::unique_ptr<AudioOutput> output(new AudioOutput());
-  if ((device != 0 && output->Start(nullptr, rate)) || output->Start(kSilentDriver, rate)) {
+  if ((device != 0 && output->StartOnSdlThread(nullptr, rate)) || output->StartOnSdlThread(kSilentDriver, rate)) {
     return output;
   }
   *error = BASS_ERROR_DRIVER;
   return nullptr;
+}
+
+// A driver that fails leaves its message in SDL's data for the calling thread, which SDL frees only for threads
+// it made itself (it would outlive a thread of the caller's as a leak). The drivers are therefore tried on a thread
+// of SDL's, so that whichever thread opens the sound keeps nothing of SDL's.
+bool AudioOutput::StartOnSdlThread(const char* forcedDriver, int rate) {
+  struct Call {
+    AudioOutput* Output;
+    const char* Driver;
+    int Rate;
+    bool Started;
+  } call{this, forcedDriver, rate, false};
+  auto run = [](void* data) -> int {
+    Call& c = *static_cast<Call*>(data);
+    c.Started = c.Output->Start(c.Driver, c.Rate);
+    return 0;
+  };
+  SDL_Thread* thread = SDL_CreateThread(run, "vexa-sound-open", &call);
+  if (!thread) return Start(forcedDriver, rate);
+  SDL_WaitThread(thread, nullptr);
+  return call.Started;
 }
 
 bool AudioOutput::Start(const char* forcedDriver, int rate) {

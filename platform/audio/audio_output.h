@@ -27,6 +27,8 @@ public:
 
 private:
   AudioOutput() = default;
+  // Start on a thread SDL makes and waits for, see there.
+  bool StartOnSdlThread(const char* forcedDriver, int rate);
   bool Start(const char* forcedDriver, int rate);
   static void SDLCALL Fill(void* self, Uint8* stream, int length);
 

@@ -12,4 +12,7 @@ Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 export DISPLAY="$display"
+# No session bus, as on a display of its own: libdbus would start one for each SDL start-up (forking dbus-launch
+# from a thread, which can deadlock the child in the sanitizer build) and keep its buffers until exit.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done

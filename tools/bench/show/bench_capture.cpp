@@ -2,8 +2,9 @@
 // playing the same frames without capturing, both measured in this run by running the vexa program; and the
 // video's bit rate.
 //
-// Usage: bench_capture [SHOWDIR] [--mode WxH] [--fps N] [--frames N]
-// (default: the bundled show, 1280x720, 30 fps, 240 frames)
+// Usage: bench_capture [SHOWDIR] [--mode WxH] [--fps N] [--frames N] [--loop A B]
+// (default: the bundled show, 1280x720, 30 fps, 240 frames). A show shorter than the frames asked for is played
+// with --loop, so that every run draws and writes that many frames; the times include the start-up.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,22 +37,26 @@ double Run(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
   std::string show = VEXA_EXAMPLE, mode = "1280x720", fps = "30", frames = "240";
+  std::vector<std::string> loop;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     std::string* value = arg == "--mode" ? &mode : arg == "--fps" ? &fps : arg == "--frames" ? &frames : nullptr;
-    if (value && i + 1 < argc)
+    if (value && i + 1 < argc) {
       *value = argv[++i];
-    else if (arg[0] != '-')
+    } else if (arg == "--loop" && i + 2 < argc) {
+      loop = {arg, argv[i + 1], argv[i + 2]};
+      i += 2;
+    } else if (arg[0] != '-') {
       show = arg;
-    else {
-      std::fprintf(stderr, "usage: bench_capture [SHOWDIR] [--mode WxH] [--fps N] [--frames N]\n");
+    } else {
+      std::fprintf(stderr, "usage: bench_capture [SHOWDIR] [--mode WxH] [--fps N] [--frames N] [--loop A B]\n");
       return 2;
     }
   }
   const std::string video =
       (std::filesystem::temp_directory_path() / ("vexa-bench-capture-" + std::to_string(getpid()) + ".mp4")).string();
-  const std::vector<std::string> play = {VEXA_PROGRAM, show, "--headless", "--mode", mode, "--fps", fps,
-                                         "--frames", frames};
+  std::vector<std::string> play = {VEXA_PROGRAM, show, "--headless", "--mode", mode, "--fps", fps, "--frames", frames};
+  play.insert(play.end(), loop.begin(), loop.end());
   std::vector<std::string> capture = play;
   capture.insert(capture.end(), {"--capture", video});
 

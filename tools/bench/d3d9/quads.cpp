@@ -5,8 +5,12 @@
 // device first in the next), so a burst of other work on the machine falls on both. Prints `name: value`
 // lines: the median milliseconds per frame of each side, the median of the per-repetition ratios device / raw
 // GL, and the spread of those ratios (interquartile range over the median).
-// Usage: bench_quads [REPETITIONS] (default 15)
+// Usage: bench_quads [REPETITIONS] [--batches] (default 15 repetitions); --batches also prints every batch's
+// milliseconds a frame and the memory pages the process touched for the first time meanwhile (minor faults), to
+// see what a slow batch did differently.
 #include <epoxy/egl.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -264,14 +268,26 @@ class Device : public Side {
 
 using Frame = void (Side::*)();
 
+bool PrintBatches = false;
+
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 // Milliseconds per frame of one batch of kFrames frames, the GPU work included.
-double BatchMilliseconds(Side& side, Frame frame) {
+double BatchMilliseconds(const char* name, const char* sideName, Side& side, Frame frame) {
   side.MakeCurrent();
   side.Finish(); // nothing of the other side's or an earlier batch's work is left to wait for
+  const long faults = MinorFaults();
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < kFrames; ++i) (side.*frame)();
   side.Finish();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kFrames;
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kFrames;
+  if (PrintBatches) std::printf("%s %s batch: %.3f ms a frame, %ld minor faults\n", name, sideName, ms, MinorFaults() - faults);
+  return ms;
 }
 
 double Quantile(std::vector<double> values, double q) {
@@ -290,11 +306,11 @@ void Compare(const char* name, Side& raw, Side& device, Frame frame, int repetit
   for (int repetition = 0; repetition < repetitions; ++repetition) {
     double r = 0, d = 0;
     if (repetition % 2 == 0) {
-      r = BatchMilliseconds(raw, frame);
-      d = BatchMilliseconds(device, frame);
+      r = BatchMilliseconds(name, "raw", raw, frame);
+      d = BatchMilliseconds(name, "device", device, frame);
     } else {
-      d = BatchMilliseconds(device, frame);
-      r = BatchMilliseconds(raw, frame);
+      d = BatchMilliseconds(name, "device", device, frame);
+      r = BatchMilliseconds(name, "raw", raw, frame);
     }
     rawMs.push_back(r);
     deviceMs.push_back(d);
@@ -310,7 +326,20 @@ void Compare(const char* name, Side& raw, Side& device, Frame frame, int repetit
 } // namespace
 
 int main(int argc, char** argv) {
-  const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+  // Thousands of draws a frame make llvmpipe fill megabytes of per-frame storage that it frees when the frame is
+  // drawn. By default glibc hands such memory back to the kernel and the next frame faults it in again page by
+  // page; on a virtual machine that made one batch of either side take several times another (--batches shows
+  // the faults against the time). Memory kept for reuse leaves the drawing to be measured. Shows themselves
+  // play at the same speed either way, so the player keeps glibc's defaults.
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  int repetitions = 15;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--batches") == 0)
+      PrintBatches = true;
+    else
+      repetitions = std::max(1, std::atoi(argv[i]));
+  }
   RawGL raw;
   Device device;
   if (!raw.Init() || !device.Init()) {

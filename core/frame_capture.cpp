@@ -129,13 +129,19 @@ bool WriteOut(TReadBack& readBack) {
   if (FAILED(readBack.Copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
     return Fail("the back buffer could not be read", target);
   if (video) QueueMusic(readBack.ShowTime);
-  Writing = &readBack;
-  PendingWrite = std::async(std::launch::async, [locked, width, height, video, index = readBack.Index,
-                                                 target = CaptureTarget]() -> TWriteFailure {
+  auto write = [locked, width, height, video, index = readBack.Index, target = CaptureTarget]() -> TWriteFailure {
     if (!video) return WritePng(locked, width, height, target, index);
     if (Video.WriteFrame(static_cast<const uint8_t*>(locked.pBits), locked.Pitch)) return {};
     return {"the encoder stopped", target};
-  });
+  };
+  try {
+    PendingWrite = std::async(std::launch::async, write);
+  } catch (const std::system_error&) { // no thread to be had: the frame is written here and now
+    std::promise<TWriteFailure> done;
+    done.set_value(write());
+    PendingWrite = done.get_future();
+  }
+  Writing = &readBack;
   return true;
 }
 

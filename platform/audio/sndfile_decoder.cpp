@@ -1,5 +1,7 @@
 #include "platform/audio/sndfile_decoder.h"
 
+#include "platform/audio/riff_lists.h"
+
 namespace {
 
 ByteSource& Bytes(void* user) { return *static_cast<ByteSource*>(user); }
@@ -20,6 +22,11 @@ SF_VIRTUAL_IO ByteSourceIo() {
 
 std::unique_ptr<SndfileDecoder> SndfileDecoder::Open(std::unique_ptr<ByteSource> bytes) {
   static SF_VIRTUAL_IO io = ByteSourceIo();
+  std::string reason;
+  if (!RiffListsAreReadable(*bytes, reason)) {
+    SetDecoderFailureReason(reason);
+    return nullptr;
+  }
   std::unique_ptr<SndfileDecoder> decoder(new SndfileDecoder());
   SF_INFO info{};
   decoder->file_ = sf_open_virtual(&io, SFM_READ, &info, bytes.get());

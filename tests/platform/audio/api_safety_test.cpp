@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 
@@ -206,6 +207,10 @@ TEST(ApiSafety, MissingOrBrokenFilesGiveNoStream) {
   std::vector<unsigned char> manyChannels = wav;
   manyChannels[22] = 64; // channel count
   WriteBytes(dir.File("many-channels.wav"), manyChannels);
+  // A fuzzing find: a LIST chunk's part declares nearly 4 GiB, which kept libsndfile busy for minutes.
+  const char* root = std::getenv("VEXA_SOURCE_DIR");
+  WriteBytes(dir.File("list-part-of-4-gib.wav"),
+             ReadBytes(std::string(root ? root : ".") + "/tools/fuzz/findings/audio_wav_list_part_of_4_gib.wav"));
 
   struct Case {
     const char* file;
@@ -215,11 +220,26 @@ TEST(ApiSafety, MissingOrBrokenFilesGiveNoStream) {
       {"missing.wav", BASS_ERROR_FILEOPEN},   {"empty.wav", BASS_ERROR_FILEFORM},
       {"noise.wav", BASS_ERROR_FILEFORM},     {"cut-header.wav", BASS_ERROR_FILEFORM},
       {"zero-rate.wav", BASS_ERROR_FILEFORM}, {"many-channels.wav", BASS_ERROR_FORMAT},
+      {"list-part-of-4-gib.wav", BASS_ERROR_FILEFORM},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BASS_StreamCreateFile(FALSE, dir.File(c.file).c_str(), 0, 0, BASS_STREAM_PRESCAN), 0u) << c.file;
     EXPECT_EQ(BASS_ErrorGetCode(), c.error) << c.file;
   }
+}
+
+// Metadata that claims more than the file holds is skipped, as before the check for parts of 2 GiB and more.
+TEST(ApiSafety, AFileWhoseMetadataClaimsTooMuchStillPlays) {
+  BassSession session;
+  TempDir dir;
+  std::vector<unsigned char> wav = ReadBytes(WriteShortWav(dir));
+  const unsigned char list[] = {'L', 'I', 'S', 'T', 16, 0, 0, 0, 'I', 'N', 'F', 'O',
+                                'a', 'b', 'c', 'd', 0, 0, 0, 0x7F, 0, 0, 0, 0};
+  wav.insert(wav.end(), std::begin(list), std::end(list));
+  WriteBytes(dir.File("big-list.wav"), wav);
+  const HSTREAM stream = BASS_StreamCreateFile(FALSE, dir.File("big-list.wav").c_str(), 0, 0, 0);
+  ASSERT_NE(stream, 0u);
+  EXPECT_EQ(BASS_StreamGetLength(stream), 4410u * 4);
 }
 
 TEST(ApiSafety, ATruncatedFilePlaysTheFramesItHas) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/d3dx9/dds_reader.h"
+#include "platform/d3dx9/jpeg_tables.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -132,6 +133,7 @@ HRESULT DecodeWithStb(const BYTE* data, UINT size, DecodedImage* image) {
   const HRESULT hr = ReadStbInfo(data, size, &image->Info, &channels);
   if (FAILED(hr)) return hr;
   if (size < SmallestPixelData(data, size, image->Info)) return D3DXERR_INVALIDDATA;
+  if (image->Info.ImageFileFormat == D3DXIFF_JPG && !JpegHuffmanTablesFit(data, size)) return D3DXERR_INVALIDDATA;
 
   MemoryReader reader{data, size};
   const stbi_io_callbacks callbacks = {&MemoryReader::Read, &MemoryReader::Skip, &MemoryReader::AtEnd};

@@ -162,6 +162,10 @@ TEST(ImageDecode, BrokenFilesAreInvalidData) {
   const size_t frame = FindMarker(hugeJpg, 0xc0), scan = FindMarker(hugeJpg, 0xda);
   for (size_t at : {frame + 5, frame + 7}) hugeJpg[at] = 0x20, hugeJpg[at + 1] = 0; // 8192, big-endian
   hugeJpg.resize(scan + 2 + (hugeJpg[scan + 2] << 8 | hugeJpg[scan + 3]) + 8);
+  // A fuzzing find: a Huffman table declaring 16 x 17 = 272 codes, which stb_image wrote past its 256-entry tables.
+  std::vector<BYTE> manyCodesJpg = WriteJpg(16, 16, 3, std::vector<BYTE>(16 * 16 * 3, 100));
+  const size_t table = FindMarker(manyCodesJpg, 0xc4) + 5; // past the marker, the length and the class byte
+  for (size_t i = 0; i < 16; ++i) manyCodesJpg[table + i] = 17;
   struct Case {
     std::string name;
     std::vector<BYTE> file;
@@ -172,6 +176,7 @@ TEST(ImageDecode, BrokenFilesAreInvalidData) {
       {"TGA header of 8192 x 8192 over 16 bytes", ClaimHuge(tga, 18, 12, 14, 2, false)},
       {"PSD header of 8192 x 8192 over 16 bytes", ClaimHuge(kPsd, 26, 18, 14, 4, true)},
       {"JPEG of 8192 x 8192 cut after its headers", hugeJpg},
+      {"JPEG with a Huffman table of 272 codes", manyCodesJpg},
       {"PNG cut short", std::vector<BYTE>(png.begin(), png.begin() + png.size() / 2)},
       {"BMP cut short", std::vector<BYTE>(bmp.begin(), bmp.end() - 4)},
       {"TGA cut short", std::vector<BYTE>(tga.begin(), tga.end() - 4)},

@@ -76,6 +76,7 @@ struct StbFree {
 };
 
 HRESULT ReadStbInfo(const BYTE* data, UINT size, D3DXIMAGE_INFO* info, int* channels) {
+  if (!JpegHuffmanTablesFit(data, size)) return D3DXERR_INVALIDDATA; // stb_image reads the tables for the header too
   int width = 0, height = 0;
   if (size > INT_MAX || !stbi_info_from_memory(data, (int)size, &width, &height, channels)) {
     return D3DXERR_INVALIDDATA;
@@ -133,7 +134,6 @@ HRESULT DecodeWithStb(const BYTE* data, UINT size, DecodedImage* image) {
   const HRESULT hr = ReadStbInfo(data, size, &image->Info, &channels);
   if (FAILED(hr)) return hr;
   if (size < SmallestPixelData(data, size, image->Info)) return D3DXERR_INVALIDDATA;
-  if (image->Info.ImageFileFormat == D3DXIFF_JPG && !JpegHuffmanTablesFit(data, size)) return D3DXERR_INVALIDDATA;
 
   MemoryReader reader{data, size};
   const stbi_io_callbacks callbacks = {&MemoryReader::Read, &MemoryReader::Skip, &MemoryReader::AtEnd};
@@ -177,6 +177,7 @@ HRESULT DecodeImage(const void* data, UINT size, DecodedImage* image) {
 std::string DescribeImageFailure(const void* data, UINT size) {
   if (!data || size == 0) return "empty file";
   if (IsDdsFile(data, size)) return "not a DDS file this reader supports (format, size or truncated data)";
+  if (!JpegHuffmanTablesFit(static_cast<const BYTE*>(data), size)) return "a Huffman table of more than 256 codes";
   int stbWidth = 0, stbHeight = 0, channels = 0;
   if (size <= INT_MAX && stbi_info_from_memory(static_cast<const BYTE*>(data), (int)size, &stbWidth, &stbHeight,
                                                &channels))

@@ -37,16 +37,19 @@ size_t PastScanData(const BYTE* data, size_t size, size_t at) {
 } // namespace
 
 bool JpegHuffmanTablesFit(const BYTE* data, UINT size) {
-  if (size < 2 || data[0] != 0xFF || data[1] != 0xD8) return true;
-  size_t at = 2;
+  // The start-of-image marker, after any fill bytes, as stb_image finds it.
+  size_t at = 1;
+  while (at < size && data[at] == 0xFF) ++at;
+  if (size < 2 || data[0] != 0xFF || at >= size || data[at] != 0xD8) return true;
+  ++at;
   // Every step moves on by at least a byte, so the walk ends with the file.
-  while (at + 1 < size && data[at] == 0xFF) {
+  while (at + 1 < size) {
     const BYTE marker = data[at + 1];
-    if (marker == 0xD9) break; // end of image
-    if (marker == 0xFF) {      // a fill byte before a marker
+    if (data[at] != 0xFF || marker == 0xFF) { // stray bytes between segments, or a fill byte before a marker
       ++at;
       continue;
     }
+    if (marker == 0xD9) break; // end of image
     at += 2;
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue; // markers without a segment
     if (marker == 0xC4) {

@@ -193,6 +193,11 @@ TEST(ImageDecode, BrokenFilesAreInvalidData) {
   }
   DecodedImage image;
   EXPECT_EQ(DecodeImage(nullptr, 10, &image), D3DERR_INVALIDCALL);
+  // stb_image builds the tables to read the header too, and again to say why a file failed.
+  D3DXIMAGE_INFO info;
+  EXPECT_EQ(ReadImageInfo(manyCodesJpg.data(), (UINT)manyCodesJpg.size(), &info), D3DXERR_INVALIDDATA);
+  EXPECT_EQ(DescribeImageFailure(manyCodesJpg.data(), (UINT)manyCodesJpg.size()),
+            "a Huffman table of more than 256 codes");
 }
 
 }  // namespace

@@ -37,11 +37,13 @@ test: build
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
-# SANITIZE_TARGETS and SANITIZE_TESTS (a ctest -R pattern) narrow it to a part of the suite.
+# SANITIZE_TARGETS and SANITIZE_TESTS (a ctest -R pattern) narrow it to a part of the suite; SANITIZE_EXCLUDE (a
+# ctest -E pattern) leaves tests out.
 test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j$(JOBS) $(if $(SANITIZE_TARGETS),--target $(SANITIZE_TARGETS))
-	@cd $(SANITIZE_BUILD) && ctest --output-on-failure -j$(JOBS) $(if $(SANITIZE_TESTS),-R '$(SANITIZE_TESTS)')
+	@cd $(SANITIZE_BUILD) && ctest --output-on-failure -j$(JOBS) $(if $(SANITIZE_TESTS),-R '$(SANITIZE_TESTS)') \
+	  $(if $(SANITIZE_EXCLUDE),-E '$(SANITIZE_EXCLUDE)')
 
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_FUZZ=ON >/dev/null

@@ -11,6 +11,7 @@
 
 #include "platform/d3dx9/dds_reader.h"
 #include "platform/d3dx9/jpeg_tables.h"
+#include "platform/d3dx9/pnm_header.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -76,7 +77,8 @@ struct StbFree {
 };
 
 HRESULT ReadStbInfo(const BYTE* data, UINT size, D3DXIMAGE_INFO* info, int* channels) {
-  if (!JpegHuffmanTablesFit(data, size)) return D3DXERR_INVALIDDATA; // stb_image reads the tables for the header too
+  // stb_image builds a JPEG's tables and reads a PNM's numbers to read the header too.
+  if (!JpegHuffmanTablesFit(data, size) || !PnmHeaderNumbersFit(data, size)) return D3DXERR_INVALIDDATA;
   int width = 0, height = 0;
   if (size > INT_MAX || !stbi_info_from_memory(data, (int)size, &width, &height, channels)) {
     return D3DXERR_INVALIDDATA;
@@ -178,6 +180,7 @@ std::string DescribeImageFailure(const void* data, UINT size) {
   if (!data || size == 0) return "empty file";
   if (IsDdsFile(data, size)) return "not a DDS file this reader supports (format, size or truncated data)";
   if (!JpegHuffmanTablesFit(static_cast<const BYTE*>(data), size)) return "a Huffman table of more than 256 codes";
+  if (!PnmHeaderNumbersFit(static_cast<const BYTE*>(data), size)) return "a header number larger than 2147483647";
   int stbWidth = 0, stbHeight = 0, channels = 0;
   if (size <= INT_MAX && stbi_info_from_memory(static_cast<const BYTE*>(data), (int)size, &stbWidth, &stbHeight,
                                                &channels))

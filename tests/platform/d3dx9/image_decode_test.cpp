@@ -32,6 +32,12 @@ std::vector<BYTE> Bgra(const std::vector<BYTE>& rgba, bool keepAlpha) {
   return out;
 }
 
+// A file written as a string literal, zero bytes included.
+template <size_t N>
+std::vector<BYTE> Bytes(const char (&text)[N]) {
+  return std::vector<BYTE>(text, text + N - 1);
+}
+
 // A 2 x 1 GIF: a red and a blue texel from a two-colour palette, LZW codes clear, 0, 1, end.
 const std::vector<BYTE> kGif = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0,  // screen
                                 255, 0, 0, 0, 0, 255,                                   // palette
@@ -75,6 +81,9 @@ TEST(ImageDecode, StbFormatsGiveTexelsInDirect3DByteOrder) {
       {"JPEG", WriteJpg(8, 8, 3, flatRgb), D3DXIFF_JPG, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, 8, 8, flatBgra, 3},
       {"GIF", kGif, D3DXIFF_GIF, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, 2, 1, {0, 0, 255, 255, 255, 0, 0, 255}, 0},
       {"PSD", kPsd, D3DXIFF_PSD, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, 2, 1, {0, 0, 255, 255, 255, 128, 0, 255}, 0},
+      {"PPM with a comment", Bytes("P6\n# two pixels\n2 1\n255\n\xff\x00\x00\x00\x00\xff"), D3DXIFF_PPM,
+       D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, 2, 1, {0, 0, 255, 255, 255, 0, 0, 255}, 0},
+      {"PGM", Bytes("P5 2 1 255\n\x10\x80"), D3DXIFF_PPM, D3DFMT_L8, D3DFMT_L8, 2, 1, {0x10, 0x80}, 0},
   };
   for (const DecodeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,6 +175,8 @@ TEST(ImageDecode, BrokenFilesAreInvalidData) {
   std::vector<BYTE> manyCodesJpg = WriteJpg(16, 16, 3, std::vector<BYTE>(16 * 16 * 3, 100));
   const size_t table = FindMarker(manyCodesJpg, 0xc4) + 5; // past the marker, the length and the class byte
   for (size_t i = 0; i < 16; ++i) manyCodesJpg[table + i] = 17;
+  // A fuzzing find: stb_image's PNM header reader overflowed an int (undefined behaviour) on a long number.
+  const std::vector<BYTE> hugeNumberPpm = Bytes("P6 2147483648 1 255\n\x00\x00\x00");
   struct Case {
     std::string name;
     std::vector<BYTE> file;
@@ -177,6 +188,7 @@ TEST(ImageDecode, BrokenFilesAreInvalidData) {
       {"PSD header of 8192 x 8192 over 16 bytes", ClaimHuge(kPsd, 26, 18, 14, 4, true)},
       {"JPEG of 8192 x 8192 cut after its headers", hugeJpg},
       {"JPEG with a Huffman table of 272 codes", manyCodesJpg},
+      {"PPM with a width past INT_MAX", hugeNumberPpm},
       {"PNG cut short", std::vector<BYTE>(png.begin(), png.begin() + png.size() / 2)},
       {"BMP cut short", std::vector<BYTE>(bmp.begin(), bmp.end() - 4)},
       {"TGA cut short", std::vector<BYTE>(tga.begin(), tga.end() - 4)},
@@ -198,6 +210,9 @@ TEST(ImageDecode, BrokenFilesAreInvalidData) {
   EXPECT_EQ(ReadImageInfo(manyCodesJpg.data(), (UINT)manyCodesJpg.size(), &info), D3DXERR_INVALIDDATA);
   EXPECT_EQ(DescribeImageFailure(manyCodesJpg.data(), (UINT)manyCodesJpg.size()),
             "a Huffman table of more than 256 codes");
+  EXPECT_EQ(ReadImageInfo(hugeNumberPpm.data(), (UINT)hugeNumberPpm.size(), &info), D3DXERR_INVALIDDATA);
+  EXPECT_EQ(DescribeImageFailure(hugeNumberPpm.data(), (UINT)hugeNumberPpm.size()),
+            "a header number larger than 2147483647");
 }
 
 }  // namespace

@@ -131,6 +131,17 @@ void SwapRedAndBlue(BYTE* texels, size_t count) {
   for (size_t i = 0; i < count; ++i) std::swap(texels[4 * i], texels[4 * i + 2]);
 }
 
+// stb_image (as packaged here) keeps a 16-bit PGM or PPM's samples in the file's byte order, and adds channels to
+// them as if they were bytes, into a buffer half the size it then reads. Such a file is read in its own channels at
+// 16 bits; the first byte of each sample, the high one, is kept, and colour gets an opaque alpha.
+std::vector<BYTE> Pnm16AsBytes(const BYTE* samples, size_t texels, int channels) {
+  const size_t stride = channels == 3 ? 4 : channels;
+  std::vector<BYTE> bytes(texels * stride, 255);
+  for (size_t t = 0; t < texels; ++t)
+    for (int c = 0; c < channels; ++c) bytes[t * stride + c] = samples[2 * (t * channels + c)];
+  return bytes;
+}
+
 HRESULT DecodeWithStb(const BYTE* data, UINT size, DecodedImage* image) {
   int channels = 0;
   const HRESULT hr = ReadStbInfo(data, size, &image->Info, &channels);
@@ -142,22 +153,25 @@ HRESULT DecodeWithStb(const BYTE* data, UINT size, DecodedImage* image) {
   const bool hdr = image->Info.ImageFileFormat == D3DXIFF_HDR;
   // Grey images keep their one or two channels; colour is always expanded to four.
   const int wanted = hdr || channels >= 3 ? 4 : channels;
+  const bool pnm16 = image->Info.ImageFileFormat == D3DXIFF_PPM && stbi_is_16_bit_from_memory(data, (int)size);
   int width = 0, height = 0, fileChannels = 0;
   std::unique_ptr<void, StbFree> pixels(
-      hdr ? (void*)stbi_loadf_from_callbacks(&callbacks, &reader, &width, &height, &fileChannels, wanted)
-          : (void*)stbi_load_from_callbacks(&callbacks, &reader, &width, &height, &fileChannels, wanted));
+      hdr     ? (void*)stbi_loadf_from_callbacks(&callbacks, &reader, &width, &height, &fileChannels, wanted)
+      : pnm16 ? (void*)stbi_load_16_from_callbacks(&callbacks, &reader, &width, &height, &fileChannels, channels)
+              : (void*)stbi_load_from_callbacks(&callbacks, &reader, &width, &height, &fileChannels, wanted));
   if (!pixels || reader.overrun || (UINT)width != image->Info.Width || (UINT)height != image->Info.Height) {
     return D3DXERR_INVALIDDATA;
   }
 
   const size_t texels = (size_t)width * height;
+  const BYTE* first = static_cast<const BYTE*>(pixels.get());
   const size_t bytes = texels * wanted * (hdr ? sizeof(float) : 1);
-  BYTE* first = static_cast<BYTE*>(pixels.get());
-  if (!hdr && wanted == 4) SwapRedAndBlue(first, texels);
+  std::vector<BYTE> surface = pnm16 ? Pnm16AsBytes(first, texels, channels) : std::vector<BYTE>(first, first + bytes);
+  if (!hdr && wanted == 4) SwapRedAndBlue(surface.data(), texels);
   image->Format = image->Info.Format == D3DFMT_R8G8B8 ? D3DFMT_X8R8G8B8 : image->Info.Format;
   image->Faces = 1;
   image->Levels = 1;
-  image->Surfaces.assign(1, std::vector<BYTE>(first, first + bytes));
+  image->Surfaces.assign(1, std::move(surface));
   return D3D_OK;
 }
 

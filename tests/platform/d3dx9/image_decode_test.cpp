@@ -84,6 +84,11 @@ TEST(ImageDecode, StbFormatsGiveTexelsInDirect3DByteOrder) {
       {"PPM with a comment", Bytes("P6\n# two pixels\n2 1\n255\n\xff\x00\x00\x00\x00\xff"), D3DXIFF_PPM,
        D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, 2, 1, {0, 0, 255, 255, 255, 0, 0, 255}, 0},
       {"PGM", Bytes("P5 2 1 255\n\x10\x80"), D3DXIFF_PPM, D3DFMT_L8, D3DFMT_L8, 2, 1, {0x10, 0x80}, 0},
+      // 16-bit samples keep their high byte. A fuzzing find: stb_image overran its buffer adding alpha to these.
+      {"PPM of 16 bits", Bytes("P6 2 1 65535\n\xff\xff\x00\x00\x40\x00\x00\x00\x00\x00\xff\xff"), D3DXIFF_PPM,
+       D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, 2, 1, {0x40, 0, 255, 255, 255, 0, 0, 255}, 0},
+      {"PGM of 16 bits", Bytes("P5 2 1 65535\n\x12\x34\xab\xcd"), D3DXIFF_PPM, D3DFMT_L8, D3DFMT_L8, 2, 1,
+       {0x12, 0xab}, 0},
   };
   for (const DecodeCase& c : cases) {
     SCOPED_TRACE(c.name);

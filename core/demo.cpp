@@ -39,7 +39,7 @@ bool CDemo::ChooseDisplay(int& selection, bool& windowed) {
   }
   SetupDialogResult result;
   std::vector<std::string> items(std::begin(kResolutions), std::end(kResolutions));
-  if (!SysRunSetupDialog(items, kInitialResolution, result)) return false;
+  if (!SysRunSetupDialog(items, kInitialResolution, QuitRequested, result)) return false;
   selection = result.Selection;
   windowed = result.Windowed;
   return true;

@@ -40,7 +40,8 @@ void DrawBanner(ImVec2 at) {
 
 } // namespace
 
-bool SysRunSetupDialog(const std::vector<std::string>& resolutions, int initialSelection, SetupDialogResult& result) {
+bool SysRunSetupDialog(const std::vector<std::string>& resolutions, int initialSelection,
+                       const volatile std::sig_atomic_t& quitRequested, SetupDialogResult& result) {
   HWND window = SysCreateWindow(SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDialogWidth, kDialogHeight, false);
   if (!window) return false;
   std::unique_ptr<GLContext> gl = GLContext::CreateForWindow(window);
@@ -63,13 +64,17 @@ bool SysRunSetupDialog(const std::vector<std::string>& resolutions, int initialS
   bool windowed = false;
   bool accepted = false;
   bool open = true;
-  while (open) {
-    SDL_Event event;
-    SDL_WaitEventTimeout(nullptr, 50);
-    while (SDL_PollEvent(&event)) {
-      ImGui_ImplSDL2_ProcessEvent(&event);
-      if (event.type == SDL_QUIT) open = false;
-      if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+  for (int frame = 0; open && !quitRequested; ++frame) {
+    // A click is only seen on a control ImGui drew the frame before, and a window's first frame draws none: input
+    // waits in SDL's queue for the first two frames, or a quick click on the window as it appears would be lost.
+    if (frame >= 2) {
+      SDL_Event event;
+      SDL_WaitEventTimeout(nullptr, 50);
+      while (SDL_PollEvent(&event)) {
+        ImGui_ImplSDL2_ProcessEvent(&event);
+        if (event.type == SDL_QUIT) open = false;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+      }
     }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();

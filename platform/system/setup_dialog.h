@@ -1,5 +1,6 @@
 #pragma once
 // The modal setup dialog shown before a show: a list of resolutions, a "Window" toggle, start and quit.
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -8,5 +9,7 @@ struct SetupDialogResult {
   bool Windowed = false;
 };
 
-// Runs the dialog until start or quit is pressed (or the dialog is closed). True only for start.
-bool SysRunSetupDialog(const std::vector<std::string>& resolutions, int initialSelection, SetupDialogResult& result);
+// Runs the dialog until start or quit is pressed, the dialog is closed or `quitRequested` is set (by a signal
+// handler). True only for start.
+bool SysRunSetupDialog(const std::vector<std::string>& resolutions, int initialSelection,
+                       const volatile std::sig_atomic_t& quitRequested, SetupDialogResult& result);

@@ -5,7 +5,12 @@ set -u
 vexa="$1"
 source "$(dirname "$0")/xvfb_session.sh"
 
-fail() { echo "FAIL: $*"; exit 1; }
+# On failure, also what the players said.
+fail() {
+  echo "FAIL: $*"
+  for out in "$work"/out*.txt; do [ -e "$out" ] && { echo "--- $(basename "$out")"; tail -n 20 "$out"; }; done
+  exit 1
+}
 
 # The newest visible top-level window with the given size, as "id x y"; empty after 5 s (times the patience)
 # without one.
@@ -33,6 +38,15 @@ read -r _ dx dy <<<"$(wait_window 639x113)"
 click_at_units 70 55 # quit
 wait $pid || fail "quitting the dialog exits with $?"
 [ ! -e Log.txt ] || fail "the dialog's quit button opened the log"
+
+"$vexa" >out_signal.txt 2>&1 &
+pid=$!
+read -r _ dx dy <<<"$(wait_window 639x113)"
+[ -n "${dx:-}" ] || fail "no setup dialog for the signal"
+kill -TERM $pid
+for _ in $(seq $((50 * patience))); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && { kill -KILL $pid; fail "SIGTERM did not end the setup dialog"; }
+wait $pid || fail "SIGTERM in the setup dialog exits with $?"
 
 "$vexa" >out2.txt 2>&1 &
 pid=$!

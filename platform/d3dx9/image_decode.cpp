@@ -27,14 +27,14 @@ struct Signature {
   D3DXIMAGE_FILEFORMAT format;
 };
 
-// TGA has no signature: whatever stb_image reads and matches none of these is a TGA.
+// TGA has no signature: whatever stb_image reads and matches none of these, and is no JPEG, is a TGA.
 const Signature kSignatures[] = {
-    {"BM", D3DXIFF_BMP},      {"\xff\xd8\xff", D3DXIFF_JPG}, {"\x89PNG", D3DXIFF_PNG},
-    {"GIF8", D3DXIFF_GIF},    {"8BPS", D3DXIFF_PSD},         {"#?RADIANCE", D3DXIFF_HDR},
-    {"#?RGBE", D3DXIFF_HDR},  {"P5", D3DXIFF_PPM},           {"P6", D3DXIFF_PPM},
+    {"BM", D3DXIFF_BMP},     {"\x89PNG", D3DXIFF_PNG}, {"GIF8", D3DXIFF_GIF}, {"8BPS", D3DXIFF_PSD},
+    {"#?RADIANCE", D3DXIFF_HDR}, {"#?RGBE", D3DXIFF_HDR}, {"P5", D3DXIFF_PPM}, {"P6", D3DXIFF_PPM},
 };
 
 D3DXIMAGE_FILEFORMAT FileFormatOf(const BYTE* data, UINT size) {
+  if (PastJpegStart(data, size) != 0) return D3DXIFF_JPG; // also after fill bytes, which stb_image skips
   for (const Signature& signature : kSignatures) {
     const size_t length = std::strlen(signature.bytes);
     if (size >= length && std::memcmp(data, signature.bytes, length) == 0) return signature.format;

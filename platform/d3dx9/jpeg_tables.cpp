@@ -1,7 +1,5 @@
 #include "platform/d3dx9/jpeg_tables.h"
 
-#include <cstddef>
-
 namespace {
 
 constexpr size_t kMostCodes = 256;
@@ -36,12 +34,15 @@ size_t PastScanData(const BYTE* data, size_t size, size_t at) {
 
 } // namespace
 
-bool JpegHuffmanTablesFit(const BYTE* data, UINT size) {
-  // The start-of-image marker, after any fill bytes, as stb_image finds it.
+size_t PastJpegStart(const BYTE* data, UINT size) {
   size_t at = 1;
   while (at < size && data[at] == 0xFF) ++at;
-  if (size < 2 || data[0] != 0xFF || at >= size || data[at] != 0xD8) return true;
-  ++at;
+  return size >= 2 && data[0] == 0xFF && at < size && data[at] == 0xD8 ? at + 1 : 0;
+}
+
+bool JpegHuffmanTablesFit(const BYTE* data, UINT size) {
+  size_t at = PastJpegStart(data, size);
+  if (at == 0) return true;
   // Every step moves on by at least a byte, so the walk ends with the file.
   while (at + 1 < size) {
     const BYTE marker = data[at + 1];

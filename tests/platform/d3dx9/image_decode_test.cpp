@@ -38,6 +38,12 @@ std::vector<BYTE> Bytes(const char (&text)[N]) {
   return std::vector<BYTE>(text, text + N - 1);
 }
 
+// A JPEG with fill bytes (0xFF) before its start-of-image marker, which decoders skip.
+std::vector<BYTE> WithFillBytes(std::vector<BYTE> jpeg) {
+  jpeg.insert(jpeg.begin(), {0xFF, 0xFF});
+  return jpeg;
+}
+
 // A 2 x 1 GIF: a red and a blue texel from a two-colour palette, LZW codes clear, 0, 1, end.
 const std::vector<BYTE> kGif = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0,  // screen
                                 255, 0, 0, 0, 0, 255,                                   // palette
@@ -79,6 +85,8 @@ TEST(ImageDecode, StbFormatsGiveTexelsInDirect3DByteOrder) {
        Bgra(kRgba, false), 0},
       {"TGA RGBA", WriteTga(3, 2, 4, kRgba), D3DXIFF_TGA, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, 3, 2, Bgra(kRgba, true), 0},
       {"JPEG", WriteJpg(8, 8, 3, flatRgb), D3DXIFF_JPG, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, 8, 8, flatBgra, 3},
+      {"JPEG after fill bytes", WithFillBytes(WriteJpg(8, 8, 3, flatRgb)), D3DXIFF_JPG, D3DFMT_R8G8B8,
+       D3DFMT_X8R8G8B8, 8, 8, flatBgra, 3},
       {"GIF", kGif, D3DXIFF_GIF, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, 2, 1, {0, 0, 255, 255, 255, 0, 0, 255}, 0},
       {"PSD", kPsd, D3DXIFF_PSD, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, 2, 1, {0, 0, 255, 255, 255, 128, 0, 255}, 0},
       {"PPM with a comment", Bytes("P6\n# two pixels\n2 1\n255\n\xff\x00\x00\x00\x00\xff"), D3DXIFF_PPM,
@@ -192,6 +200,7 @@ TEST(ImageDecode, BrokenFilesAreInvalidData) {
       {"TGA header of 8192 x 8192 over 16 bytes", ClaimHuge(tga, 18, 12, 14, 2, false)},
       {"PSD header of 8192 x 8192 over 16 bytes", ClaimHuge(kPsd, 26, 18, 14, 4, true)},
       {"JPEG of 8192 x 8192 cut after its headers", hugeJpg},
+      {"the same behind fill bytes", WithFillBytes(hugeJpg)}, // a fuzzing find: taken for a TGA, decoded for 50 s
       {"JPEG with a Huffman table of 272 codes", manyCodesJpg},
       {"PPM with a width past INT_MAX", hugeNumberPpm},
       {"PNG cut short", std::vector<BYTE>(png.begin(), png.begin() + png.size() / 2)},

@@ -4,17 +4,30 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 struct SysWindow {
   SDL_Window* Sdl;
 };
 
 bool SysInitVideo() {
+  static bool failed = false; // said once; trying again would only say it again
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  if (failed) return false;
   // Closing the window must not end the program: only Escape does (and a signal, reported as Quit).
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "No display: %s\n", SDL_GetError());
+    failed = true;
+    return false;
+  }
+  // When no display server answers, SDL falls back to a driver that draws into memory: its windows are never
+  // seen, and the setup dialog would wait for a click for ever.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+    std::fprintf(stderr, "No display: no display server answered (SDL would draw with its %s driver)\n", driver);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    failed = true;
     return false;
   }
   return true;
@@ -23,7 +36,7 @@ bool SysInitVideo() {
 bool SysHasDisplay() {
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (display && *display) || (wayland && *wayland);
+  return ((display && *display) || (wayland && *wayland)) && SysInitVideo();
 }
 
 HWND SysCreateWindow(int x, int y, int w, int h, bool fullScreen) {
@@ -67,7 +80,7 @@ void SysGetDesktopMode(int& width, int& height, int& refreshRate) {
   height = 768;
   refreshRate = 0;
   SDL_DisplayMode mode;
-  if (SysHasDisplay() && SysInitVideo() && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+  if (SysHasDisplay() && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
     width = mode.w;
     height = mode.h;
     refreshRate = mode.refresh_rate;

@@ -13,6 +13,7 @@ struct SysEvent {
 
 // Starts SDL's video subsystem once; false (with the reason on standard error) when there is no display.
 bool SysInitVideo();
+// True when the environment names a display and SDL reaches it.
 bool SysHasDisplay();
 
 // Creates a borderless window at (x, y) of w x h, or covering the screen at that resolution when fullScreen.

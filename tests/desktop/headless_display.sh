@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # A headless run started from a desktop session never connects to its display: the X server going away in the
-# middle of the show does not end it (the X library ends a process whose display connection breaks).
+# middle of the show does not end it (the X library ends a process whose display connection breaks). And a run
+# that would show the setup dialog on a display that no longer answers plays headless instead of waiting for ever
+# on a dialog nobody sees.
 set -u
 vexa="$1"
 show="$2"
@@ -23,4 +25,9 @@ wait "$pid"
 status=$?
 [ "$status" -eq 0 ] || fail "the player exited with status $status: $(cat out.txt)"
 grep -q "^vexa: 0 errors, 0 warnings" out.txt || fail "no clean summary: $(cat out.txt)"
+
+timeout $((60 * patience)) "$vexa" show --frames 3 >gone.txt 2>&1
+status=$?
+[ "$status" -eq 0 ] || fail "with the display gone the player exited with status $status: $(cat gone.txt)"
+grep -q "no display, playing headless" gone.txt || fail "with the display gone the player did not play headless: $(cat gone.txt)"
 echo "PASS"

@@ -15,7 +15,7 @@ cd "$work"
 "$vexa" --window --mode 320x240 >out.txt 2>&1 &
 pid=$!
 id=""
-for _ in $(seq 50); do
+for _ in $(seq $((50 * patience))); do
   id=$(xdotool search --onlyvisible --name '.*' 2>/dev/null | while read -r w; do
     xdotool getwindowgeometry "$w" | grep -q "Geometry: 320x240" && echo "$w"; done | head -n 1)
   [ -n "$id" ] && break
@@ -29,7 +29,7 @@ last_time() { grep "^$1" out.txt | tail -n 1 | sed 's/.* \([0-9.]*\)$/\1/'; }
 # True when $1 - $2 lies within [$3, $4]; the times are printed to two decimals, so differences carry 0.01.
 differs_by() { awk -v a="$1" -v b="$2" -v lo="$3" -v hi="$4" 'BEGIN { d = a - b; exit !(d >= lo && d <= hi) }'; }
 
-sleep 1
+nap 1 # the show loads after its window appears: the clock starts later under the sanitizers
 # The first key may come before the window has the focus on a busy machine: Space until the show is paused.
 for _ in $(seq 10); do
   press space

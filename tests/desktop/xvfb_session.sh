@@ -8,8 +8,9 @@ for tool in Xvfb xdotool; do
 done
 work=$(mktemp -d)
 # Xvfb picks a free display itself and writes its number once it takes connections: a display number of our own
-# choosing could be taken, and a test that went on without its server would play to nobody.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# choosing could be taken, and a test that went on without its server would play to nobody. No reset when the last
+# client leaves (a poll of xdotool, a player that ended): connections made during a reset are refused.
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq $((100 * patience))); do [ -s "$work/display" ] && break; sleep 0.1; done

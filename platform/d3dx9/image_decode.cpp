@@ -96,16 +96,17 @@ HRESULT ReadStbInfo(const BYTE* data, UINT size, D3DXIMAGE_INFO* info, int* chan
 uint32_t Little16(const BYTE* at) { return (uint32_t)at[0] | (uint32_t)at[1] << 8; }
 uint32_t Big16(const BYTE* at) { return (uint32_t)at[0] << 8 | at[1]; }
 
-// The fewest bytes in which a BMP, TGA, PSD or JPEG file of its size can hold its pixels (0 for other formats).
+// The fewest bytes in which a BMP, TGA, PSD, PGM/PPM or JPEG file of its size can hold its pixels (0 for other
+// formats).
 // stb_image reads past the end of these as zeros, so a few bytes declaring 8192 x 8192 pixels cost a whole
 // decode of nothing (seconds to minutes) before the overrun refuses them; a file shorter than its pixels is
 // refused at once.
 uint64_t SmallestPixelData(const BYTE* data, UINT size, const D3DXIMAGE_INFO& info) {
   const uint64_t width = info.Width, height = info.Height;
   switch (info.ImageFileFormat) {
-    case D3DXIFF_BMP: { // uncompressed rows padded to 4 bytes (stb_image reads no RLE bitmaps)
-      if (size < 30) return 0;
-      const uint32_t bits = Little16(data + (Little16(data + 14) == 12 ? 24 : 28)); // OS/2 or Windows header
+    case D3DXIFF_BMP: { // uncompressed rows padded to 4 bytes (stb_image reads no RLE bitmaps), a bit a pixel or more
+      const UINT bitsAt = size >= 16 && Little16(data + 14) == 12 ? 24 : 28; // OS/2 or Windows header
+      const uint32_t bits = size >= bitsAt + 2 ? std::max<uint32_t>(Little16(data + bitsAt), 1) : 1;
       return (width * bits + 31) / 32 * 4 * height;
     }
     case D3DXIFF_TGA: { // raw, or run-length packets of at most 128 pixels with a header byte each
@@ -119,6 +120,8 @@ uint64_t SmallestPixelData(const BYTE* data, UINT size, const D3DXIMAGE_INFO& in
       if (size < 14) return 0;
       return height * Big16(data + 12) * (2 + 2 * ((width + 127) / 128));
     }
+    case D3DXIFF_PPM: // raw samples, a byte each or two
+      return width * height * (info.Format == D3DFMT_L8 ? 1 : 3);
     case D3DXIFF_JPG: // every 8 x 8 block of the first component needs a Huffman-coded DC value: a bit at least
       return (width + 7) / 8 * ((height + 7) / 8) / 8;
     default:

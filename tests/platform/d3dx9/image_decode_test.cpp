@@ -159,6 +159,11 @@ std::vector<BYTE> ClaimHuge(std::vector<BYTE> file, size_t headerBytes, size_t w
   return file;
 }
 
+std::vector<BYTE> Resized(std::vector<BYTE> file, size_t size) {
+  file.resize(size);
+  return file;
+}
+
 // Where the JPEG marker FF code starts.
 size_t FindMarker(const std::vector<BYTE>& file, BYTE code) {
   for (size_t i = 0; i + 1 < file.size(); ++i)
@@ -199,6 +204,8 @@ TEST(ImageDecode, BrokenFilesAreInvalidData) {
       {"BMP header of 8192 x 8192 over 16 bytes", ClaimHuge(bmp, 54, 18, 22, 4, false)},
       {"TGA header of 8192 x 8192 over 16 bytes", ClaimHuge(tga, 18, 12, 14, 2, false)},
       {"PSD header of 8192 x 8192 over 16 bytes", ClaimHuge(kPsd, 26, 18, 14, 4, true)},
+      {"PPM header of 8192 x 8192 over 16 bytes", Bytes("P6 8192 8192 255\n\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0")},
+      {"BMP header of 8192 x 8192 cut before its bit count", Resized(ClaimHuge(bmp, 54, 18, 22, 4, false), 29)},
       {"JPEG of 8192 x 8192 cut after its headers", hugeJpg},
       {"the same behind fill bytes", WithFillBytes(hugeJpg)}, // a fuzzing find: taken for a TGA, decoded for 50 s
       {"JPEG with a Huffman table of 272 codes", manyCodesJpg},

@@ -110,7 +110,7 @@ uint64_t SmallestPixelData(const BYTE* data, UINT size, const D3DXIMAGE_INFO& in
       return (width * bits + 31) / 32 * 4 * height;
     }
     case D3DXIFF_TGA: { // raw, or run-length packets of at most 128 pixels with a header byte each
-      if (size < 18) return 0;
+      if (size < 17) return 0; // the size is read from bytes 12 to 15, the bits a pixel from byte 16
       const uint64_t pixelBytes = (data[16] + 7) / 8;
       if (data[2] >= 1 && data[2] <= 3) return width * height * pixelBytes;
       if (data[2] >= 9 && data[2] <= 11) return (width * height + 127) / 128 * (1 + pixelBytes);

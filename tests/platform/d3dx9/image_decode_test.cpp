@@ -203,6 +203,7 @@ TEST(ImageDecode, BrokenFilesAreInvalidData) {
       // stb_image reads what is missing as zeros: these took a whole decode of nothing (seconds) to refuse.
       {"BMP header of 8192 x 8192 over 16 bytes", ClaimHuge(bmp, 54, 18, 22, 4, false)},
       {"TGA header of 8192 x 8192 over 16 bytes", ClaimHuge(tga, 18, 12, 14, 2, false)},
+      {"TGA header of 8192 x 8192 cut before its last byte", Resized(ClaimHuge(tga, 18, 12, 14, 2, false), 17)},
       {"PSD header of 8192 x 8192 over 16 bytes", ClaimHuge(kPsd, 26, 18, 14, 4, true)},
       {"PPM header of 8192 x 8192 over 16 bytes", Bytes("P6 8192 8192 255\n\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0")},
       {"BMP header of 8192 x 8192 cut before its bit count", Resized(ClaimHuge(bmp, 54, 18, 22, 4, false), 29)},

@@ -82,15 +82,15 @@ TEST_F(EffectIsolationTest, ATranslatorCrashOrHangFailsOnlyThatShader) {
 
 // Shaders found by fuzzing that crash glslang itself (ps_3_0): a global declared again with another type, a
 // float1 multiplied by a matrix, a constant array whose size is cut off, an entry parameter with a type and no
-// name, an out-array parameter whose size is garbled. Each translation fails with the worker's crash as its
-// error, and the next shader translates as before.
+// name, an out-array parameter whose size is garbled, a float3 multiplied by a 2 x 2 matrix. Each translation
+// fails with the worker's crash as its error, and the next shader translates as before.
 TEST(TranslatorCrashTest, AShaderThatCrashesGlslangFailsWithThatReason) {
   TestCacheDirectory();
   const char* root = std::getenv("VEXA_SOURCE_DIR");
   for (const char* finding :
        {"glslang_redeclared_global_ps_3_0.hlsl", "glslang_mul_float1_by_matrix_ps_3_0.hlsl",
         "glslang_unsized_const_array_ps_3_0.hlsl", "glslang_parameter_without_name_ps_3_0.hlsl",
-        "glslang_broken_out_array_parameter_ps_3_0.hlsl"}) {
+        "glslang_broken_out_array_parameter_ps_3_0.hlsl", "glslang_mul_float3_by_2x2_matrix_ps_3_0.hlsl"}) {
     SCOPED_TRACE(finding);
     std::ifstream file(std::string(root ? root : ".") + "/tools/fuzz/findings/" + finding, std::ios::binary);
     HlslTranslationRequest fragile;

@@ -1,5 +1,7 @@
 #include "platform/system/setup_dialog.h"
 
+#include <algorithm>
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <imgui.h>
@@ -64,7 +66,7 @@ bool SysRunSetupDialog(const std::vector<std::string>& resolutions, int initialS
   bool windowed = false;
   bool accepted = false;
   bool open = true;
-  for (int frame = 0; open && !quitRequested; ++frame) {
+  for (int frame = 0; open && !quitRequested; frame = std::min(frame + 1, 2)) { // counts no further than it needs
     // A click is only seen on a control ImGui drew the frame before, and a window's first frame draws none: input
     // waits in SDL's queue for the first two frames, or a quick click on the window as it appears would be lost.
     if (frame >= 2) {

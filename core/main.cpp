@@ -40,6 +40,10 @@ int main(int argc, char** argv) {
     std::fputs(RunOptionsUsage(), stdout);
     return 0;
   }
+  if (g_Run.Version) {
+    std::puts("vexa " VEXA_VERSION);
+    return 0;
+  }
   std::string encoderError;
   if (CVideoCapture::IsVideoName(g_Run.Capture) && !CVideoCapture::EncoderAvailable(encoderError)) {
     std::fprintf(stderr, "vexa: %s\n", encoderError.c_str());

@@ -50,6 +50,7 @@ const char* RunOptionsUsage() {
          "  --strict       exit with status 1 when the log has any ERR line\n"
          "  --verbose      print on standard error where the time from start to the first frame went\n"
          "  --help         print this text\n"
+         "  --version      print the version and exit\n"
          "\n"
          "Keys in a window:\n"
          "  Space          pause or resume (the music too)\n"
@@ -76,6 +77,8 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     double number = 0;
     if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
       options.Help = true;
+    } else if (!std::strcmp(arg, "--version")) {
+      options.Version = true;
     } else if (!std::strcmp(arg, "--window")) {
       options.Windowed = true;
       options.ModeGiven = true;

@@ -20,6 +20,7 @@ struct RunOptions {
   bool Strict = false;       // any ERR line makes the exit status 1
   bool Verbose = false;      // print where the start-up time went
   bool Help = false;
+  bool Version = false;
 };
 
 // The options of this process, set once by the entry point.

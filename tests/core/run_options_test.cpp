@@ -47,7 +47,10 @@ TEST(RunOptions, ReadsEveryOption) {
   EXPECT_EQ(o.Fps, 0) << "real time without capture";
   EXPECT_FALSE(o.LoopGiven || o.NoWatch) << "no loop, and a window watches its show";
   EXPECT_DOUBLE_EQ(o.ScriptBudget, 10) << "the script may load for ten seconds by default";
-  EXPECT_FALSE(o.Strict || o.Verbose);
+  EXPECT_FALSE(o.Strict || o.Verbose || o.Version);
+
+  ASSERT_TRUE(Parse({"--version"}, o, error));
+  EXPECT_TRUE(o.Version);
 }
 
 TEST(RunOptions, RejectsWhatItDoesNotUnderstand) {

@@ -51,8 +51,10 @@ TranslatorFault FaultFor(const HlslTranslationRequest& request) {
 std::string ProgramPath() {
   std::error_code error;
   std::filesystem::path beside = std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / kProgram;
-  if (!error && access(beside.c_str(), X_OK) == 0) return beside.string();
-  return VEXA_TRANSLATOR_BUILD_PATH;
+#ifdef VEXA_TRANSLATOR_BUILD_PATH
+  if (error || access(beside.c_str(), X_OK) != 0) return VEXA_TRANSLATOR_BUILD_PATH;
+#endif
+  return beside.string();
 }
 
 struct Worker {

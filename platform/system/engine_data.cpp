@@ -28,7 +28,9 @@ std::string EngineDataFolder() {
   // An installed program at PREFIX/bin finds PREFIX/share/vexa wherever the prefix was moved.
   const std::string folder = ExecutableFolder();
   if (!folder.empty() && IsDirectory(folder + "/../share/vexa")) return folder + "/../share/vexa";
+#ifdef VEXA_BUILD_DATA_DIR
   if (IsDirectory(VEXA_BUILD_DATA_DIR)) return VEXA_BUILD_DATA_DIR;
+#endif
   return VEXA_INSTALL_DATA_DIR;
 }
 
@@ -36,6 +38,8 @@ std::string EnginePluginFolder() {
   const std::string folder = ExecutableFolder();
   const std::string installed = folder + "/" VEXA_PLUGIN_DIR_FROM_BIN;
   if (!folder.empty() && IsDirectory(installed)) return installed;
+#ifdef VEXA_BUILD_PLUGIN_DIR
   if (IsDirectory(VEXA_BUILD_PLUGIN_DIR)) return VEXA_BUILD_PLUGIN_DIR;
+#endif
   return VEXA_INSTALL_PLUGIN_DIR;
 }

@@ -36,9 +36,9 @@ function(vexa_plugin name)
   target_link_libraries(${name} PRIVATE vexa_plugin_sdk)
   target_compile_options(${name} PRIVATE -fno-exceptions -fno-rtti)
   target_link_options(${name} PRIVATE -Wl,--as-needed)
-  # clang links the thread sanitizer's runtime into the executable alone: a plug-in's hooks into it stay
-  # undefined until the player loads the plug-in.
-  if(NOT VEXA_TSAN)
+  # clang links its sanitizers' runtimes into the executable alone: a plug-in's hooks into them stay undefined
+  # until the player loads the plug-in.
+  if(NOT (VEXA_TSAN OR (VEXA_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")))
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()
   vexa_warnings(${name})

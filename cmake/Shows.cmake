@@ -13,13 +13,32 @@ function(vexa_show target source destination)
     get_filename_component(name ${model} NAME_WE)
     list(APPEND converted ${name})
   endforeach()
-  file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${source} ${source}/*)
+  # A conversion also writes into the source folder: its folders are left out of the listing, so that the
+  # listing is the same before and after a build (CMake compares it at every build and configures again when it
+  # differs).
+  foreach(name ${converted})
+    file(WRITE ${source}/effects/${name}/.gitignore "*\n")
+  endforeach()
+  file(GLOB entries CONFIGURE_DEPENDS LIST_DIRECTORIES true RELATIVE ${source} ${source}/* ${source}/effects/*)
+  set(files)
+  foreach(entry ${entries})
+    string(REGEX REPLACE "^effects/" "" effect ${entry})
+    # Models are converted, not copied; the effects folder is listed by its entries.
+    if(entry STREQUAL "models" OR entry STREQUAL "effects"
+       OR (entry MATCHES "^effects/" AND effect IN_LIST converted))
+      continue()
+    endif()
+    if(IS_DIRECTORY ${source}/${entry})
+      file(GLOB_RECURSE inside CONFIGURE_DEPENDS RELATIVE ${source} ${source}/${entry}/*)
+      list(APPEND files ${inside})
+    else()
+      list(APPEND files ${entry})
+    endif()
+  endforeach()
   set(inputs)
   foreach(file ${files})
-    string(REGEX REPLACE "^effects/([^/]*)/.*" "\\1" effect ${file})
-    # Models are converted, not copied; what a conversion wrote into the source folder is made again here; a log
-    # left by playing the source folder is not part of the show.
-    if(file MATCHES "^models/" OR file MATCHES "(^|/)Log\\.txt$" OR (file MATCHES "^effects/" AND effect IN_LIST converted))
+    # A log left by playing the source folder is not part of the show.
+    if(file MATCHES "(^|/)Log\\.txt$")
       continue()
     endif()
     list(APPEND inputs ${source}/${file})
@@ -28,7 +47,6 @@ function(vexa_show target source destination)
   set(scenes)
   foreach(model ${models})
     get_filename_component(name ${model} NAME_WE)
-    file(WRITE ${source}/effects/${name}/.gitignore "*\n")
     foreach(folder ${destination}/effects/${name} ${source}/effects/${name})
       # The model names its pictures by paths relative to itself, anywhere in the show: any show file may be one.
       add_custom_command(OUTPUT ${folder}/${name}.scn

@@ -1,19 +1,23 @@
 // vexa: plays the show in the current directory (or the one named on the command line).
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/log.h"
 #include "core/demo.h"
 #include "core/frame_capture.h"
+#include "core/layer_manager.h"
 #include "core/quit_signals.h"
 #include "core/run_options.h"
 #include "core/startup_report.h"
 #include "core/video_capture.h"
 #include "core/window.h"
 #include "platform/system/window.h"
+#include "render/renderer.h"
 
 namespace {
 
@@ -24,6 +28,56 @@ int Summarise() {
   std::fprintf(stderr, "vexa: %d error%s, %d warning%s; log: %s\n", log.Errors, log.Errors == 1 ? "" : "s",
                log.Warnings, log.Warnings == 1 ? "" : "s", *log.Where ? log.Where : "none");
   return g_Run.Strict && log.Errors > 0 ? 1 : 0;
+}
+
+bool RangeVideo() { return g_Run.RangeGiven && CVideoCapture::IsVideoName(g_Run.Capture); }
+
+// A range's video is written under this name (x.mkv: x.part.mkv) and takes its own only once every frame of the
+// range is in it, so that a cut-short chunk never looks like a finished one.
+std::string PartName() { return g_Run.Capture.substr(0, g_Run.Capture.size() - 4) + ".part.mkv"; }
+
+// Every composed frame goes to the capture, numbered from the show's first frame in a range, from the first
+// frame played otherwise; the frames a range draws before its first are not written.
+void StartCapture(CDemo& demo) {
+  BeginCapture({RangeVideo() ? PartName() : g_Run.Capture, g_Run.Fps, g_Run.RangeGiven});
+  demo.Layers->FrameComposed = [&demo](int64_t framesBefore) {
+    if (g_Run.RangeGiven && demo.Frame() < g_Run.RangeFirst) return;
+    CaptureFrame(g_Renderer, g_Run.RangeGiven ? demo.Frame() : framesBefore, demo.ShowTime(), demo.Music);
+  };
+}
+
+bool RangeFits(const CDemo& demo) {
+  const int64_t last = demo.LastFrame();
+  if (last < 0 || g_Run.RangeLast <= last) return true;
+  std::fprintf(stderr, "vexa: --range %lld %lld: the show has frames 0 to %lld at %g frames per second\n",
+               static_cast<long long>(g_Run.RangeFirst), static_cast<long long>(g_Run.RangeLast),
+               static_cast<long long>(last), g_Run.Fps);
+  return false;
+}
+
+std::string StartRange(CDemo& demo) {
+  const int64_t preroll = std::llround(g_Run.PrerollLimit * g_Run.Fps);
+  return "frames " + std::to_string(g_Run.RangeFirst) + " to " + std::to_string(g_Run.RangeLast) + ": " +
+         demo.StartRange(g_Run.RangeFirst, preroll);
+}
+
+// The show's frames and the spans in which an effect that feeds back is in a layer, for splitting a capture into
+// ranges whose seams need no pre-roll.
+int ListFeedback(CDemo& demo) {
+  const int64_t last = demo.LastFrame();
+  if (last < 0) {
+    std::fprintf(stderr, "vexa: the show has no end time: set one in demo.lua or give --end\n");
+    return 2;
+  }
+  const std::vector<bool> feedback = demo.FeedbackByFrame(last);
+  std::printf("frames: %lld\n", static_cast<long long>(last + 1));
+  for (size_t k = 0; k < feedback.size(); ++k) {
+    if (!feedback[k] || (k > 0 && feedback[k - 1])) continue;
+    size_t end = k;
+    while (end + 1 < feedback.size() && feedback[end + 1]) ++end;
+    std::printf("feedback: %zu %zu\n", k, end);
+  }
+  return 0;
 }
 
 } // namespace
@@ -57,19 +111,42 @@ int main(int argc, char** argv) {
   }
 
   CDemo demo;
+  int status = 0;
+  bool rangeDrawn = false; // every frame of the range went through the frame road
   if (demo.Init(nullptr) && !QuitRequested) {
-    demo.Start();
-    long frames = 0;
-    do {
-      if (demo.Update())
-        demo.Render();
-      else
-        QuitRequested = 1;
-      if (g_Run.Frames >= 0 && ++frames >= g_Run.Frames) QuitRequested = 1;
-    } while (!QuitRequested);
+    if (g_Run.ListFeedback) {
+      demo.Start();
+      status = ListFeedback(demo);
+    } else if (g_Run.RangeGiven && !RangeFits(demo)) {
+      status = 2;
+    } else {
+      if (!g_Run.Capture.empty()) StartCapture(demo);
+      demo.Start();
+      if (g_Run.RangeGiven) std::fprintf(stderr, "vexa: %s\n", StartRange(demo).c_str());
+      long frames = 0;
+      do {
+        if (demo.Update())
+          demo.Render();
+        else
+          QuitRequested = 1;
+        if (g_Run.Frames >= 0 && ++frames >= g_Run.Frames) QuitRequested = 1;
+        rangeDrawn = g_Run.RangeGiven && demo.Frame() > g_Run.RangeLast;
+        if (rangeDrawn) QuitRequested = 1;
+      } while (!QuitRequested);
+    }
   }
   if (QuitSignal) LogPrint("Stopped by %s\n", QuitSignal == SIGTERM ? "SIGTERM" : "SIGINT");
-  FinishCapture();
+  const bool captured = FinishCapture();
   demo.Shutdown();
-  return Summarise();
+  // A range is a part of a joined video: one that is cut short or lost frames must not look complete.
+  if (g_Run.RangeGiven && status == 0 && (QuitSignal || !captured || !rangeDrawn)) status = 1;
+  if (RangeVideo()) {
+    std::error_code ignored;
+    if (status == 0)
+      std::filesystem::rename(PartName(), g_Run.Capture, ignored);
+    else
+      std::filesystem::remove(PartName(), ignored);
+  }
+  const int summary = Summarise();
+  return status ? status : summary;
 }

@@ -139,7 +139,11 @@ int main(int argc, char** argv) {
   const bool captured = FinishCapture();
   demo.Shutdown();
   // A range is a part of a joined video: one that is cut short or lost frames must not look complete.
-  if (g_Run.RangeGiven && status == 0 && (QuitSignal || !captured || !rangeDrawn)) status = 1;
+  if (g_Run.RangeGiven && status == 0 && (QuitSignal || !captured || !rangeDrawn)) {
+    std::fprintf(stderr, "vexa: frames %lld to %lld were not all written to %s; see the log\n",
+                 static_cast<long long>(g_Run.RangeFirst), static_cast<long long>(g_Run.RangeLast), g_Run.Capture.c_str());
+    status = 1;
+  }
   if (RangeVideo()) {
     std::error_code ignored;
     if (status == 0)

@@ -61,6 +61,11 @@ expect_failure() { # what it is, text the message must hold, command...
 }
 
 if [ "$kind" = slurm ]; then
+  # The daemons run as root, as in CI; elsewhere the test cannot start its cluster.
+  if [ "$(id -u)" != 0 ] || ! command -v slurmctld munged >/dev/null; then
+    echo "SKIP: the Slurm test needs root and the packages slurm-wlm and munge"
+    exit 77
+  fi
   slurm_cluster_start "$cluster" || fail "the test cluster did not start"
   out=$tmp/farm.mkv
   "$render" "$tmp/show" "$out" --lossless --fps $fps --mode $size --chunks 4 --wait --slurm --time=5 >"$tmp/slurm.out" 2>&1 ||

@@ -6,12 +6,13 @@
 #   slurm_cluster_stop DIR    stops every daemon it started, whatever state they are in
 # The daemons run as root, as CI does; their ports are free ones picked at start, so two clusters never meet.
 
-# A TCP port nothing listens on, from a range above the usual services.
+# A TCP port no socket of this machine is bound to (from the kernel's socket tables), above the usual services.
 slurm_cluster_free_port() {
-  local port
+  local port hex
   for _ in $(seq 200); do
     port=$((20000 + RANDOM % 30000))
-    if ! ss -Hltn "sport = :$port" 2>/dev/null | grep -q .; then
+    hex=$(printf ':%04X ' "$port")
+    if ! cat /proc/net/tcp /proc/net/tcp6 2>/dev/null | awk '{print $2}' | grep -q "${hex% }$"; then
       echo "$port"
       return 0
     fi

@@ -90,6 +90,16 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     };
     const char* text = nullptr;
     double number = 0;
+    // A length of time up to a day.
+    auto seconds = [&](double& out) {
+      if (!value(text)) return false;
+      if (!ParseNumber(text, number) || !(number >= 0 && number <= 86400)) {
+        error = std::string("bad ") + arg + " '" + text + "': expected seconds between 0 and 86400";
+        return false;
+      }
+      out = number;
+      return true;
+    };
     if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
       options.Help = true;
     } else if (!std::strcmp(arg, "--window")) {
@@ -157,22 +167,12 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
       options.RangeFirst = static_cast<int64_t>(from);
       options.RangeLast = static_cast<int64_t>(to);
     } else if (!std::strcmp(arg, "--preroll-limit")) {
-      if (!value(text)) return false;
-      if (!ParseNumber(text, number) || !(number >= 0 && number <= 86400)) {
-        error = std::string("bad --preroll-limit '") + text + "': expected seconds between 0 and 86400";
-        return false;
-      }
-      options.PrerollLimit = number;
+      if (!seconds(options.PrerollLimit)) return false;
     } else if (!std::strcmp(arg, "--list-feedback")) {
       options.ListFeedback = true;
       options.Headless = true;
     } else if (!std::strcmp(arg, "--script-budget")) {
-      if (!value(text)) return false;
-      if (!ParseNumber(text, number) || !(number >= 0 && number <= 86400)) {
-        error = std::string("bad --script-budget '") + text + "': expected seconds between 0 and 86400";
-        return false;
-      }
-      options.ScriptBudget = number;
+      if (!seconds(options.ScriptBudget)) return false;
     } else if (!std::strcmp(arg, "--strict")) {
       options.Strict = true;
     } else if (!std::strcmp(arg, "--verbose")) {

@@ -204,21 +204,26 @@ void CDemo::SeekSteps(int64_t steps, double rate) {
   PlaceMusic(Music, ShowTime(), !Paused());
 }
 
-std::vector<bool> CDemo::FeedbackByFrame(int64_t last) {
-  std::vector<bool> feedback;
+void CDemo::StepFeedback(int64_t last, const std::function<void(int64_t frame, bool feedback)>& each) {
   Rewind();
   for (int64_t k = 0; k <= last; ++k) {
     Advance(static_cast<float>(static_cast<double>(k) / g_Run.Fps), true);
-    feedback.push_back(Layers->HoldsFeedback());
+    each(k, Layers->HoldsFeedback());
   }
   SeekSteps(0, g_Run.Fps);
-  return feedback;
 }
 
 std::string CDemo::StartRange(int64_t first, int64_t prerollFrames) {
-  const std::vector<bool> feedback = FeedbackByFrame(first);
-  int64_t clean = first;
-  while (clean > 0 && feedback[static_cast<size_t>(clean)]) --clean;
+  // The last frame up to first without a feedback effect; frame 0 when there is none, since a capture from the
+  // start draws every frame anyway.
+  int64_t clean = 0;
+  bool feedbackAtClean = false;
+  StepFeedback(first, [&](int64_t frame, bool feedback) {
+    if (!feedback || frame == 0) {
+      clean = frame;
+      feedbackAtClean = feedback;
+    }
+  });
   const int64_t from = std::max(clean, first - prerollFrames);
   SeekSteps(from, g_Run.Fps);
   char line[256];
@@ -231,7 +236,7 @@ std::string CDemo::StartRange(int64_t first, int64_t prerollFrames) {
     std::snprintf(line, sizeof line,
                   "seam at frame %lld: not exact, a feedback effect is in a layer from frame %lld on; pre-rolled %lld "
                   "frames, the limit",
-                  static_cast<long long>(first), static_cast<long long>(feedback[static_cast<size_t>(clean)] ? clean : clean + 1),
+                  static_cast<long long>(first), static_cast<long long>(feedbackAtClean ? clean : clean + 1),
                   static_cast<long long>(first - from));
   return line;
 }

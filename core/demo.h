@@ -1,6 +1,7 @@
 #pragma once
 // The application: start-up and shutdown order, and one frame of the show.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,9 +37,9 @@ class CDemo {
   int64_t Frame() const;
   // The last frame a whole capture draws (the show ends at EndTime); -1 when the show has no end.
   int64_t LastFrame() const;
-  // For each frame 0..last, whether an effect that feeds back its own picture is in a layer, found by stepping the
-  // show from its start without drawing. The show then stands at its start again.
-  std::vector<bool> FeedbackByFrame(int64_t last);
+  // Steps the show from its start through frames 0..last without drawing, telling each frame whether an effect
+  // that feeds back its own picture is in a layer then. The show then stands at its start again.
+  void StepFeedback(int64_t last, const std::function<void(int64_t frame, bool feedback)>& each);
   // Puts the show at frame first of a capture range: the frames before it that a feedback effect's picture
   // depends on (back to the last frame without one, at most prerollFrames) are left to be drawn, uncaptured.
   // Returns the line that says whether the seam at first is exact and how many frames the pre-roll draws.

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "base/log.h"
 #include "core/demo.h"
@@ -69,14 +68,16 @@ int ListFeedback(CDemo& demo) {
     std::fprintf(stderr, "vexa: the show has no end time: set one in demo.lua or give --end\n");
     return 2;
   }
-  const std::vector<bool> feedback = demo.FeedbackByFrame(last);
   std::printf("frames: %lld\n", static_cast<long long>(last + 1));
-  for (size_t k = 0; k < feedback.size(); ++k) {
-    if (!feedback[k] || (k > 0 && feedback[k - 1])) continue;
-    size_t end = k;
-    while (end + 1 < feedback.size() && feedback[end + 1]) ++end;
-    std::printf("feedback: %zu %zu\n", k, end);
-  }
+  int64_t spanStart = -1;
+  demo.StepFeedback(last, [&](int64_t frame, bool feedback) {
+    if (feedback && spanStart < 0) spanStart = frame;
+    if (spanStart >= 0 && (!feedback || frame == last)) {
+      std::printf("feedback: %lld %lld\n", static_cast<long long>(spanStart),
+                  static_cast<long long>(feedback ? frame : frame - 1));
+      spanStart = -1;
+    }
+  });
   return 0;
 }
 
@@ -145,11 +146,13 @@ int main(int argc, char** argv) {
     status = 1;
   }
   if (RangeVideo()) {
-    std::error_code ignored;
-    if (status == 0)
-      std::filesystem::rename(PartName(), g_Run.Capture, ignored);
-    else
-      std::filesystem::remove(PartName(), ignored);
+    std::error_code error;
+    if (status == 0) std::filesystem::rename(PartName(), g_Run.Capture, error);
+    if (error) {
+      std::fprintf(stderr, "vexa: cannot name the finished range %s: %s\n", g_Run.Capture.c_str(), error.message().c_str());
+      status = 1;
+    }
+    if (status != 0) std::filesystem::remove(PartName(), error);
   }
   const int summary = Summarise();
   return status ? status : summary;

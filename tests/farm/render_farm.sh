@@ -2,13 +2,16 @@
 # vexa-render on a small show whose heat haze (a feedback effect) is in a layer across seams: the ranges rendered
 # as local processes or as a job array on a real one-node Slurm cluster, joined, must give the frames and the sound
 # of a one-machine lossless capture exactly.
-#   render_farm.sh slurm VEXA VEXA_RENDER SHOWS   the cluster: 4 chunks, resume, a killed chunk's retry, Slurm gone
-#   render_farm.sh local VEXA VEXA_RENDER SHOWS   local processes: the seam choice and bad input
+#   render_farm.sh slurm VEXA VEXA_RENDER SHOWS EXAMPLE   the cluster: 4 chunks, resume, a killed chunk's retry,
+#                                                         Slurm gone
+#   render_farm.sh local VEXA VEXA_RENDER SHOWS EXAMPLE   local processes, the seam choice, bad input, and ranges
+#                                                         of the bundled show EXAMPLE
 set -euo pipefail
 kind=$1
 export VEXA=$2
 render=$3
 shows=$4
+example=$5
 here=$(dirname "$(readlink -f "$0")")
 export SDL_AUDIODRIVER=dummy
 
@@ -131,6 +134,21 @@ sed -i -e 's/CAddEvent(SHOW, 0.5, heat, 2)/CAddEvent(SHOW, 0, heat, 2)/' -e '/CA
 grep -q "seam at frame 30: not exact, a feedback effect is in a layer from frame 1 on; pre-rolled 15 frames, the limit" \
   "$tmp/endless.out" || fail "the inexact seam was not reported: $(cat "$tmp/endless.out")"
 grep -q "moved" "$tmp/endless.out" && fail "a seam moved in a show that always feeds back"
+
+# The bundled show's ranges equal the same frames of its whole capture: one pre-rolled through its heat haze and
+# plug-in filter, one through its 3D scene's trails.
+"$VEXA" "$example" --headless --mode 80x60 --fps 10 --capture "$tmp/example" --end 27 >/dev/null 2>&1 ||
+  fail "the bundled show's capture failed"
+for range in "85 95" "265 270"; do
+  "$VEXA" "$example" --headless --mode 80x60 --fps 10 --capture "$tmp/example_range" --range $range 2>"$tmp/range.log" ||
+    fail "the bundled show's range $range failed: $(cat "$tmp/range.log")"
+  grep -q "exact, pre-rolled" "$tmp/range.log" || fail "the range $range was not pre-rolled: $(cat "$tmp/range.log")"
+done
+for frame in $(seq 85 95) $(seq 265 270); do
+  name=$(printf 'frame_%06d.png' "$frame")
+  cmp -s "$tmp/example/$name" "$tmp/example_range/$name" || fail "the bundled show's $name differs in a range"
+done
+[ "$(find "$tmp/example_range" -name '*.png' | wc -l)" = 17 ] || fail "the ranges wrote other frames than theirs"
 
 # Bad input: a clear line, a failure, and nothing that looks finished.
 expect_failure "more chunks than frames" "the show has only 61 frames" \

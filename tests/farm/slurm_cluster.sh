@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A one-node Slurm cluster for the tests, in a folder of its own: munge with a key made for it, slurmctld and
 # slurmd on the loopback address with a generated slurm.conf (no cgroups: proctrack/linuxproc, task/none).
 # Sourced by a test:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -28,6 +30,11 @@ constexpr int kInitialResolution = 2;
 
 // Without a capture rate, a seek steps the show at this rate.
 constexpr double kSeekStepsPerSecond = 60;
+
+// A fixed-step run seeds the random sequence afresh at each frame from the frame's number, so that a frame's
+// random values do not depend on how many were drawn before it: a capture started part way (a seek, a frame range)
+// then gives the same frames as one from the start.
+constexpr unsigned kFrameSeed = 1;
 
 } // namespace
 
@@ -126,6 +133,7 @@ void CDemo::Advance(float clock, bool fixedSpectrum) {
   // Events, ramps and music follow the show time; the layer stack runs on its own clock from 0, so an FX shown
   // before the start time still fades in and starts its own time at 0.
   const float t = clock + StartTime;
+  if (g_Run.Fps > 0) std::srand(kFrameSeed + static_cast<unsigned>(std::llround(clock * g_Run.Fps)));
   Events.Update(t, *Layers);
   RefreshSpectrum(Music, t, fixedSpectrum, Spectrum, Layers->Bands);
   Layers->Update(clock);
@@ -145,6 +153,18 @@ bool CDemo::Update() {
 
 float CDemo::ShowTime() const { return Layers->Clock() + StartTime; }
 
+int64_t CDemo::Frame() const { return Layers->ClockFrames; }
+
+int64_t CDemo::LastFrame() const {
+  if (!std::isfinite(EndTime) || g_Run.Fps <= 0) return -1;
+  // Frame k is drawn while its show time, in the clock's float arithmetic, is not past EndTime (see Update).
+  auto drawn = [this](int64_t k) { return static_cast<float>(static_cast<double>(k) / g_Run.Fps) + StartTime <= EndTime; };
+  int64_t last = std::max<int64_t>(0, static_cast<int64_t>((static_cast<double>(EndTime) - StartTime) * g_Run.Fps));
+  while (drawn(last + 1)) ++last;
+  while (last >= 0 && !drawn(last)) --last;
+  return last;
+}
+
 void CDemo::RebuildFX(bool onlyTouched) {
   for (TFXEntry* entry : Layers->Entries) {
     if ((onlyTouched && !entry->Touched) || entry->Layout.empty()) continue;
@@ -162,10 +182,18 @@ void CDemo::Seek(float t) {
   int64_t steps = std::max<int64_t>(0, std::llround((static_cast<double>(std::min(t, EndTime)) - StartTime) * rate));
   // Whole steps, but never past the end: a show put at its end stands on its last frame.
   if (steps > 0 && static_cast<float>(static_cast<double>(steps) / rate) + StartTime > EndTime) --steps;
+  SeekSteps(steps, rate);
+}
+
+void CDemo::Rewind() {
   Layers->ClearLayers();
   RebuildFX(true);
   Events.Rewind();
   ResetSpectrum(Spectrum, Layers->Bands);
+}
+
+void CDemo::SeekSteps(int64_t steps, double rate) {
+  Rewind();
   // An FX still fading out at t shows the picture it drew when it left, at most one fade ago.
   const int64_t drawnSteps = static_cast<int64_t>(std::ceil(rate / CLayerManager::FadeRate)) + 1;
   for (int64_t i = 0; i < steps; ++i) {
@@ -174,6 +202,43 @@ void CDemo::Seek(float t) {
   }
   Layers->SetClock(static_cast<double>(steps) / rate);
   PlaceMusic(Music, ShowTime(), !Paused());
+}
+
+void CDemo::StepFeedback(int64_t last, const std::function<void(int64_t frame, bool feedback)>& each) {
+  Rewind();
+  for (int64_t k = 0; k <= last; ++k) {
+    Advance(static_cast<float>(static_cast<double>(k) / g_Run.Fps), true);
+    each(k, Layers->HoldsFeedback());
+  }
+  SeekSteps(0, g_Run.Fps);
+}
+
+std::string CDemo::StartRange(int64_t first, int64_t prerollFrames) {
+  // The last frame up to first without a feedback effect; frame 0 when there is none, since a capture from the
+  // start draws every frame anyway.
+  int64_t clean = 0;
+  bool feedbackAtClean = false;
+  StepFeedback(first, [&](int64_t frame, bool feedback) {
+    if (!feedback || frame == 0) {
+      clean = frame;
+      feedbackAtClean = feedback;
+    }
+  });
+  const int64_t from = std::max(clean, first - prerollFrames);
+  SeekSteps(from, g_Run.Fps);
+  char line[256];
+  if (from == clean && clean == first)
+    std::snprintf(line, sizeof line, "seam at frame %lld: exact, no feedback effect in a layer", static_cast<long long>(first));
+  else if (from == clean)
+    std::snprintf(line, sizeof line, "seam at frame %lld: exact, pre-rolled %lld frames from frame %lld",
+                  static_cast<long long>(first), static_cast<long long>(first - from), static_cast<long long>(from));
+  else
+    std::snprintf(line, sizeof line,
+                  "seam at frame %lld: not exact, a feedback effect is in a layer from frame %lld on; pre-rolled %lld "
+                  "frames, the limit",
+                  static_cast<long long>(first), static_cast<long long>(feedbackAtClean ? clean : clean + 1),
+                  static_cast<long long>(first - from));
+  return line;
 }
 
 void CDemo::ReloadEffects() {

@@ -1,7 +1,9 @@
 #pragma once
 // The application: start-up and shutdown order, and one frame of the show.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/hot_reload.h"
@@ -31,6 +33,17 @@ class CDemo {
   // due by t has acted, ramps stand at their value at t, each FX's time and the layers' fades are what the
   // frames up to t made of them, and the music plays (or, paused, waits) at t.
   void Seek(float t);
+  // The fixed-step clock's frame: frame k shows StartTime + k / fps.
+  int64_t Frame() const;
+  // The last frame a whole capture draws (the show ends at EndTime); -1 when the show has no end.
+  int64_t LastFrame() const;
+  // Steps the show from its start through frames 0..last without drawing, telling each frame whether an effect
+  // that feeds back its own picture is in a layer then. The show then stands at its start again.
+  void StepFeedback(int64_t last, const std::function<void(int64_t frame, bool feedback)>& each);
+  // Puts the show at frame first of a capture range: the frames before it that a feedback effect's picture
+  // depends on (back to the last frame without one, at most prerollFrames) are left to be drawn, uncaptured.
+  // Returns the line that says whether the seam at first is exact and how many frames the pre-roll draws.
+  std::string StartRange(int64_t first, int64_t prerollFrames);
   void SetPaused(bool paused);
   bool Paused() const;
   // Plays from..to, cut to the show's start and end, over and over; a range that is then empty or reversed
@@ -62,6 +75,10 @@ class CDemo {
  private:
   // One frame's show step at the layer stack's clock value: events and ramps, the spectrum, the layers.
   void Advance(float clock, bool fixedSpectrum);
+  // Seek's frame road: the show stepped from its start to the given step at the rate, without drawing.
+  void SeekSteps(int64_t steps, double rate);
+  // The layers emptied and the timeline back at its start, as before the first step.
+  void Rewind();
   // Every FX an event acted on (or every FX) is built again from its layout, as the script left it.
   void RebuildFX(bool onlyTouched);
   // Runs the script; --start and --end then adjust its times.

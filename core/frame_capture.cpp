@@ -16,8 +16,6 @@
 
 #include "base/log.h"
 #include "core/capture_sound.h"
-#include "core/demo.h"
-#include "core/run_options.h"
 #include "core/video_capture.h"
 #include "platform/audio/bass.h"
 #include "render/renderer.h"
@@ -25,6 +23,7 @@
 namespace {
 
 bool FailureLogged = false;
+TCaptureSettings Settings;
 CVideoCapture Video;
 std::optional<CCaptureSound> MusicSpans; // set when a video opens
 int MusicChannels = 0;                   // 0: the video has no sound
@@ -37,12 +36,12 @@ struct TReadBack {
   IDirect3DSurface9* Copy = nullptr;
   int64_t Index = 0;
   float ShowTime = 0; // of the frame, for the music under it
+  DWORD Music = 0;
   bool Filled = false;
 };
 TReadBack ReadBacks[2];
 int NextReadBack = 0;
 D3DSURFACE_DESC CopyDesc{};
-std::string CaptureTarget; // the folder or video the filled copies are written to
 
 // A locked copy is written out on a thread of its own while the next frame is drawn: the encoder or the PNG
 // compressor then runs beside the renderer instead of after it. One write at a time; the copy stays locked until
@@ -73,25 +72,26 @@ void ToRGB(const D3DLOCKED_RECT& locked, int width, int height, std::vector<uint
   }
 }
 
-bool OpenVideo(const char* path, int width, int height) {
+// The video's sound track takes the format of the music of its first frame.
+bool OpenVideo(const char* path, int width, int height, DWORD music) {
   BASS_CHANNELINFO info{};
-  const bool withMusic = g_Demo && g_Demo->Music && BASS_ChannelGetInfo(g_Demo->Music, &info);
+  const bool withMusic = music && BASS_ChannelGetInfo(music, &info);
   const int rate = withMusic ? static_cast<int>(info.freq) : 0;
   MusicChannels = withMusic ? static_cast<int>(info.chans) : 0;
-  const double fps = g_Run.Fps > 0 ? g_Run.Fps : 60;
-  MusicSpans.emplace(rate, fps);
+  MusicSpans.emplace(rate, Settings.Fps);
   std::string error;
-  if (!Video.Open(path, width, height, fps, rate, MusicChannels, error)) return Fail(error.c_str(), path);
+  if (!Video.Open(path, width, height, Settings.Fps, rate, MusicChannels, Settings.Lossless, error))
+    return Fail(error.c_str(), path);
   return true;
 }
 
 // The music under the frame about to be written, from the show time it shows.
-void QueueMusic(float showTime) {
+void QueueMusic(float showTime, DWORD music) {
   if (!MusicChannels) return;
   const CCaptureSound::TSpan span = MusicSpans->Next(showTime);
   MusicSamples.resize(static_cast<size_t>(span.Count) * static_cast<size_t>(MusicChannels));
-  if (span.Silent ||
-      BASS_ChannelGetSamplesAt(g_Demo->Music, span.First, MusicSamples.data(), static_cast<DWORD>(span.Count)) !=
+  if (span.Silent || !music ||
+      BASS_ChannelGetSamplesAt(music, span.First, MusicSamples.data(), static_cast<DWORD>(span.Count)) !=
           static_cast<DWORD>(span.Count))
     std::fill(MusicSamples.begin(), MusicSamples.end(), 0.0f);
   Video.QueueSound(MusicSamples.data(), MusicSamples.size());
@@ -120,16 +120,16 @@ bool FinishWriting() {
 bool WriteOut(TReadBack& readBack) {
   if (!readBack.Filled) return true;
   readBack.Filled = false;
-  const char* target = CaptureTarget.c_str();
-  const bool video = CVideoCapture::IsVideoName(CaptureTarget);
+  const char* target = Settings.Target.c_str();
+  const bool video = CVideoCapture::IsVideoName(Settings.Target);
   if (video && FailureLogged) return false;
   const int width = static_cast<int>(CopyDesc.Width), height = static_cast<int>(CopyDesc.Height);
-  if (video && !Video.IsOpen() && !OpenVideo(target, width, height)) return false;
+  if (video && !Video.IsOpen() && !OpenVideo(target, width, height, readBack.Music)) return false;
   D3DLOCKED_RECT locked;
   if (FAILED(readBack.Copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
     return Fail("the back buffer could not be read", target);
-  if (video) QueueMusic(readBack.ShowTime);
-  auto write = [locked, width, height, video, index = readBack.Index, target = CaptureTarget]() -> TWriteFailure {
+  if (video) QueueMusic(readBack.ShowTime, readBack.Music);
+  auto write = [locked, width, height, video, index = readBack.Index, target = Settings.Target]() -> TWriteFailure {
     if (!video) return WritePng(locked, width, height, target, index);
     if (Video.WriteFrame(static_cast<const uint8_t*>(locked.pBits), locked.Pitch)) return {};
     return {"the encoder stopped", target};
@@ -180,9 +180,15 @@ bool PrepareCopies(CRenderer& renderer, const char* target) {
 
 } // namespace
 
-bool CaptureFrame(CRenderer& renderer, const char* dir, int64_t index) {
-  if (CVideoCapture::IsVideoName(dir) && FailureLogged) return false;
-  CaptureTarget = dir;
+void BeginCapture(const TCaptureSettings& settings) {
+  FinishCapture();
+  Settings = settings;
+  FailureLogged = false;
+}
+
+bool CaptureFrame(CRenderer& renderer, int64_t index, float showTime, DWORD music) {
+  const char* dir = Settings.Target.c_str();
+  if (CVideoCapture::IsVideoName(Settings.Target) && FailureLogged) return false;
   if (!PrepareCopies(renderer, dir)) return false;
   const bool written = FinishWriting(); // of the copy this frame is read into, handed out one frame ago
   TReadBack& readBack = ReadBacks[NextReadBack];
@@ -190,17 +196,19 @@ bool CaptureFrame(CRenderer& renderer, const char* dir, int64_t index) {
   if (FAILED(renderer.Device->GetRenderTargetData(renderer.BackBuffer, readBack.Copy)))
     return Fail("the back buffer could not be read", dir);
   readBack.Index = index;
-  readBack.ShowTime = g_Demo ? g_Demo->ShowTime() : 0;
+  readBack.ShowTime = showTime;
+  readBack.Music = music;
   readBack.Filled = true;
   // The frame before this one is written out while the next ones are drawn.
   return WriteOut(ReadBacks[NextReadBack]) && written;
 }
 
-void FinishCapture() {
+bool FinishCapture() {
   WriteOutAll();
   if (Video.IsOpen() && !Video.Close() && !FailureLogged)
-    LogPrint("ERR: Can't capture frame %s: the encoder failed\n", g_Run.Capture.c_str());
+    Fail("the encoder failed", Settings.Target.c_str());
   MusicSpans.reset();
   MusicSamples = {};
   FrameRGB = {};
+  return !FailureLogged;
 }

@@ -6,7 +6,6 @@
 
 #include "base/directory_stack.h"
 #include "base/log.h"
-#include "core/frame_capture.h"
 #include "core/run_options.h"
 #include "core/screen_messages.h"
 #include "core/window.h"
@@ -324,6 +323,16 @@ void CLayerManager::DrawTargetsOnly() {
   g_Renderer.EndScene();
 }
 
+bool CLayerManager::HoldsFeedback() const {
+  const size_t overlay = Layers.size() - 1;
+  for (size_t i = 0; i < Layers.size(); ++i)
+    for (const TFXEntry* entry : {Layers[i].Current, Layers[i].Leaving})
+      if (entry && (entry->FX->KeepsTargetBetweenFrames() || entry->Filter->FeedsBack() ||
+                    (entry->FX->CopiesScreen() && i != overlay)))
+        return true;
+  return false;
+}
+
 void CLayerManager::Render() {
   ++FramesCounted;
   double now = static_cast<double>(Counter()) * 1000.0 / static_cast<double>(FpsFrequency);
@@ -360,7 +369,7 @@ void CLayerManager::Render() {
   if (ShowInfo) DrawInfo();
   if (g_ScreenMessages.Visible) g_ScreenMessages.Draw(g_Renderer, *Font);
   g_Renderer.EndScene();
-  if (!g_Run.Capture.empty()) CaptureFrame(g_Renderer, g_Run.Capture.c_str(), FramesRendered);
+  if (FrameComposed) FrameComposed(FramesRendered);
   g_Renderer.Present();
   ++FramesRendered;
   if (!Paused) ++ClockFrames;

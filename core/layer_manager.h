@@ -2,6 +2,7 @@
 // The layer stack: owns the loaded effects and their filters, the show clock and the frame counter, opens
 // and closes the output window, and composes every frame from the layers' effects.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ class CLayerManager {
   // Lets every shown FX draw into its target without composing a frame, as a seek does for its last steps so
   // that an FX fading out shows the last picture it drew.
   void DrawTargetsOnly();
+  // True when an FX in a layer (shown or fading out) draws on what earlier frames left: this frame's picture then
+  // depends on the frames before it, not only on the show's state.
+  bool HoldsFeedback() const;
 
   // Every operation on a loaded FX goes by its id; an id that names no FX does nothing.
   int32_t LoadFX(const char* file);
@@ -96,7 +100,9 @@ class CLayerManager {
   int32_t LayerCount = 0;
   std::vector<TLayer> Layers; // layer 0 is drawn first, the last one is the overlay layer
   std::vector<TFXEntry*> Entries; // every loaded FX, in load order
-  int64_t FramesRendered = 0; // since the last ResetClock; numbers the captured frames
+  // Called with each composed frame before it is presented, and the frames rendered before it (a capture).
+  std::function<void(int64_t framesBefore)> FrameComposed;
+  int64_t FramesRendered = 0; // since the last ResetClock
   int64_t ClockFrames = 0;    // frames the fixed-step clock has counted: rendered ones, unless paused
   bool Paused = false;
   double PausedClock = 0;     // the real-time clock's reading while paused

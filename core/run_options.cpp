@@ -1,9 +1,13 @@
 #include "core/run_options.h"
 
+#include <strings.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "core/video_capture.h"
 
 RunOptions g_Run;
 
@@ -25,11 +29,16 @@ bool ParseMode(const char* text, int& width, int& height) {
   return true;
 }
 
+bool EndsWithMkv(const std::string& name) {
+  return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".mkv") == 0;
+}
+
 } // namespace
 
 const char* RunOptionsUsage() {
   return "usage: vexa [SHOWDIR] [--mode WxH] [--window] [--headless]\n"
          "            [--capture OUT] [--fps N] [--start T] [--end T] [--loop A B] [--frames N]\n"
+         "            [--range A B] [--preroll-limit S] [--list-feedback]\n"
          "            [--no-watch] [--script-budget S] [--strict] [--verbose]\n"
          "\n"
          "  SHOWDIR        the show's folder (default: the current directory)\n"
@@ -44,6 +53,13 @@ const char* RunOptionsUsage() {
          "  --end T        end the show at T seconds instead of the script's end time\n"
          "  --loop A B     play the show from A to B seconds over and over, music included\n"
          "  --frames N     stop after N frames\n"
+         "  --range A B    with --capture, write only the show's frames A to B (frame k at the start time\n"
+         "                 plus k/N s), each equal to the same frame of a whole capture; a video must be\n"
+         "                 .mkv and is written losslessly (FFV1, PCM sound) for joining\n"
+         "  --preroll-limit S  with --range, draw at most S seconds before frame A to rebuild effects that\n"
+         "                 feed back their own picture (default 10)\n"
+         "  --list-feedback  print the show's frame count at --fps and the frame spans in which an effect\n"
+         "                 that feeds back is in a layer, then quit\n"
          "  --no-watch     in a window, do not reload show files when they change\n"
          "  --script-budget S  stop demo.lua if loading the show takes longer than S seconds\n"
          "                 (default 10; 0: no limit)\n"
@@ -75,6 +91,16 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     };
     const char* text = nullptr;
     double number = 0;
+    // A length of time up to a day.
+    auto seconds = [&](double& out) {
+      if (!value(text)) return false;
+      if (!ParseNumber(text, number) || !(number >= 0 && number <= 86400)) {
+        error = std::string("bad ") + arg + " '" + text + "': expected seconds between 0 and 86400";
+        return false;
+      }
+      out = number;
+      return true;
+    };
     if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
       options.Help = true;
     } else if (!std::strcmp(arg, "--version")) {
@@ -130,13 +156,26 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         return false;
       }
       options.Frames = static_cast<long>(number);
-    } else if (!std::strcmp(arg, "--script-budget")) {
-      if (!value(text)) return false;
-      if (!ParseNumber(text, number) || !(number >= 0 && number <= 86400)) {
-        error = std::string("bad --script-budget '") + text + "': expected seconds between 0 and 86400";
+    } else if (!std::strcmp(arg, "--range")) {
+      const char* last = nullptr;
+      double from = 0, to = 0;
+      if (!value(text) || !value(last)) return false;
+      if (!ParseNumber(text, from) || !ParseNumber(last, to) || from < 0 || from != std::floor(from) ||
+          to != std::floor(to) || to < from || to > 1e12) {
+        error = std::string("bad --range '") + text + "' '" + last +
+                "': expected two frame numbers, the first not after the second";
         return false;
       }
-      options.ScriptBudget = number;
+      options.RangeGiven = true;
+      options.RangeFirst = static_cast<int64_t>(from);
+      options.RangeLast = static_cast<int64_t>(to);
+    } else if (!std::strcmp(arg, "--preroll-limit")) {
+      if (!seconds(options.PrerollLimit)) return false;
+    } else if (!std::strcmp(arg, "--list-feedback")) {
+      options.ListFeedback = true;
+      options.Headless = true;
+    } else if (!std::strcmp(arg, "--script-budget")) {
+      if (!seconds(options.ScriptBudget)) return false;
     } else if (!std::strcmp(arg, "--strict")) {
       options.Strict = true;
     } else if (!std::strcmp(arg, "--verbose")) {
@@ -151,6 +190,14 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
       return false;
     }
   }
-  if (!options.Capture.empty() && options.Fps == 0) options.Fps = 60;
+  if ((!options.Capture.empty() || options.ListFeedback) && options.Fps == 0) options.Fps = 60;
+  if (options.RangeGiven && options.Capture.empty()) {
+    error = "--range needs --capture";
+    return false;
+  }
+  if (options.RangeGiven && CVideoCapture::IsVideoName(options.Capture) && !EndsWithMkv(options.Capture)) {
+    error = "--range writes a video as a lossless Matroska chunk: name it .mkv, not '" + options.Capture + "'";
+    return false;
+  }
   return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // How this run was asked to play: the command line, for real use and for tests.
+#include <cstdint>
 #include <string>
 
 struct RunOptions {
@@ -16,6 +17,10 @@ struct RunOptions {
   float LoopFrom = 0, LoopTo = 0; // --loop: play this range over and over
   bool NoWatch = false;      // no reload of changed show files in a window
   long Frames = -1;          // stop after this many frames; -1: no limit
+  bool RangeGiven = false;   // --range: capture only the frames RangeFirst..RangeLast of the show
+  int64_t RangeFirst = 0, RangeLast = 0;
+  double PrerollLimit = 10;  // seconds a range may draw before its first frame to rebuild feedback effects
+  bool ListFeedback = false; // print the show's frame count and the frames that feed back, then quit
   double ScriptBudget = 10;  // seconds the show script may run while loading; 0: no limit
   bool Strict = false;       // any ERR line makes the exit status 1
   bool Verbose = false;      // print where the start-up time went

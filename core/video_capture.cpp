@@ -24,7 +24,10 @@ bool EndsWith(const std::string& name, const char* suffix) {
 // cores with the renderer, so H.264 takes x264's fastest preset with its two cheap quality tools put back
 // (arithmetic coding and the deblocking filter): at 1280x720 it costs about 13 ms of one core a frame where
 // "veryfast" costs 29, and its files are about 2.3 times the size (a third smaller than plain "ultrafast").
-std::vector<std::string> CodecArguments(const std::string& path) {
+// A lossless video keeps the converted planes and the float samples exactly, so that videos of consecutive frame
+// ranges joined end to end equal one video of them all.
+std::vector<std::string> CodecArguments(const std::string& path, bool lossless) {
+  if (lossless) return {"-c:v", "ffv1", "-level", "3", "-c:a", "pcm_f32le", "-f", "matroska"};
   if (EndsWith(path, ".webm"))
     return {"-c:v", "libvpx", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "4M", "-c:a", "libopus"};
   return {"-c:v",       "libx264", "-preset", "ultrafast", "-x264-params", "cabac=1:deblock=1", "-crf", "18",
@@ -98,7 +101,7 @@ bool CVideoCapture::EncoderAvailable(std::string& error) {
 }
 
 bool CVideoCapture::Open(const std::string& path, int width, int height, double fps, int soundRate,
-                         int soundChannels, std::string& error) {
+                         int soundChannels, bool lossless, std::string& error) {
   Close();
   // The frames go in as 4:2:0 planes of even size (see WriteFrame).
   Width = width;
@@ -118,7 +121,7 @@ bool CVideoCapture::Open(const std::string& path, int width, int height, double 
                                        std::to_string(soundChannels), "-i", "pipe:" + std::to_string(kSoundInput),
                                        "-map", "0:v", "-map", "1:a"});
   }
-  for (const std::string& a : CodecArguments(path)) arguments.push_back(a);
+  for (const std::string& a : CodecArguments(path, lossless)) arguments.push_back(a);
   arguments.push_back(path);
 
   signal(SIGPIPE, SIG_IGN); // an encoder that stops early must not end the show

@@ -17,10 +17,10 @@ class CVideoCapture {
   static bool EncoderAvailable(std::string& error);
 
   // Starts ffmpeg writing path from raw 32-bit frames of width x height at fps and, when soundRate is not 0, a sound
-  // track of interleaved float samples at that rate and channel count. False with error set when ffmpeg cannot
-  // be started.
+  // track of interleaved float samples at that rate and channel count. Lossless: FFV1 with the samples as they
+  // are, in Matroska, whatever the name says. False with error set when ffmpeg cannot be started.
   bool Open(const std::string& path, int width, int height, double fps, int soundRate, int soundChannels,
-            std::string& error);
+            bool lossless, std::string& error);
   // The sound under the next frame, sent to the encoder along with it.
   void QueueSound(const float* interleaved, size_t samples);
   // The next frame: width x height pixels of 4 bytes, B, G, R and an unused one, as a 32-bit back buffer holds

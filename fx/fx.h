@@ -64,6 +64,9 @@ class CFX : public TFXTargetInfo {
   // True when each draw builds on the target's last picture (trails, no clearing): every frame must then be drawn,
   // even while the layer cannot be seen.
   virtual bool KeepsTargetBetweenFrames() const { return false; }
+  // True when the FX copies what the back buffer holds when it draws: below the overlay layer, that is the frame
+  // before.
+  virtual bool CopiesScreen() const { return false; }
 
   // One entry point for timeline events and layouts; arg points at the kind's value (FXPARAM_*).
   void SetParam(int32_t kind, const void* arg);

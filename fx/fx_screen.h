@@ -8,6 +8,7 @@ class CFXScreen : public CFX {
  public:
   bool Init(const tinyxml2::XMLElement* effect) override;
   void Draw(CRenderer* renderer) override;
+  bool CopiesScreen() const override { return true; }
   // The four variables answer every group, -1 included.
   void SetVar(int32_t group, int32_t object, int32_t var, const void* value) override;
   const void* GetVar(int32_t group, int32_t object, int32_t var) override;

@@ -47,6 +47,8 @@ class CFilter {
   // False for filters whose draws leave something a later frame reads (feedback, the shared random sequence,
   // a plug-in's own state) or whose pixel shader, not the texture factor, decides the alpha.
   virtual bool CanSkipHiddenDraw() const { return true; }
+  // True when each draw builds on state the draws before it left (a trail of earlier frames, a plug-in's memory).
+  virtual bool FeedsBack() const { return false; }
   // True when drawing at this alpha would change nothing: the layer's alpha byte is 0 under a blend mode that then
   // adds nothing to the screen (Mask, InvertDest and ColorMultiply still change it), and the filter can skip it.
   bool ShowsNothing(const TFXTargetInfo* info, float layerAlpha) const;

@@ -19,6 +19,7 @@ class CFilterDLL : public CFilter {
   void Run(float dt) override;
   void Draw(CRenderer* renderer, const TFXTargetInfo* info, float layerAlpha) override;
   bool CanSkipHiddenDraw() const override { return false; } // a plug-in may keep state between frames
+  bool FeedsBack() const override { return true; }
   void SetVar(int32_t var, const void* value) override;
   const void* GetVar(int32_t var) override;
   const TVar* GetVars() override;

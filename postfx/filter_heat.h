@@ -15,6 +15,7 @@ class CFilterHeat : public CFilter {
   void End() override;
   void Draw(CRenderer* renderer, const TFXTargetInfo* info, float layerAlpha) override;
   bool CanSkipHiddenDraw() const override { return false; } // its draws feed the next frame's
+  bool FeedsBack() const override { return true; }
 
   int32_t PrevFrame = -1;
   int32_t HeatA = -1, HeatB = -1;

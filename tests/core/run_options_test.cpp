@@ -48,6 +48,19 @@ TEST(RunOptions, ReadsEveryOption) {
   EXPECT_FALSE(o.LoopGiven || o.NoWatch) << "no loop, and a window watches its show";
   EXPECT_DOUBLE_EQ(o.ScriptBudget, 10) << "the script may load for ten seconds by default";
   EXPECT_FALSE(o.Strict || o.Verbose || o.Version);
+  EXPECT_FALSE(o.RangeGiven || o.ListFeedback);
+  EXPECT_DOUBLE_EQ(o.PrerollLimit, 10) << "a range draws at most ten seconds before it by default";
+
+  ASSERT_TRUE(Parse({"--capture", "chunk.MKV", "--fps", "25", "--range", "100", "199", "--preroll-limit", "2.5"}, o,
+                    error))
+      << error;
+  EXPECT_TRUE(o.RangeGiven);
+  EXPECT_EQ(o.RangeFirst, 100);
+  EXPECT_EQ(o.RangeLast, 199);
+  EXPECT_DOUBLE_EQ(o.PrerollLimit, 2.5);
+  ASSERT_TRUE(Parse({"--list-feedback"}, o, error)) << error;
+  EXPECT_TRUE(o.ListFeedback && o.Headless) << "listing draws nothing";
+  EXPECT_EQ(o.Fps, 60) << "the frames are counted at the capture's default rate";
 
   ASSERT_TRUE(Parse({"--version"}, o, error));
   EXPECT_TRUE(o.Version);
@@ -77,6 +90,13 @@ TEST(RunOptions, RejectsWhatItDoesNotUnderstand) {
       {{"--loop", "1", "x"}, "bad --loop"},
       {{"--loop", "1"}, "--loop needs a value"},
       {{"a", "b"}, "more than one show folder"},
+      {{"--range", "0", "9"}, "--range needs --capture"},
+      {{"--capture", "c.mp4", "--range", "0", "9"}, "name it .mkv"},
+      {{"--capture", "f", "--range", "5", "4"}, "bad --range '5' '4'"},
+      {{"--capture", "f", "--range", "-1", "4"}, "bad --range"},
+      {{"--capture", "f", "--range", "1.5", "4"}, "bad --range"},
+      {{"--capture", "f", "--range", "1"}, "--range needs a value"},
+      {{"--preroll-limit", "-1"}, "bad --preroll-limit '-1'"},
   };
   for (const Case& c : cases) {
     RunOptions o;

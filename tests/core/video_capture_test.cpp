@@ -79,7 +79,7 @@ TEST(VideoCapture, FramesAndSoundBecomeAVideoOfTheFramesLength) {
   for (const char* name : {"show.mp4", "show.webm"}) {
     const std::string video = dir.File(name);
     CVideoCapture capture;
-    ASSERT_TRUE(capture.Open(video, kWidth, kHeight, 30, kRate, 2, error)) << error;
+    ASSERT_TRUE(capture.Open(video, kWidth, kHeight, 30, kRate, 2, false, error)) << error;
     std::vector<uint8_t> frame(kWidth * kHeight * 4);
     for (int i = 0; i < 45; ++i) {
       std::fill(frame.begin(), frame.end(), static_cast<uint8_t>(i * 5));

@@ -72,7 +72,12 @@ void GLStateCache::BindTexture(int unit, GLenum target, GLuint texture) {
   ++calls_;
 }
 
-void GLStateCache::BindTextureForUpload(GLenum target, GLuint texture) { BindTexture(kMaxUnits, target, texture); }
+// glTex* calls act on the active unit's binding: the upload unit is made active even when it already holds the
+// texture, or the call lands in whatever texture the last draw bound on the active unit.
+void GLStateCache::BindTextureForUpload(GLenum target, GLuint texture) {
+  ActiveTexture(kMaxUnits);
+  BindTexture(kMaxUnits, target, texture);
+}
 
 void GLStateCache::BindSampler(int unit, GLuint sampler) {
   if (samplers_[unit] == sampler) return;

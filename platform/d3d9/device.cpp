@@ -272,7 +272,8 @@ HRESULT Device::EndScene() {
 HRESULT Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                               IDirect3DTexture9** ppTexture, HANDLE*) {
   if (!ppTexture) return D3DERR_INVALIDCALL;
-  HRESULT hr = TextureStorage::Validate(Width, Height, Usage, Format, Pool);
+  *ppTexture = nullptr;
+  HRESULT hr = TextureStorage::Validate(Width, Height, Levels, Usage, Format, Pool);
   if (FAILED(hr)) return hr;
   *ppTexture = new Texture(this, Width, Height, Levels, Usage, Format, Pool);
   return D3D_OK;
@@ -281,7 +282,8 @@ HRESULT Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage,
 HRESULT Device::CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                   IDirect3DCubeTexture9** ppCubeTexture, HANDLE*) {
   if (!ppCubeTexture) return D3DERR_INVALIDCALL;
-  HRESULT hr = TextureStorage::Validate(EdgeLength, EdgeLength, Usage, Format, Pool);
+  *ppCubeTexture = nullptr;
+  HRESULT hr = TextureStorage::Validate(EdgeLength, EdgeLength, Levels, Usage, Format, Pool);
   if (FAILED(hr)) return hr;
   *ppCubeTexture = new CubeTexture(this, EdgeLength, Levels, Usage, Format, Pool);
   return D3D_OK;
@@ -290,6 +292,7 @@ HRESULT Device::CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3D
 HRESULT Device::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
                                    IDirect3DVertexBuffer9** ppVertexBuffer, HANDLE*) {
   constexpr UINT kMaxBufferBytes = 256u << 20;
+  if (ppVertexBuffer) *ppVertexBuffer = nullptr;
   if (!ppVertexBuffer || Length == 0 || Length > kMaxBufferBytes || Pool > D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
   *ppVertexBuffer = new VertexBuffer(this, Length, Usage, FVF, Pool);
   return D3D_OK;
@@ -298,6 +301,7 @@ HRESULT Device::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL 
 HRESULT Device::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                   IDirect3DIndexBuffer9** ppIndexBuffer, HANDLE*) {
   constexpr UINT kMaxBufferBytes = 256u << 20;
+  if (ppIndexBuffer) *ppIndexBuffer = nullptr;
   if (!ppIndexBuffer || Length == 0 || Length > kMaxBufferBytes || Pool > D3DPOOL_SCRATCH ||
       (Format != D3DFMT_INDEX16 && Format != D3DFMT_INDEX32)) {
     return D3DERR_INVALIDCALL;
@@ -308,6 +312,7 @@ HRESULT Device::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3
 
 HRESULT Device::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample, DWORD,
                                    BOOL Lockable, IDirect3DSurface9** ppSurface, HANDLE*) {
+  if (ppSurface) *ppSurface = nullptr;
   const FormatInfo* format = FindFormat(Format);
   if (!ppSurface || !format || !format->RenderTarget || Width == 0 || Height == 0 || Width > kMaxSurfaceSize ||
       Height > kMaxSurfaceSize) {
@@ -320,6 +325,7 @@ HRESULT Device::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format, D3
 
 HRESULT Device::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample,
                                           DWORD, BOOL, IDirect3DSurface9** ppSurface, HANDLE*) {
+  if (ppSurface) *ppSurface = nullptr;
   const FormatInfo* format = FindFormat(Format);
   if (!ppSurface || !format || !format->Depth || Width == 0 || Height == 0 || Width > kMaxSurfaceSize ||
       Height > kMaxSurfaceSize) {
@@ -332,6 +338,7 @@ HRESULT Device::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT For
 
 HRESULT Device::CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool,
                                             IDirect3DSurface9** ppSurface, HANDLE*) {
+  if (ppSurface) *ppSurface = nullptr;
   const FormatInfo* format = FindFormat(Format);
   if (!ppSurface || !format || format->Depth || Width == 0 || Height == 0 || Width > kMaxSurfaceSize ||
       Height > kMaxSurfaceSize || Pool == D3DPOOL_MANAGED || Pool > D3DPOOL_SCRATCH) {

@@ -174,6 +174,8 @@ class Device final : public IDirect3DDevice9 {
   void ResetState();
   void ProbeFillConvention();
   uint32_t DirtyOfRenderState(D3DRENDERSTATETYPE state) const;
+  // SetTransform's work outside recording.
+  void StoreTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX& matrix);
 
   // Draw path: GL brought up to date with the dirty state. False when nothing can be drawn.
   bool PrepareDraw(D3DPRIMITIVETYPE type);
@@ -198,6 +200,10 @@ class Device final : public IDirect3DDevice9 {
   HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT firstVertex, UINT vertexCount, GLuint indexBuffer,
                GLenum indexType, UINT startIndex, INT baseVertex);
   bool VertexRangeFits(UINT firstVertex, UINT vertexCount) const;
+  // The vertices the indices from startIndex reach, offset by baseVertex; false when one lies below vertex 0.
+  bool UsedVertexRange(INT baseVertex, UINT startIndex, UINT indexCount, UINT& firstVertex, UINT& vertexCount) const;
+  // Locked buffers the draw reads send what was written into them so far.
+  void FlushLockedBuffers(bool indexed);
   // A draw with stream 0 read from `vertexBytes` of application memory, with the indices already uploaded to
   // userIndexBuffer_ unless `indexType` is 0. As in Direct3D, stream 0 is left unset.
   HRESULT DrawUserVertices(const void* vertices, GLsizeiptr vertexBytes, UINT stride, D3DPRIMITIVETYPE type,

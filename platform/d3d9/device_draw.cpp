@@ -1,5 +1,6 @@
 // Draw calls, and bringing GL up to date with the dirty device state before each.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/d3d9/d3d_values.h"
 #include "platform/d3d9/device.h"
@@ -27,6 +28,8 @@ UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives) {
       return primitives + 2;
   }
 }
+
+UINT IndexSize(D3DFORMAT format) { return format == D3DFMT_INDEX16 ? 2 : 4; }
 
 GLenum CompareFunction(DWORD func) {
   // D3DCMP_NEVER..ALWAYS are GL_NEVER..GL_ALWAYS in the same order.
@@ -298,7 +301,7 @@ void Device::ApplyTexturesAndSamplers() {
     const DWORD* ss = state_.SamplerStates[unit];
     if (dirtyTextures_ & bit) {
       TextureStorage* texture = state_.Textures[unit].Get();
-      if (texture) {
+      if (texture && texture->Sampleable()) {
         texture->PrepareForSampling(ss[D3DSAMP_MAXMIPLEVEL]);
         gl_.BindTexture(unit, texture->Target(), texture->Name());
       } else {
@@ -515,12 +518,45 @@ bool Device::VertexRangeFits(UINT firstVertex, UINT vertexCount) const {
   return true;
 }
 
+void Device::FlushLockedBuffers(bool indexed) {
+  for (const D3DVERTEXELEMENT9& element : state_.Declaration->Elements()) {
+    if (drawingUserPointer_ && element.Stream == 0) continue;
+    if (VertexBuffer* buffer = state_.Streams[element.Stream].Buffer.Get()) buffer->Storage().FlushLock();
+  }
+  if (indexed && state_.Indices) state_.Indices->Storage().FlushLock();
+}
+
+bool Device::UsedVertexRange(INT baseVertex, UINT startIndex, UINT indexCount, UINT& firstVertex,
+                             UINT& vertexCount) const {
+  const IndexBuffer& indices = *state_.Indices.Get();
+  const BYTE* data = indices.Storage().Contents() + static_cast<size_t>(startIndex) * IndexSize(indices.Format());
+  uint32_t lowest = UINT32_MAX, highest = 0;
+  for (UINT i = 0; i < indexCount; ++i) {
+    uint32_t index = 0;
+    if (indices.Format() == D3DFMT_INDEX16) {
+      uint16_t value;
+      std::memcpy(&value, data + i * 2, 2);
+      index = value;
+    } else {
+      std::memcpy(&index, data + i * 4, 4);
+    }
+    lowest = std::min(lowest, index);
+    highest = std::max(highest, index);
+  }
+  int64_t first = static_cast<int64_t>(baseVertex) + lowest;
+  if (indexCount == 0 || first < 0 || first + (highest - lowest) >= UINT32_MAX) return false;
+  firstVertex = static_cast<UINT>(first);
+  vertexCount = highest - lowest + 1;
+  return true;
+}
+
 HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT firstVertex, UINT vertexCount,
                      GLuint indexBuffer, GLenum indexType, UINT startIndex, INT baseVertex) {
   LayerTime::Scope timed(time_);
   if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN || !state_.Declaration) return D3DERR_INVALIDCALL;
   if (primitiveCount == 0) return D3D_OK;
   if (!VertexRangeFits(firstVertex, vertexCount)) return D3DERR_INVALIDCALL;
+  FlushLockedBuffers(indexBuffer != 0 && !drawingUserPointer_);
   if (!PrepareDraw(type)) return D3D_OK; // the program failed to build; that was logged
   UINT count = VertexCount(type, primitiveCount);
   if (indexBuffer) {
@@ -545,14 +581,24 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVer
                                      UINT NumVertices, UINT startIndex, UINT primCount) {
   IndexBuffer* indices = state_.Indices.Get();
   if (!indices || PrimitiveType < D3DPT_POINTLIST || PrimitiveType > D3DPT_TRIANGLEFAN) return D3DERR_INVALIDCALL;
-  UINT indexSize = indices->Format() == D3DFMT_INDEX16 ? 2 : 4;
+  UINT indexSize = IndexSize(indices->Format());
   D3DINDEXBUFFER_DESC desc;
   indices->GetDesc(&desc);
-  uint64_t lastIndex = static_cast<uint64_t>(startIndex) + VertexCount(PrimitiveType, primCount);
-  if (lastIndex * indexSize > desc.Size) return D3DERR_INVALIDCALL;
-  int64_t firstVertex = static_cast<int64_t>(BaseVertexIndex) + MinVertexIndex;
-  if (firstVertex < 0 || (NumVertices == 0 && primCount > 0)) return D3DERR_INVALIDCALL;
-  return Draw(PrimitiveType, primCount, static_cast<UINT>(firstVertex), NumVertices, indices->Name(),
+  UINT indexCount = VertexCount(PrimitiveType, primCount);
+  if ((static_cast<uint64_t>(startIndex) + indexCount) * indexSize > desc.Size) return D3DERR_INVALIDCALL;
+  if (NumVertices == 0 && primCount > 0) return D3DERR_INVALIDCALL;
+  // MinVertexIndex and NumVertices are the caller's hint of the vertices used. A window that leaves the
+  // streams is still drawn when the indices actually used stay inside them; anything else would read past
+  // the buffers.
+  int64_t windowStart = static_cast<int64_t>(BaseVertexIndex) + MinVertexIndex;
+  UINT firstVertex = static_cast<UINT>(windowStart);
+  bool windowFits = windowStart >= 0 && windowStart + NumVertices <= UINT32_MAX && state_.Declaration &&
+                    VertexRangeFits(firstVertex, NumVertices);
+  if (!windowFits && primCount > 0 &&
+      !UsedVertexRange(BaseVertexIndex, startIndex, indexCount, firstVertex, NumVertices)) {
+    return D3DERR_INVALIDCALL;
+  }
+  return Draw(PrimitiveType, primCount, firstVertex, NumVertices, indices->Name(),
               indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, startIndex, BaseVertexIndex);
 }
 
@@ -567,8 +613,8 @@ HRESULT Device::DrawUserVertices(const void* vertices, GLsizeiptr vertexBytes, U
   dirty_ |= kDirtyVertexInput;
   HRESULT hr = Draw(type, primitiveCount, firstVertex, vertexCount, indexType ? userIndexBuffer_ : 0, indexType, 0, 0);
   drawingUserPointer_ = false;
-  // As in Direct3D, the call leaves stream 0 unset.
-  state_.Streams[0] = StreamSource{};
+  // As in Direct3D, a draw leaves stream 0 unset, with offset and stride 0; a refused one leaves it as it was.
+  if (SUCCEEDED(hr)) state_.Streams[0] = StreamSource{};
   dirty_ |= kDirtyVertexInput;
   return hr;
 }
@@ -592,7 +638,7 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinV
       PrimitiveType > D3DPT_TRIANGLEFAN) {
     return D3DERR_INVALIDCALL;
   }
-  UINT indexSize = IndexDataFormat == D3DFMT_INDEX16 ? 2 : 4;
+  UINT indexSize = IndexSize(IndexDataFormat);
   UINT indices = VertexCount(PrimitiveType, PrimitiveCount);
   gl_.BindElementBuffer(userIndexBuffer_);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices) * indexSize, pIndexData, GL_STREAM_DRAW);
@@ -600,7 +646,7 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinV
   HRESULT hr = DrawUserVertices(pVertexStreamZeroData, vertexBytes, VertexStreamZeroStride, PrimitiveType,
                                 PrimitiveCount, MinVertexIndex, NumVertices,
                                 indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT);
-  // As in Direct3D, the call also leaves the index buffer unset.
-  state_.Indices = Binding<IndexBuffer>();
+  // As in Direct3D, a draw also leaves the index buffer unset.
+  if (SUCCEEDED(hr)) state_.Indices = Binding<IndexBuffer>();
   return hr;
 }

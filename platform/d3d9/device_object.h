@@ -50,6 +50,8 @@ class DeviceObject : public Interface, public DeviceChild {
     if (bindings_ == 0) return;
     if (--bindings_ == 0 && refs_ == 0) delete this;
   }
+  // Objects of another device name GL objects of another context: the device refuses them.
+  bool BelongsTo(const Device* device) const { return device_ == device; }
   HRESULT GetDevice(IDirect3DDevice9** ppDevice) override {
     if (!ppDevice) return D3DERR_INVALIDCALL;
     *ppDevice = DeviceInterface(device_);

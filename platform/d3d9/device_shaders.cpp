@@ -48,6 +48,7 @@ void Device::ForgetShader(uint64_t shaderId) {
 HRESULT Device::CreateVertexShader(const DWORD* pFunction, IDirect3DVertexShader9** ppShader) {
   std::vector<DWORD> words;
   ShaderCode code;
+  if (ppShader) *ppShader = nullptr;
   if (!ppShader || !ParseFunction(pFunction, false, words, code)) return D3DERR_INVALIDCALL;
   VertexShader* shader = new VertexShader(this, nextShaderId_++, std::move(words), std::move(code));
   // GLSL that does not compile is refused here, with the compiler's log, rather than at the first draw.
@@ -62,6 +63,7 @@ HRESULT Device::CreateVertexShader(const DWORD* pFunction, IDirect3DVertexShader
 HRESULT Device::CreatePixelShader(const DWORD* pFunction, IDirect3DPixelShader9** ppShader) {
   std::vector<DWORD> words;
   ShaderCode code;
+  if (ppShader) *ppShader = nullptr;
   if (!ppShader || !ParseFunction(pFunction, true, words, code)) return D3DERR_INVALIDCALL;
   PixelShader* shader = new PixelShader(this, nextShaderId_++, std::move(words), std::move(code));
   if (!programs_->UserPixelStage(*shader).Shader) {

@@ -34,7 +34,8 @@ void Device::BindScratchFramebuffer(GLenum target, GLuint framebuffer, const Sur
 
 HRESULT Device::SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget) {
   Surface* surface = static_cast<Surface*>(pRenderTarget);
-  if (RenderTargetIndex != 0 || !surface || !(surface->Desc().Usage & D3DUSAGE_RENDERTARGET)) {
+  if (RenderTargetIndex != 0 || !surface || !surface->BelongsTo(this) ||
+      !(surface->Desc().Usage & D3DUSAGE_RENDERTARGET)) {
     return D3DERR_INVALIDCALL;
   }
   renderTarget_ = surface;
@@ -55,7 +56,7 @@ HRESULT Device::GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** ppR
 
 HRESULT Device::SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) {
   Surface* surface = static_cast<Surface*>(pNewZStencil);
-  if (surface && !surface->Format().Depth) return D3DERR_INVALIDCALL;
+  if (surface && (!surface->BelongsTo(this) || !surface->Format().Depth)) return D3DERR_INVALIDCALL;
   if (depthStencil_.Get() == surface) return D3D_OK;
   depthStencil_ = surface;
   dirty_ |= kDirtyFramebuffer | kDirtyRasterizer; // depth bias is scaled by the depth format

@@ -50,6 +50,7 @@ FFPixelKey MakeFFPixelKey(const DeviceState& state, bool drawingPoints) {
     if (colorOp == D3DTOP_DISABLE || colorOp < D3DTOP_DISABLE || colorOp > D3DTOP_LERP) break;
     FFStageKey& stage = key.Stages[i];
     const TextureStorage* texture = state.Textures[i].Get();
+    if (texture && !texture->Sampleable()) texture = nullptr;
     stage.ColorOp = static_cast<BYTE>(colorOp);
     stage.ColorArg0 = ClampArg(ss[D3DTSS_COLORARG0]);
     stage.ColorArg1 = ClampArg(ss[D3DTSS_COLORARG1]);

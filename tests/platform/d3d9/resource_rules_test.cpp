@@ -1,0 +1,236 @@
+// What Direct3D 9 accepts and refuses when resources are made and bound, and what its calls leave behind:
+// outputs of failed creations, objects of another device, generated mip levels, stream and transform state.
+#include "tests/platform/d3d9/d3d9_test_support.h"
+
+namespace {
+
+using ResourceRules = DeviceTest;
+
+// A failed creation writes null to its output, so a caller that releases what it got releases nothing.
+TEST_F(ResourceRules, FailedCreationsWriteNullToTheirOutput) {
+  const DWORD kBadShader[] = {0x12345678, 0x0000FFFF};
+  const D3DVERTEXELEMENT9 kBadDeclaration[] = {{0, 0, 99, 0, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
+  struct Case {
+    const char* What;
+    HRESULT (*Create)(IDirect3DDevice9* device, void** out, const void* data);
+    const void* Data;
+  } cases[] = {
+      {"texture of size 0",
+       [](IDirect3DDevice9* d, void** out, const void*) {
+         return d->CreateTexture(0, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                 reinterpret_cast<IDirect3DTexture9**>(out), nullptr);
+       },
+       nullptr},
+      {"cube texture of a depth format",
+       [](IDirect3DDevice9* d, void** out, const void*) {
+         return d->CreateCubeTexture(4, 1, 0, D3DFMT_D24S8, D3DPOOL_MANAGED,
+                                     reinterpret_cast<IDirect3DCubeTexture9**>(out), nullptr);
+       },
+       nullptr},
+      {"empty vertex buffer",
+       [](IDirect3DDevice9* d, void** out, const void*) {
+         return d->CreateVertexBuffer(0, 0, 0, D3DPOOL_MANAGED, reinterpret_cast<IDirect3DVertexBuffer9**>(out),
+                                      nullptr);
+       },
+       nullptr},
+      {"index buffer of a colour format",
+       [](IDirect3DDevice9* d, void** out, const void*) {
+         return d->CreateIndexBuffer(64, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                     reinterpret_cast<IDirect3DIndexBuffer9**>(out), nullptr);
+       },
+       nullptr},
+      {"render target of a depth format",
+       [](IDirect3DDevice9* d, void** out, const void*) {
+         return d->CreateRenderTarget(4, 4, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE,
+                                      reinterpret_cast<IDirect3DSurface9**>(out), nullptr);
+       },
+       nullptr},
+      {"depth surface of a colour format",
+       [](IDirect3DDevice9* d, void** out, const void*) {
+         return d->CreateDepthStencilSurface(4, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE,
+                                             reinterpret_cast<IDirect3DSurface9**>(out), nullptr);
+       },
+       nullptr},
+      {"plain surface in the managed pool",
+       [](IDirect3DDevice9* d, void** out, const void*) {
+         return d->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                               reinterpret_cast<IDirect3DSurface9**>(out), nullptr);
+       },
+       nullptr},
+      {"vertex shader of no known version",
+       [](IDirect3DDevice9* d, void** out, const void* data) {
+         return d->CreateVertexShader(static_cast<const DWORD*>(data), reinterpret_cast<IDirect3DVertexShader9**>(out));
+       },
+       kBadShader},
+      {"pixel shader of no known version",
+       [](IDirect3DDevice9* d, void** out, const void* data) {
+         return d->CreatePixelShader(static_cast<const DWORD*>(data), reinterpret_cast<IDirect3DPixelShader9**>(out));
+       },
+       kBadShader},
+      {"declaration of an unknown type",
+       [](IDirect3DDevice9* d, void** out, const void* data) {
+         return d->CreateVertexDeclaration(static_cast<const D3DVERTEXELEMENT9*>(data),
+                                           reinterpret_cast<IDirect3DVertexDeclaration9**>(out));
+       },
+       kBadDeclaration},
+      {"state block of an unknown type",
+       [](IDirect3DDevice9* d, void** out, const void*) {
+         return d->CreateStateBlock(static_cast<D3DSTATEBLOCKTYPE>(9), reinterpret_cast<IDirect3DStateBlock9**>(out));
+       },
+       nullptr},
+      {"state block ended without one begun",
+       [](IDirect3DDevice9* d, void** out, const void*) {
+         return d->EndStateBlock(reinterpret_cast<IDirect3DStateBlock9**>(out));
+       },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    void* out = reinterpret_cast<void*>(0x1);
+    EXPECT_EQ(c.Create(device_, &out, c.Data), D3DERR_INVALIDCALL) << c.What;
+    EXPECT_EQ(out, nullptr) << c.What;
+  }
+}
+
+TEST_F(ResourceRules, AutogenMipmapTexturesHaveOneOrAllLevelsAndLiveOnTheGpu) {
+  struct Case {
+    UINT Levels;
+    D3DPOOL Pool;
+    HRESULT Expected;
+  } cases[] = {{0, D3DPOOL_DEFAULT, D3D_OK},           {1, D3DPOOL_DEFAULT, D3D_OK},
+               {0, D3DPOOL_MANAGED, D3D_OK},           {2, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL},
+               {3, D3DPOOL_MANAGED, D3DERR_INVALIDCALL}, {0, D3DPOOL_SYSTEMMEM, D3DERR_INVALIDCALL},
+               {1, D3DPOOL_SYSTEMMEM, D3DERR_INVALIDCALL}};
+  for (const Case& c : cases) {
+    IDirect3DTexture9* texture = nullptr;
+    EXPECT_EQ(device_->CreateTexture(16, 16, c.Levels, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8, c.Pool, &texture,
+                                     nullptr),
+              c.Expected)
+        << "levels " << c.Levels << ", pool " << c.Pool;
+    if (texture) {
+      EXPECT_EQ(texture->GetLevelCount(), 1u);
+      texture->Release();
+    }
+  }
+}
+
+// Objects of one device name GL objects of its own context; binding them to another device is refused.
+TEST_F(ResourceRules, ObjectsOfAnotherDeviceAreRefused) {
+  IDirect3DDevice9* other = nullptr;
+  D3DPRESENT_PARAMETERS pp = D3D9HeadlessParameters(16, 16);
+  ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                               &other),
+            D3D_OK);
+  IDirect3DSurface9 *target = nullptr, *depth = nullptr;
+  IDirect3DTexture9* texture = nullptr;
+  IDirect3DVertexBuffer9* vertices = nullptr;
+  IDirect3DIndexBuffer9* indices = nullptr;
+  ASSERT_EQ(other->CreateRenderTarget(16, 16, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &target, nullptr),
+            D3D_OK);
+  ASSERT_EQ(other->CreateDepthStencilSurface(16, 16, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE, &depth, nullptr),
+            D3D_OK);
+  ASSERT_EQ(other->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+  ASSERT_EQ(other->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vertices, nullptr), D3D_OK);
+  ASSERT_EQ(other->CreateIndexBuffer(64, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices, nullptr), D3D_OK);
+  D3D9MakeCurrent(device_);
+
+  EXPECT_EQ(device_->SetRenderTarget(0, target), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->SetDepthStencilSurface(depth), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->SetTexture(0, texture), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->SetStreamSource(0, vertices, 0, 16), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->SetIndices(indices), D3DERR_INVALIDCALL);
+  // Nothing was bound: the device still draws into its own back buffer.
+  DrawFlat();
+  DrawFullQuad(0xFF00FF00);
+  EXPECT_EQ(ReadPixel(8, 8), 0xFF00FF00u);
+
+  D3D9MakeCurrent(other);
+  for (IUnknown* object : std::initializer_list<IUnknown*>{target, depth, texture, vertices, indices}) {
+    object->Release();
+  }
+  EXPECT_EQ(other->Release(), 0u);
+  D3D9MakeCurrent(device_);
+}
+
+// Only textures made with D3DUSAGE_AUTOGENMIPMAP have generated levels; the levels of any other texture are
+// the application's, and GenerateMipSubLevels leaves them alone.
+TEST_F(ResourceRules, GenerateMipSubLevelsLeavesTheLevelsOfOtherTexturesAlone) {
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(device_->CreateTexture(2, 2, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+  const D3DCOLOR colours[2] = {0xFFFF0000, 0xFF0000FF};
+  for (UINT level = 0; level < 2; ++level) {
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(level, &locked, nullptr, 0), D3D_OK);
+    for (UINT y = 0; y < (2u >> level); ++y) {
+      DWORD* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
+      for (UINT x = 0; x < (2u >> level); ++x) row[x] = colours[level];
+    }
+    texture->UnlockRect(level);
+  }
+  texture->GenerateMipSubLevels();
+  DrawFlat();
+  device_->SetTexture(0, texture);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+  device_->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, 1);
+  DrawScreenQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0xFFFFFFFF);
+  device_->SetTexture(0, nullptr);
+  EXPECT_EQ(ReadPixel(0, 0), 0xFF0000FFu) << "level 1 keeps the blue it was given";
+  texture->Release();
+}
+
+// SetStreamSource with no buffer keeps the stream's offset and stride; a DrawPrimitiveUP leaves stream 0
+// unset with both zero, and one that is refused leaves it as it was.
+TEST_F(ResourceRules, StreamOffsetAndStrideAfterUnsettingAndUserPointerDraws) {
+  IDirect3DVertexBuffer9* buffer = nullptr;
+  ASSERT_EQ(device_->CreateVertexBuffer(256, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+  IDirect3DVertexBuffer9* bound = nullptr;
+  UINT offset = 0, stride = 0;
+
+  ASSERT_EQ(device_->SetStreamSource(0, buffer, 4, 32), D3D_OK);
+  ASSERT_EQ(device_->SetStreamSource(0, nullptr, 0, 0), D3D_OK);
+  ASSERT_EQ(device_->GetStreamSource(0, &bound, &offset, &stride), D3D_OK);
+  EXPECT_EQ(bound, nullptr);
+  EXPECT_EQ(offset, 4u);
+  EXPECT_EQ(stride, 32u);
+
+  const ScreenVertex quad[4] = {};
+  ASSERT_EQ(device_->SetStreamSource(0, buffer, 0, sizeof(ScreenVertex)), D3D_OK);
+  device_->SetFVF(kScreenFVF);
+  EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, 0), D3DERR_INVALIDCALL);
+  ASSERT_EQ(device_->GetStreamSource(0, &bound, &offset, &stride), D3D_OK);
+  EXPECT_EQ(bound, buffer) << "a refused draw leaves the stream";
+  EXPECT_EQ(stride, sizeof(ScreenVertex));
+  if (bound) bound->Release();
+
+  EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex)), D3D_OK);
+  ASSERT_EQ(device_->GetStreamSource(0, &bound, &offset, &stride), D3D_OK);
+  EXPECT_EQ(bound, nullptr);
+  EXPECT_EQ(offset, 0u);
+  EXPECT_EQ(stride, 0u);
+  buffer->Release();
+}
+
+// MultiplyTransform is not recorded: while a state block records, it multiplies into the device's transform.
+TEST_F(ResourceRules, MultiplyTransformWhileRecordingChangesTheDevicesTransform) {
+  D3DMATRIX scale{}, translate{};
+  scale._11 = 2, scale._22 = 2, scale._33 = 2, scale._44 = 1;
+  translate._11 = translate._22 = translate._33 = translate._44 = 1;
+  translate._41 = 5;
+  ASSERT_EQ(device_->SetTransform(D3DTS_WORLD, &scale), D3D_OK);
+  ASSERT_EQ(device_->BeginStateBlock(), D3D_OK);
+  ASSERT_EQ(device_->MultiplyTransform(D3DTS_WORLD, &translate), D3D_OK);
+  IDirect3DStateBlock9* block = nullptr;
+  ASSERT_EQ(device_->EndStateBlock(&block), D3D_OK);
+  D3DMATRIX now{};
+  device_->GetTransform(D3DTS_WORLD, &now);
+  EXPECT_EQ(now._11, 2.0f);
+  EXPECT_EQ(now._41, 5.0f) << "scale, then translate";
+
+  ASSERT_EQ(device_->SetTransform(D3DTS_WORLD, &translate), D3D_OK);
+  ASSERT_EQ(block->Apply(), D3D_OK);
+  device_->GetTransform(D3DTS_WORLD, &now);
+  EXPECT_EQ(now._11, 1.0f) << "the block recorded no transform";
+  block->Release();
+}
+
+} // namespace

@@ -233,4 +233,114 @@ TEST_F(ResourceRules, MultiplyTransformWhileRecordingChangesTheDevicesTransform)
   block->Release();
 }
 
+// A quad of pre-transformed vertices over (x0, y0)..(x1, y1) in one colour, as a triangle strip.
+void WriteQuad(ScreenVertex* quad, float x0, float y0, float x1, float y1, D3DCOLOR colour) {
+  const ScreenVertex corners[4] = {{x0, y0, 0, 1, colour, 0, 0, 0, 0, 0},
+                                   {x1, y0, 0, 1, colour, 0, 0, 0, 0, 0},
+                                   {x0, y1, 0, 1, colour, 0, 0, 0, 0, 0},
+                                   {x1, y1, 0, 1, colour, 0, 0, 0, 0, 0}};
+  std::memcpy(quad, corners, sizeof(corners));
+}
+
+// Dynamic buffers filled with NOOVERWRITE are drawn before they are unlocked: each draw sees what the lock
+// holds so far, and writing on after a draw does not take away what the draw read.
+TEST_F(ResourceRules, DrawsWhileBuffersAreLockedSeeWhatWasWrittenSoFar) {
+  IDirect3DVertexBuffer9* vertices = nullptr;
+  IDirect3DIndexBuffer9* indices = nullptr;
+  ASSERT_EQ(device_->CreateVertexBuffer(8 * sizeof(ScreenVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kScreenFVF,
+                                        D3DPOOL_DEFAULT, &vertices, nullptr),
+            D3D_OK);
+  ASSERT_EQ(device_->CreateIndexBuffer(8 * sizeof(WORD), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                       D3DPOOL_DEFAULT, &indices, nullptr),
+            D3D_OK);
+  DrawFlat();
+  device_->SetFVF(kScreenFVF);
+  device_->SetStreamSource(0, vertices, 0, sizeof(ScreenVertex));
+  device_->SetIndices(indices);
+
+  void* data = nullptr;
+  ASSERT_EQ(vertices->Lock(0, 4 * sizeof(ScreenVertex), &data, D3DLOCK_DISCARD), D3D_OK);
+  WriteQuad(static_cast<ScreenVertex*>(data), 0, 0, 10, 10, 0xFFFF0000);
+  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+  ASSERT_EQ(vertices->Lock(4 * sizeof(ScreenVertex), 4 * sizeof(ScreenVertex), &data, D3DLOCK_NOOVERWRITE), D3D_OK);
+  WriteQuad(static_cast<ScreenVertex*>(data), 20, 0, 30, 10, 0xFF00FF00);
+  ASSERT_EQ(indices->Lock(0, 0, &data, D3DLOCK_DISCARD), D3D_OK);
+  const WORD strip[4] = {4, 5, 6, 7};
+  std::memcpy(data, strip, sizeof(strip));
+  EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 4, 4, 0, 2), D3D_OK);
+  EXPECT_EQ(indices->Unlock(), D3D_OK);
+  EXPECT_EQ(vertices->Unlock(), D3D_OK);
+  EXPECT_EQ(vertices->Unlock(), D3D_OK);
+
+  EXPECT_EQ(ReadPixel(5, 5), 0xFFFF0000u) << "drawn from the first lock";
+  EXPECT_EQ(ReadPixel(25, 5), 0xFF00FF00u) << "drawn from the second lock, through a locked index buffer";
+  device_->SetStreamSource(0, nullptr, 0, 0);
+  device_->SetIndices(nullptr);
+  vertices->Release();
+  indices->Release();
+}
+
+// MinVertexIndex and NumVertices are a hint: a window larger than the buffer is drawn when the indices used
+// stay inside it; indices that leave the buffer, or reach below vertex 0, are refused rather than read.
+TEST_F(ResourceRules, IndexedDrawsAreCheckedByTheIndicesTheyUse) {
+  IDirect3DVertexBuffer9* vertices = nullptr;
+  IDirect3DIndexBuffer9* indices = nullptr;
+  ASSERT_EQ(device_->CreateVertexBuffer(4 * sizeof(ScreenVertex), 0, kScreenFVF, D3DPOOL_MANAGED, &vertices, nullptr),
+            D3D_OK);
+  ASSERT_EQ(device_->CreateIndexBuffer(8 * sizeof(WORD), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices, nullptr),
+            D3D_OK);
+  void* data = nullptr;
+  ASSERT_EQ(vertices->Lock(0, 0, &data, 0), D3D_OK);
+  WriteQuad(static_cast<ScreenVertex*>(data), 0, 0, 10, 10, 0xFF0000FF);
+  vertices->Unlock();
+  ASSERT_EQ(indices->Lock(0, 0, &data, 0), D3D_OK);
+  const WORD list[8] = {0, 1, 2, 3, 1, 2, 3, 9};
+  std::memcpy(data, list, sizeof(list));
+  indices->Unlock();
+  DrawFlat();
+  device_->SetFVF(kScreenFVF);
+  device_->SetStreamSource(0, vertices, 0, sizeof(ScreenVertex));
+  device_->SetIndices(indices);
+  struct Case {
+    const char* What;
+    INT BaseVertexIndex;
+    UINT MinVertexIndex, NumVertices, StartIndex;
+    HRESULT Expected;
+  } cases[] = {
+      {"window inside the buffer", 0, 0, 4, 0, D3D_OK},
+      {"window past the buffer, indices inside", 0, 0, 100, 0, D3D_OK},
+      {"base vertex taking an index below vertex 0", -2, 0, 4, 2, D3DERR_INVALIDCALL},
+      {"base vertex moving the indices out", 2, 0, 100, 0, D3DERR_INVALIDCALL},
+      {"an index past the buffer", 0, 0, 100, 4, D3DERR_INVALIDCALL},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, c.BaseVertexIndex, c.MinVertexIndex, c.NumVertices,
+                                            c.StartIndex, 2),
+              c.Expected)
+        << c.What;
+  }
+  EXPECT_EQ(ReadPixel(5, 5), 0xFF0000FFu);
+  device_->SetStreamSource(0, nullptr, 0, 0);
+  device_->SetIndices(nullptr);
+  vertices->Release();
+  indices->Release();
+}
+
+// SetTexture takes a system-memory texture; with no copy on the GPU, its stage samples as one without a
+// texture (stage 0 at its defaults gives the diffuse colour).
+TEST_F(ResourceRules, SystemMemoryTexturesAreAcceptedAndSampleAsNoTexture) {
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &texture, nullptr), D3D_OK);
+  EXPECT_EQ(device_->SetTexture(0, texture), D3D_OK);
+  IDirect3DBaseTexture9* bound = nullptr;
+  ASSERT_EQ(device_->GetTexture(0, &bound), D3D_OK);
+  EXPECT_EQ(bound, texture);
+  if (bound) bound->Release();
+  DrawFlat();
+  DrawFullQuad(0xFF336699);
+  EXPECT_EQ(ReadPixel(2, 2), 0xFF336699u);
+  device_->SetTexture(0, nullptr);
+  texture->Release();
+}
+
 } // namespace

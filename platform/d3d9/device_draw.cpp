@@ -421,7 +421,7 @@ void Device::UploadShaderConstants() {
 void Device::SelectProgram() {
   dirty_ &= ~kDirtyProgram;
   PixelShader* pixelShader = state_.PixelShaderObject.Get();
-  bool flat = !pixelShader && state_.RenderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+  bool flat = state_.RenderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
   LinkedProgram& linked = LinkProgram(state_.VertexShaderObject.Get(), pixelShader, drawingPoints_, flat);
   if (&linked != program_) {
     program_ = &linked;
@@ -557,7 +557,8 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT firstVerte
   if (primitiveCount == 0) return D3D_OK;
   if (!VertexRangeFits(firstVertex, vertexCount)) return D3DERR_INVALIDCALL;
   FlushLockedBuffers(indexBuffer != 0 && !drawingUserPointer_);
-  if (!PrepareDraw(type)) return D3D_OK; // the program failed to build; that was logged
+  // A program that fails to build draws nothing, and the draw says so (the failure was logged once).
+  if (!PrepareDraw(type)) return D3DERR_INVALIDCALL;
   UINT count = VertexCount(type, primitiveCount);
   if (indexBuffer) {
     gl_.BindElementBuffer(indexBuffer);

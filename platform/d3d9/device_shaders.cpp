@@ -24,9 +24,11 @@ bool RangeFits(const T (&)[N], UINT start, UINT count) {
 } // namespace
 
 LinkedProgram& Device::LinkProgram(VertexShader* vertexShader, PixelShader* pixelShader, bool points, bool flat) {
-  const CompiledStage& pixel = pixelShader ? programs_->UserPixelStage(*pixelShader)
-                                           : programs_->FixedPixelStage(MakeFFPixelKey(state_, points));
-  if (vertexShader) return programs_->Link(programs_->UserVertexStage(*vertexShader, pixel), pixel);
+  // The alpha test and flat shading apply after any pixel shader, as to the fixed-function stage.
+  const CompiledStage& pixel =
+      pixelShader ? programs_->UserPixelStage(*pixelShader, ActiveAlphaFunc(state_.RenderStates), flat)
+                  : programs_->FixedPixelStage(MakeFFPixelKey(state_, points));
+  if (vertexShader) return programs_->Link(programs_->UserVertexStage(*vertexShader, pixel, flat), pixel);
   VertexLayout layout = state_.Declaration ? state_.Declaration->Layout() : VertexLayout{};
   const CompiledStage& vertex = programs_->FixedVertexStage(MakeFFVertexKey(state_, layout, pixel.Slots, flat), pixel);
   return programs_->Link(vertex, pixel);

@@ -91,10 +91,7 @@ FFPixelKey MakeFFPixelKey(const DeviceState& state, bool drawingPoints) {
     stage.Projected = stage.Texture && (transform & D3DTTFF_PROJECTED) && count >= 2 && count <= 4 ? 1 : 0;
     previousSamplesNext = stage.ColorOp == D3DTOP_PREMODULATE || IsBump(stage.ColorOp);
   }
-  DWORD alphaFunc = rs[D3DRS_ALPHAFUNC];
-  if (rs[D3DRS_ALPHATESTENABLE] && alphaFunc >= D3DCMP_NEVER && alphaFunc < D3DCMP_ALWAYS) {
-    key.AlphaFunc = static_cast<BYTE>(alphaFunc);
-  }
+  key.AlphaFunc = ActiveAlphaFunc(rs);
   if (rs[D3DRS_FOGENABLE]) {
     switch (rs[D3DRS_FOGTABLEMODE]) {
       case D3DFOG_EXP:
@@ -210,25 +207,6 @@ void EmitArgs(std::string& out, BYTE arg0, BYTE arg1, BYTE arg2, int stage) {
   out += "    a2 = " + Arg(arg2, stage) + ";\n";
 }
 
-const char* CompareOperator(BYTE func) {
-  switch (func) {
-    case D3DCMP_NEVER:
-      return nullptr;
-    case D3DCMP_LESS:
-      return "<";
-    case D3DCMP_EQUAL:
-      return "==";
-    case D3DCMP_LESSEQUAL:
-      return "<=";
-    case D3DCMP_GREATER:
-      return ">";
-    case D3DCMP_NOTEQUAL:
-      return "!=";
-    default:
-      return ">=";
-  }
-}
-
 } // namespace
 
 VaryingSignature FFPixelInputs(const FFPixelKey& key) {
@@ -314,16 +292,7 @@ std::string GenerateFFPixelShader(const FFPixelKey& key) {
       break;
   }
   if (key.Fog != kFogNone) out += "  current.rgb = mix(d3d_FogColor.rgb, current.rgb, fog);\n";
-  if (key.AlphaFunc) {
-    // Direct3D compares the 8-bit alpha with the 8-bit reference exactly.
-    const char* op = CompareOperator(key.AlphaFunc);
-    if (op) {
-      out += "  float alpha8 = floor(clamp(current.a, 0.0, 1.0) * 255.0 + 0.5);\n";
-      out += std::string("  if (!(alpha8 ") + op + " d3d_AlphaRef.x)) discard;\n";
-    } else {
-      out += "  discard;\n";
-    }
-  }
+  out += AlphaTestGlsl(key.AlphaFunc, "current.a");
   out += "  d3d_Target0 = current;\n}\n";
   return out;
 }

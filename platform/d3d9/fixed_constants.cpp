@@ -49,3 +49,23 @@ std::string FogFormula(D3DFOGMODE mode, const std::string& distance) {
              ") / (d3d_FogParams.y - d3d_FogParams.x), 0.0, 1.0)";
   }
 }
+
+BYTE ActiveAlphaFunc(const DWORD* renderStates) {
+  DWORD func = renderStates[D3DRS_ALPHAFUNC];
+  if (!renderStates[D3DRS_ALPHATESTENABLE] || func < D3DCMP_NEVER || func >= D3DCMP_ALWAYS) return 0;
+  return static_cast<BYTE>(func);
+}
+
+std::string AlphaTestGlsl(BYTE func, const std::string& alpha) {
+  if (!func) return "";
+  if (func == D3DCMP_NEVER) return "  discard;\n";
+  const char* op = func == D3DCMP_LESS        ? "<"
+                   : func == D3DCMP_EQUAL     ? "=="
+                   : func == D3DCMP_LESSEQUAL ? "<="
+                   : func == D3DCMP_GREATER   ? ">"
+                   : func == D3DCMP_NOTEQUAL  ? "!="
+                                              : ">=";
+  // Direct3D compares the 8-bit alpha with the 8-bit reference exactly.
+  return "  float d3d_alpha8 = floor(clamp(" + alpha + ", 0.0, 1.0) * 255.0 + 0.5);\n" +
+         "  if (!(d3d_alpha8 " + op + " d3d_AlphaRef.x)) discard;\n";
+}

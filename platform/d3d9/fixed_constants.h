@@ -29,3 +29,7 @@ extern const char* const kFixedBlockGlsl;
 extern const char* const kPositionFixupGlsl;
 // GLSL expression of the fog factor of an exponential or linear fog `mode` (d3d_FogParams) at `distance`.
 std::string FogFormula(D3DFOGMODE mode, const std::string& distance);
+// The D3DCMP_* function of the alpha test the render states ask for; 0 when no pixel can fail it.
+BYTE ActiveAlphaFunc(const DWORD* renderStates);
+// GLSL statements that discard the pixel when the alpha expression fails the test `func` (nothing for 0).
+std::string AlphaTestGlsl(BYTE func, const std::string& alpha);

@@ -145,6 +145,8 @@ class Device final : public IDirect3DDevice9 {
   // reads the whole surface into the bound pixel pack buffer.
   void ReadSurface(const Surface& surface, const RECT& rect, BYTE* memory);
   void ForgetShader(uint64_t shaderId);
+  // A texture's generated levels went out of date: bound textures are prepared again before the next draw.
+  void TextureContentChanged() { dirtyTextures_ = ~0u; }
   // Whether the pair builds into a program (null: the fixed-function stage for the current states).
   bool ShadersLink(IDirect3DVertexShader9* pVertexShader, IDirect3DPixelShader9* pPixelShader);
   bool IsRecording() const { return recording_ != nullptr; }

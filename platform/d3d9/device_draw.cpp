@@ -302,7 +302,8 @@ void Device::ApplyTexturesAndSamplers() {
     if (dirtyTextures_ & bit) {
       TextureStorage* texture = state_.Textures[unit].Get();
       if (texture && texture->Sampleable()) {
-        texture->PrepareForSampling(ss[D3DSAMP_MAXMIPLEVEL]);
+        // Without mip filtering Direct3D samples level 0, whatever MAXMIPLEVEL says.
+        texture->PrepareForSampling(ss[D3DSAMP_MIPFILTER] == D3DTEXF_NONE ? 0 : ss[D3DSAMP_MAXMIPLEVEL]);
         gl_.BindTexture(unit, texture->Target(), texture->Name());
       } else {
         gl_.BindTexture(unit, GL_TEXTURE_2D, 0);
@@ -361,6 +362,7 @@ void Device::UpdateFixedConstants() {
   f.PointParams[0] = FloatFromBits(rs[D3DRS_POINTSIZE]);
   f.PointParams[1] = FloatFromBits(rs[D3DRS_POINTSIZE_MIN]);
   f.PointParams[2] = std::min(FloatFromBits(rs[D3DRS_POINTSIZE_MAX]), maxPointSize_);
+  f.PointParams[3] = drawingPoints_ ? 1.0f : 0.0f;
   f.AlphaRef[0] = static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF);
   for (int stage = 0; stage < kMaxTextureStages; ++stage) {
     const DWORD* ss = state_.StageStates[stage];
@@ -570,6 +572,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT firstVerte
     glDrawArrays(PrimitiveMode(type), static_cast<GLint>(firstVertex), static_cast<GLsizei>(count));
   }
   gl_.Count();
+  renderTarget_->MarkWritten();
   return D3D_OK;
 }
 

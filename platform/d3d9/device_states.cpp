@@ -146,7 +146,7 @@ HRESULT Device::SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD V
   if (state_.SamplerStates[index][Type] == Value) return D3D_OK;
   state_.SamplerStates[index][Type] = Value;
   dirtySamplers_ |= 1u << index;
-  if (Type == D3DSAMP_MAXMIPLEVEL) dirtyTextures_ |= 1u << index;
+  if (Type == D3DSAMP_MAXMIPLEVEL || Type == D3DSAMP_MIPFILTER) dirtyTextures_ |= 1u << index;
   return D3D_OK;
 }
 

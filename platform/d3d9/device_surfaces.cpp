@@ -126,6 +126,7 @@ HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR 
     glClear(mask);
     gl_.Count();
   }
+  if (Flags & D3DCLEAR_TARGET) renderTarget_->MarkWritten();
   return D3D_OK;
 }
 
@@ -149,6 +150,7 @@ HRESULT Device::ColorFill(IDirect3DSurface9* pSurface, const RECT* pRect, D3DCOL
   ColorToFloats(color, value);
   glClearBufferfv(GL_COLOR, 0, value);
   gl_.Count();
+  surface->MarkWritten();
   dirty_ |= kDirtyRasterizer | kDirtyScissor;
   return D3D_OK;
 }
@@ -188,6 +190,7 @@ HRESULT Device::StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSour
   glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom, mask,
                     Filter == D3DTEXF_LINEAR && !depth ? GL_LINEAR : GL_NEAREST);
   gl_.Count();
+  dest->MarkWritten();
   return D3D_OK;
 }
 

@@ -284,6 +284,8 @@ std::string GenerateFFVertexShader(const FFVertexKey& key) {
            "d3d_VertexParams.w * De * De);\n";
   }
   out += "  gl_PointSize = clamp(size, d3d_PointParams.y, d3d_PointParams.z);\n";
+  // Direct3D draws no point of size 0, whatever the minimum: the vertex goes where every clip test fails.
+  out += "  if (d3d_PointParams.w != 0.0 && !(size > 0.0)) gl_Position = vec4(0.0, 0.0, 0.0, -1.0);\n";
   out += "}\n";
   return out;
 }

@@ -15,7 +15,7 @@ struct FixedConstants {
   float Viewport[4];        // X, Y, Width, Height, for pre-transformed vertices
   float FogColor[4];
   float FogParams[4];       // start, end, density
-  float PointParams[4];     // size, minimum, maximum
+  float PointParams[4];     // size, minimum, maximum, 1 while points draw
   float AlphaRef[4];        // x: reference as 0..255
   float StageConstant[8][4];
   float BumpEnvMat[8][4];   // 00, 01, 10, 11

@@ -133,7 +133,11 @@ void Surface::Upload(const RECT& rect, const BYTE* firstPixel, UINT pitch) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   }
   gl.Count();
-  // However level 0 is written (a lock of the texture or of this surface, a surface update), generated levels
+  MarkWritten();
+}
+
+void Surface::MarkWritten() {
+  // However level 0 is written (a lock, a surface update, a fill, a copy, a clear or a draw), generated levels
   // must follow.
   if (IsTextureLevel() && storage_.Level == 0) {
     StorageOf(static_cast<IDirect3DBaseTexture9*>(container_))->MarkLevelZeroChanged();

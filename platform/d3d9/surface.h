@@ -55,6 +55,8 @@ class Surface final : public DeviceObject<IDirect3DSurface9> {
   // Writes `rect` of the GL storage from Direct3D memory starting at its first pixel. Compressed formats are
   // written a whole level at a time.
   void Upload(const RECT& rect, const BYTE* firstPixel, UINT pitch);
+  // The GPU wrote the surface: a texture's generated levels are rebuilt before it is next sampled.
+  void MarkWritten();
 
  private:
   IUnknown* const container_;

@@ -105,6 +105,13 @@ void TextureStorage::GenerateMipmaps() {
   mipsStale_ = false;
 }
 
+void TextureStorage::MarkLevelZeroChanged() {
+  if (!(usage_ & D3DUSAGE_AUTOGENMIPMAP) || mipsStale_) return;
+  mipsStale_ = true;
+  // The texture may stay bound: the next draw prepares every stage's texture again.
+  device_->TextureContentChanged();
+}
+
 void TextureStorage::PrepareForSampling(DWORD maxMipLevel) {
   if (mipsStale_) GenerateMipmaps();
   GLint base = static_cast<GLint>(std::min<DWORD>(maxMipLevel, levels_ - 1));

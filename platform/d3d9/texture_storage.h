@@ -44,7 +44,7 @@ class TextureStorage {
   // Rebuilds the generated levels; textures without D3DUSAGE_AUTOGENMIPMAP keep the levels they were given.
   void GenerateMipmaps();
   // Level 0 was written: generated levels must follow.
-  void MarkLevelZeroChanged() { mipsStale_ = (usage_ & D3DUSAGE_AUTOGENMIPMAP) != 0; }
+  void MarkLevelZeroChanged();
 
  private:
   Device* const device_;

@@ -67,7 +67,8 @@ TEST_F(Samplers, MipFilterAndMaxMipLevelChooseTheLevel) {
   device_->SetRenderTarget(0, target);
   struct Case {
     DWORD Mip, MaxLevel, Expected;
-  } cases[] = {{D3DTEXF_NONE, 0, kRed}, {D3DTEXF_POINT, 0, kGreen}, {D3DTEXF_NONE, 1, kGreen}};
+  } cases[] = {{D3DTEXF_NONE, 0, kRed}, {D3DTEXF_POINT, 0, kGreen}, {D3DTEXF_POINT, 1, kGreen},
+               {D3DTEXF_NONE, 1, kRed}}; // without mip filtering MAXMIPLEVEL changes nothing: level 0
   for (const Case& c : cases) {
     device_->SetSamplerState(0, D3DSAMP_MIPFILTER, c.Mip);
     device_->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, c.MaxLevel);

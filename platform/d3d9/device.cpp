@@ -102,9 +102,16 @@ Device::Device(IDirect3D9* direct3D, HWND window, std::unique_ptr<GLContext> con
   CreateGLObjects();
   UINT width = parameters_.BackBufferWidth, height = parameters_.BackBufferHeight;
   bool lockable = (parameters_.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0;
-  backBuffer_ = NewRenderTarget(this, this, *FindFormat(parameters_.BackBufferFormat), width, height, lockable);
+  // Every back buffer of the chain can be had; draws go to the first, which Present shows.
+  for (UINT i = 0; i < parameters_.BackBufferCount; ++i) {
+    backBuffers_.push_back(
+        NewRenderTarget(this, this, *FindFormat(parameters_.BackBufferFormat), width, height, lockable));
+    backBuffers_.back()->AddBinding();
+  }
+  backBuffer_ = backBuffers_.front();
   if (parameters_.EnableAutoDepthStencil) {
     autoDepthStencil_ = NewDepthStencil(this, this, *FindFormat(parameters_.AutoDepthStencilFormat), width, height);
+    autoDepthStencil_->AddBinding();
   }
   ResetState();
   ProbeFillConvention();
@@ -202,11 +209,8 @@ Device::~Device() {
   depthStencil_ = Binding<Surface>();
   for (auto& entry : fvfDeclarations_) delete entry.second;
   fvfDeclarations_.clear();
-  for (Surface* surface : {backBuffer_, autoDepthStencil_}) {
-    if (!surface) continue;
-    DeleteSurfaceStorage(surface->Storage());
-    delete surface;
-  }
+  for (Surface* surface : backBuffers_) surface->ReleaseBinding();
+  if (autoDepthStencil_) autoDepthStencil_->ReleaseBinding();
   programs_.reset();
   glDeleteSamplers(kMaxSamplers, samplers_);
   uniforms_.reset();
@@ -249,9 +253,9 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*) {
 }
 
 HRESULT Device::GetBackBuffer(UINT iSwapChain, UINT iBackBuffer, D3DBACKBUFFER_TYPE, IDirect3DSurface9** ppBackBuffer) {
-  if (!ppBackBuffer || iSwapChain != 0 || iBackBuffer != 0) return D3DERR_INVALIDCALL;
-  backBuffer_->AddRef();
-  *ppBackBuffer = backBuffer_;
+  if (!ppBackBuffer || iSwapChain != 0 || iBackBuffer >= backBuffers_.size()) return D3DERR_INVALIDCALL;
+  backBuffers_[iBackBuffer]->AddRef();
+  *ppBackBuffer = backBuffers_[iBackBuffer];
   return D3D_OK;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/d3d9/device_state.h"
 #include "platform/d3d9/fixed_constants.h"
@@ -239,7 +240,8 @@ class Device final : public IDirect3DDevice9 {
   float maxPointSize_ = 64.0f;
   float fillOffset_ = 0.0f; // pixels the half-pixel shift is shortened by so ties resolve top-left
 
-  Surface* backBuffer_ = nullptr;
+  std::vector<Surface*> backBuffers_; // the chain, bound by the device for its lifetime
+  Surface* backBuffer_ = nullptr;      // the first, drawn into and presented
   Surface* autoDepthStencil_ = nullptr;
   Binding<Surface> renderTarget_;
   Binding<Surface> depthStencil_;

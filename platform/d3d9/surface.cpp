@@ -8,7 +8,7 @@
 
 Surface::Surface(Device* device, IUnknown* container, DeviceChild* containerChild, const D3DSURFACE_DESC& desc,
                  const FormatInfo& format, GLStorage storage, bool lockable)
-    : DeviceObject(device, container == nullptr),
+    : DeviceObject(device, containerChild == nullptr, container == nullptr),
       container_(container),
       containerChild_(containerChild),
       desc_(desc),
@@ -20,16 +20,16 @@ Surface::Surface(Device* device, IUnknown* container, DeviceChild* containerChil
 
 Surface::~Surface() {
   if (readBackBuffer_) device_->DeleteBuffer(readBackBuffer_);
-  if (!container_) device_->DeleteSurfaceStorage(storage_); // a container deletes its own GL storage
+  if (!containerChild_) device_->DeleteSurfaceStorage(storage_); // a texture deletes its own GL storage
 }
 
-ULONG Surface::AddRef() { return container_ ? container_->AddRef() : DeviceObject::AddRef(); }
-ULONG Surface::Release() { return container_ ? container_->Release() : DeviceObject::Release(); }
+ULONG Surface::AddRef() { return containerChild_ ? container_->AddRef() : DeviceObject::AddRef(); }
+ULONG Surface::Release() { return containerChild_ ? container_->Release() : DeviceObject::Release(); }
 
 void Surface::AddBinding() {
   if (containerChild_) {
     containerChild_->AddBinding();
-  } else if (!container_) {
+  } else {
     DeviceObject::AddBinding();
   }
 }
@@ -37,7 +37,7 @@ void Surface::AddBinding() {
 void Surface::ReleaseBinding() {
   if (containerChild_) {
     containerChild_->ReleaseBinding();
-  } else if (!container_) {
+  } else {
     DeviceObject::ReleaseBinding();
   }
 }

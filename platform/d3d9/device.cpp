@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/d3d9/cube_texture.h"
 #include "platform/d3d9/gl_recorder.h"
@@ -28,8 +29,15 @@ GLuint CreateColorTexture(GLStateCache& gl, const FormatInfo& format, UINT width
   gl.BindTextureForUpload(GL_TEXTURE_2D, texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, format.Swizzle);
-  glTexImage2D(GL_TEXTURE_2D, 0, format.InternalFormat, width, height, 0, format.UploadFormat, format.UploadType,
-               nullptr);
+  if (format.Compressed) {
+    // Compressed storage is made from data: zero blocks.
+    std::vector<BYTE> zeros(static_cast<size_t>(FormatPitch(format, width)) * FormatRows(format, height), 0);
+    glCompressedTexImage2D(GL_TEXTURE_2D, 0, format.InternalFormat, width, height, 0,
+                           static_cast<GLsizei>(zeros.size()), zeros.data());
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, format.InternalFormat, width, height, 0, format.UploadFormat, format.UploadType,
+                 nullptr);
+  }
   return texture;
 }
 

@@ -1,5 +1,7 @@
 // Render targets and the operations that copy or fill surfaces without drawing.
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "platform/d3d9/d3d_values.h"
 #include "platform/d3d9/device.h"
@@ -8,6 +10,17 @@
 namespace {
 
 bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// A DXT1 block of one colour: both end colours the colour in 5:6:5 and every texel on the first. An alpha
+// below one half gives texels of index 3 instead, which DXT1 keeps as transparent black.
+void SolidDxt1Block(D3DCOLOR color, BYTE block[8]) {
+  const unsigned r = (color >> 16) & 0xFF, g = (color >> 8) & 0xFF, b = color & 0xFF;
+  const unsigned rgb565 = (r * 31 + 127) / 255 << 11 | (g * 63 + 127) / 255 << 5 | (b * 31 + 127) / 255;
+  block[0] = block[2] = static_cast<BYTE>(rgb565 & 0xFF);
+  block[1] = block[3] = static_cast<BYTE>(rgb565 >> 8);
+  const BYTE indices = (color >> 24) >= 0x80 ? 0x00 : 0xFF;
+  for (int i = 4; i < 8; ++i) block[i] = indices;
+}
 
 } // namespace
 
@@ -137,12 +150,23 @@ HRESULT Device::ColorFill(IDirect3DSurface9* pSurface, const RECT* pRect, D3DCOL
   const D3DSURFACE_DESC& desc = surface->Desc();
   // Render targets and plain video-memory surfaces only; not levels of textures that are no render targets.
   bool renderTarget = (desc.Usage & D3DUSAGE_RENDERTARGET) != 0;
-  if (desc.Pool != D3DPOOL_DEFAULT || surface->Format().Depth || surface->Format().Compressed ||
+  bool blocks = desc.Format == D3DFMT_DXT1;
+  if (desc.Pool != D3DPOOL_DEFAULT || surface->Format().Depth || (surface->Format().Compressed && !blocks) ||
       (!renderTarget && surface->IsTextureLevel())) {
     return D3DERR_INVALIDCALL;
   }
   RECT rect = pRect ? *pRect : Whole(desc);
-  if (!Inside(rect, desc)) return D3DERR_INVALIDCALL;
+  if (!Inside(rect, desc) || (blocks && !OnBlocks(rect, desc))) return D3DERR_INVALIDCALL;
+  if (blocks) {
+    // Compressed surfaces cannot be drawn into: the blocks are written.
+    BYTE block[8];
+    SolidDxt1Block(color, block);
+    const UINT pitch = FormatPitch(surface->Format(), rect.right - rect.left);
+    std::vector<BYTE> data(static_cast<size_t>(pitch) * FormatRows(surface->Format(), rect.bottom - rect.top));
+    for (size_t at = 0; at < data.size(); at += sizeof(block)) std::memcpy(&data[at], block, sizeof(block));
+    surface->Upload(rect, data.data(), pitch);
+    return D3D_OK;
+  }
   BindScratchFramebuffer(GL_DRAW_FRAMEBUFFER, scratchFramebuffer_, *surface);
   gl_.SetColorMask(0xF);
   gl_.SetScissor(true, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
@@ -174,7 +198,8 @@ HRESULT Device::StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSour
   bool depth = source->Format().Depth;
   bool stretched = sr.right - sr.left != dr.right - dr.left || sr.bottom - sr.top != dr.bottom - dr.top;
   if (depth != dest->Format().Depth) return D3DERR_INVALIDCALL;
-  if (depth && (stretched || pSourceRect || pDestRect || sd.Format != dd.Format || inScene_)) {
+  // Depth surfaces are copied whole: rectangles may be given, but only as the whole surfaces.
+  if (depth && (stretched || !SameRect(sr, Whole(sd)) || !SameRect(dr, Whole(dd)) || sd.Format != dd.Format || inScene_)) {
     return D3DERR_INVALIDCALL;
   }
   // Destinations are render targets, or plain surfaces copied from plain surfaces without scaling.
@@ -196,6 +221,7 @@ HRESULT Device::StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSour
 
 void Device::ReadSurface(const Surface& surface, const RECT& rect, BYTE* memory) {
   const FormatInfo& format = surface.Format();
+  // Compressed surfaces keep their blocks in memory (see Surface::Upload); depth is never read.
   if (format.Compressed || format.Depth) return;
   BindScratchFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_, surface);
   UINT pitch = surface.Pitch();
@@ -241,13 +267,11 @@ HRESULT Device::UpdateSurface(IDirect3DSurface9* pSourceSurface, const RECT* pSo
   RECT dr{at.x, at.y, at.x + (sr.right - sr.left), at.y + (sr.bottom - sr.top)};
   if (!Inside(sr, sd) || !Inside(dr, dd)) return D3DERR_INVALIDCALL;
   const FormatInfo& format = source->Format();
-  if (format.Compressed) {
-    // Compressed levels are copied whole.
-    if (sd.Width != dd.Width || sd.Height != dd.Height || pSourceRect || pDestPoint) return D3DERR_INVALIDCALL;
-    dest->Upload(dr, source->Memory(), source->Pitch());
-    return D3D_OK;
-  }
-  const BYTE* first = source->Memory() + static_cast<size_t>(sr.top) * source->Pitch() + sr.left * format.BytesPerBlock;
+  // Compressed surfaces are copied in whole 4 x 4 blocks.
+  if (format.Compressed && (!OnBlocks(sr, sd) || !OnBlocks(dr, dd))) return D3DERR_INVALIDCALL;
+  const UINT row = format.Compressed ? sr.top / 4 : sr.top;
+  const UINT column = format.Compressed ? sr.left / 4 : sr.left;
+  const BYTE* first = source->Memory() + static_cast<size_t>(row) * source->Pitch() + column * format.BytesPerBlock;
   dest->Upload(dr, first, source->Pitch());
   return D3D_OK;
 }

@@ -123,9 +123,29 @@ void Surface::Upload(const RECT& rect, const BYTE* firstPixel, UINT pitch) {
   GLenum bindTarget = storage_.Target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
   gl.BindTextureForUpload(bindTarget, storage_.Texture);
   if (format_.Compressed) {
-    // Block data goes up a whole level at a time: sub-rectangles of blocks are not contiguous.
-    glCompressedTexSubImage2D(storage_.Target, storage_.Level, 0, 0, desc_.Width, desc_.Height,
-                              format_.InternalFormat, pitch * FormatRows(format_, desc_.Height), firstPixel);
+    // GL reads the rectangle's blocks packed, row after row; rows of a narrower rectangle are packed first.
+    const UINT rowBytes = FormatPitch(format_, rect.right - rect.left);
+    const UINT rows = FormatRows(format_, rect.bottom - rect.top);
+    std::vector<BYTE> packed;
+    const BYTE* blocks = firstPixel;
+    if (rowBytes != pitch) {
+      packed.resize(static_cast<size_t>(rowBytes) * rows);
+      for (UINT row = 0; row < rows; ++row) {
+        std::memcpy(packed.data() + static_cast<size_t>(row) * rowBytes, firstPixel + static_cast<size_t>(row) * pitch,
+                    rowBytes);
+      }
+      blocks = packed.data();
+    }
+    glCompressedTexSubImage2D(storage_.Target, storage_.Level, rect.left, rect.top, rect.right - rect.left,
+                              rect.bottom - rect.top, format_.InternalFormat, static_cast<GLsizei>(rowBytes * rows),
+                              blocks);
+    // Nothing draws into compressed surfaces and GL gives their blocks back only a whole level at a time:
+    // the blocks written are kept for locks to read.
+    if (memory_.empty()) memory_.assign(static_cast<size_t>(Pitch()) * FormatRows(format_, desc_.Height), 0);
+    BYTE* kept = memory_.data() + static_cast<size_t>(rect.top / 4) * Pitch() + rect.left / 4 * format_.BytesPerBlock;
+    for (UINT row = 0; row < rows; ++row) {
+      std::memmove(kept + static_cast<size_t>(row) * Pitch(), blocks + static_cast<size_t>(row) * rowBytes, rowBytes);
+    }
   } else {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch / format_.BytesPerBlock);
     glTexSubImage2D(storage_.Target, storage_.Level, rect.left, rect.top, rect.right - rect.left,

@@ -53,8 +53,8 @@ class Surface final : public DeviceObject<IDirect3DSurface9> {
   void BindReadBackBuffer();
   // Attaches this surface to the bound framebuffer at `attachment`.
   void Attach(GLenum framebufferTarget, GLenum attachment) const;
-  // Writes `rect` of the GL storage from Direct3D memory starting at its first pixel. Compressed formats are
-  // written a whole level at a time.
+  // Writes `rect` of the GL storage from Direct3D memory starting at its first pixel (its first block when
+  // compressed; the rectangle then lies on blocks).
   void Upload(const RECT& rect, const BYTE* firstPixel, UINT pitch);
   // The GPU wrote the surface: a texture's generated levels are rebuilt before it is next sampled.
   void MarkWritten();

@@ -282,12 +282,9 @@ void Device::ApplyRasterizer() {
   gl_.SetCull(cull == D3DCULL_CW || cull == D3DCULL_CCW, cull == D3DCULL_CW ? GL_FRONT : GL_BACK);
   DWORD fill = rs[D3DRS_FILLMODE];
   gl_.SetPolygonMode(fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
-  // DEPTHBIAS is in depth units; GL counts in steps of the depth buffer's resolution.
-  float steps = depthStencil_ && depthStencil_->Desc().Format == D3DFMT_D16 ? 65535.0f : 16777215.0f;
-  gl_.SetPolygonOffset(FloatFromBits(rs[D3DRS_SLOPESCALEDEPTHBIAS]), FloatFromBits(rs[D3DRS_DEPTHBIAS]) * steps);
+  // The slope-scaled part of the depth bias; the constant part is added by the position fix-up.
+  gl_.SetPolygonOffset(FloatFromBits(rs[D3DRS_SLOPESCALEDEPTHBIAS]), 0.0f);
   gl_.SetProvokingFirst(rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT);
-  // Without clipping, geometry in front of the near plane or behind the far plane is still drawn.
-  gl_.SetDepthClamp(!rs[D3DRS_CLIPPING]);
   gl_.SetColorMask(rs[D3DRS_COLORWRITEENABLE] & 0xF);
   dirty_ &= ~kDirtyRasterizer;
 }
@@ -350,7 +347,10 @@ void Device::UpdateFixedConstants() {
   f.ClipScale[1] = height / (height + 2 * guard);
   // Pre-transformed z is kept only with depth testing; without it Direct3D does not clip on z either.
   f.PosFixup[2] = rs[D3DRS_ZENABLE] != D3DZB_FALSE ? 1.0f : 0.0f;
-  f.PosFixup[3] = 0.0f;
+  // Direct3D adds DEPTHBIAS to the depth in depth-buffer units, the same for every depth format; GL's
+  // polygon offset counts in steps its driver chooses per format. The position fix-up adds it exactly (and only
+  // with a depth test: without one it changes nothing but clipping).
+  f.PosFixup[3] = rs[D3DRS_ZENABLE] != D3DZB_FALSE ? FloatFromBits(rs[D3DRS_DEPTHBIAS]) : 0.0f;
   f.Viewport[0] = static_cast<float>(vp.X);
   f.Viewport[1] = static_cast<float>(vp.Y);
   f.Viewport[2] = static_cast<float>(vp.Width);
@@ -490,6 +490,10 @@ bool Device::PrepareDraw(D3DPRIMITIVETYPE type) {
   if (dirty_ & kDirtyBlend) ApplyBlend();
   if (dirty_ & kDirtyDepthStencil) ApplyDepthStencil();
   if (dirty_ & kDirtyRasterizer) ApplyRasterizer();
+  // Without clipping, transformed geometry in front of the near plane or behind the far plane is still drawn;
+  // pre-transformed geometry outside the depth range is clipped all the same, as hardware vertex processing does.
+  const bool preTransformed = !state_.VertexShaderObject && state_.Declaration->Layout().PositionT;
+  gl_.SetDepthClamp(!state_.RenderStates[D3DRS_CLIPPING] && !preTransformed);
   // Reserved up front so the ring never wraps between two pushes of one draw.
   if (uniforms_->Reserve(kDrawUniformBytes, kDrawUniformPushes)) {
     // A fresh buffer: every block bound to the old one reads undefined data until pushed again.

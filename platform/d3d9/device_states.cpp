@@ -52,13 +52,12 @@ uint32_t Device::DirtyOfRenderState(D3DRENDERSTATETYPE state) const {
     case D3DRS_SHADEMODE:
     case D3DRS_CULLMODE:
     case D3DRS_COLORWRITEENABLE:
-    case D3DRS_DEPTHBIAS:
     case D3DRS_SLOPESCALEDEPTHBIAS:
-    case D3DRS_CLIPPING:
       return kDirtyRasterizer | (state == D3DRS_SHADEMODE ? kDirtyProgram : 0u);
     case D3DRS_SCISSORTESTENABLE:
       return kDirtyScissor;
     case D3DRS_ALPHAREF:
+    case D3DRS_DEPTHBIAS:
     case D3DRS_FOGCOLOR:
     case D3DRS_FOGSTART:
     case D3DRS_FOGEND:

@@ -72,7 +72,7 @@ HRESULT Device::SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) {
   if (surface && (!surface->BelongsTo(this) || !surface->Format().Depth)) return D3DERR_INVALIDCALL;
   if (depthStencil_.Get() == surface) return D3D_OK;
   depthStencil_ = surface;
-  dirty_ |= kDirtyFramebuffer | kDirtyRasterizer; // depth bias is scaled by the depth format
+  dirty_ |= kDirtyFramebuffer;
   return D3D_OK;
 }
 
@@ -88,10 +88,11 @@ void Device::ApplyFramebuffer() {
   gl_.BindDrawFramebuffer(drawFramebuffer_);
   if (!(dirty_ & kDirtyFramebuffer)) return;
   renderTarget_->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+  // A depth surface without stencil goes to the depth attachment alone: the stencil attachment of a surface
+  // bound before must go, or the framebuffer is incomplete and nothing draws.
+  glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
   if (depthStencil_) {
     depthStencil_->Attach(GL_DRAW_FRAMEBUFFER, DepthHasStencil() ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT);
-  } else {
-    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
   }
   gl_.Count();
   dirty_ &= ~kDirtyFramebuffer;

@@ -32,6 +32,7 @@ vec4 d3d_PositionFixup(vec4 p) {
   p.xy *= d3d_ClipScale.xy;
   p.x += p.w * d3d_PosFixup.x;
   p.y = -p.y + p.w * d3d_PosFixup.y;
+  p.z += d3d_PosFixup.w * p.w;
   p.z = 2.0 * p.z - p.w;
   return p;
 }

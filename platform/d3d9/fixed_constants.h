@@ -11,7 +11,8 @@ constexpr unsigned kFixedBlockBinding = 0;
 struct FixedConstants {
   D3DMATRIX WorldViewProj;  // Direct3D row-major bytes; in GLSL `M * v` then equals Direct3D's v * M
   D3DMATRIX WorldView;
-  float PosFixup[4];        // x, y: clip-space shift per w (half a pixel, flip); z: 1 keeps POSITIONT z, 0 zeroes it
+  float PosFixup[4];        // x, y: clip-space shift per w (half a pixel, flip); z: 1 keeps POSITIONT z, 0 zeroes it;
+                            // w: D3DRS_DEPTHBIAS
   float Viewport[4];        // X, Y, Width, Height, for pre-transformed vertices
   float FogColor[4];
   float FogParams[4];       // start, end, density

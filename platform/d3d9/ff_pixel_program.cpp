@@ -285,7 +285,7 @@ std::string GenerateFFPixelShader(const FFPixelKey& key) {
     case kFogTableExp:
     case kFogTableExp2:
     case kFogTableLinear:
-      out += "  float fog = " + FogFormula(static_cast<D3DFOGMODE>(D3DFOG_EXP + (key.Fog - kFogTableExp)), "d3d_FOG0") +
+      out += "  float fog = " + FogFormula(static_cast<D3DFOGMODE>(D3DFOG_EXP + (key.Fog - kFogTableExp)), "d3d_FOG0", true) +
              ";\n";
       break;
     default:

@@ -68,7 +68,9 @@ FFVertexKey MakeFFVertexKey(const DeviceState& state, const VertexLayout& layout
     if (rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE) {
       const D3DMATRIX& projection = state.Transforms[D3DTS_PROJECTION];
       bool perspective = projection._34 != 0.0f || projection._44 != 1.0f;
-      key.Fog = perspective && cameraSpace ? kVertexFogTableW : kVertexFogTableZ;
+      // Pre-transformed vertices under a perspective projection take their fog depth from 1/RHW, the w the
+      // position fix-up rebuilds.
+      key.Fog = perspective ? kVertexFogTableW : kVertexFogTableZ;
     } else if (rs[D3DRS_FOGVERTEXMODE] != D3DFOG_NONE && cameraSpace) {
       key.Fog = static_cast<BYTE>(kVertexFogExp + (rs[D3DRS_FOGVERTEXMODE] - D3DFOG_EXP));
       key.RangeFog = rs[D3DRS_RANGEFOGENABLE] ? 1 : 0;
@@ -211,7 +213,8 @@ std::string GenerateFFVertexShader(const FFVertexKey& key) {
            "                  (1.0 - 2.0 * (p.y - d3d_Viewport.y) / d3d_Viewport.w) * w,\n"
            "                  p.z * d3d_PosFixup.z * w, w);\n";
   } else {
-    out += "  vec4 p = d3d_in_POSITION0;\n";
+    // A four-component position (D3DFVF_XYZW, FLOAT4) is transformed with w = 1, as Direct3D does.
+    out += "  vec4 p = vec4(d3d_in_POSITION0.xyz, 1.0);\n";
     out += "  vec4 clip = d3d_WorldViewProj * p;\n";
   }
   out += "  gl_Position = d3d_PositionFixup(clip);\n";
@@ -264,7 +267,7 @@ std::string GenerateFFVertexShader(const FFVertexKey& key) {
     case kVertexFogExp2:
     case kVertexFogLinear:
       out += key.RangeFog ? "  float distance = length(eye.xyz);\n" : "  float distance = abs(eye.z);\n";
-      out += "  d3d_FOG0 = " + FogFormula(static_cast<D3DFOGMODE>(D3DFOG_EXP + (key.Fog - kVertexFogExp)), "distance") +
+      out += "  d3d_FOG0 = " + FogFormula(static_cast<D3DFOGMODE>(D3DFOG_EXP + (key.Fog - kVertexFogExp)), "distance", false) +
              ";\n";
       break;
     case kVertexFogTableZ:

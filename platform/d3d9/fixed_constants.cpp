@@ -38,16 +38,18 @@ vec4 d3d_PositionFixup(vec4 p) {
 }
 )";
 
-std::string FogFormula(D3DFOGMODE mode, const std::string& distance) {
+std::string FogFormula(D3DFOGMODE mode, const std::string& distance, bool table) {
   switch (mode) {
     case D3DFOG_EXP:
       return "exp(-d3d_FogParams.z * " + distance + ")";
     case D3DFOG_EXP2:
       return "exp(-pow(d3d_FogParams.z * " + distance + ", 2.0))";
-    default:
-      // Equal start and end fog everything fully.
-      return "d3d_FogParams.y == d3d_FogParams.x ? 0.0 : clamp((d3d_FogParams.y - " + distance +
+    default: {
+      // Equal start and end fog everything fully per vertex; per pixel, what is nearer than the start stays clear.
+      const std::string equal = table ? "(" + distance + " < d3d_FogParams.x ? 1.0 : 0.0)" : "0.0";
+      return "d3d_FogParams.y == d3d_FogParams.x ? " + equal + " : clamp((d3d_FogParams.y - " + distance +
              ") / (d3d_FogParams.y - d3d_FogParams.x), 0.0, 1.0)";
+    }
   }
 }
 

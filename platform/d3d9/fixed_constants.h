@@ -28,8 +28,9 @@ struct FixedConstants {
 extern const char* const kFixedBlockGlsl;
 // GLSL function `vec4 d3d_PositionFixup(vec4 p)`: Direct3D clip space to GL's, for the device's flipped targets.
 extern const char* const kPositionFixupGlsl;
-// GLSL expression of the fog factor of an exponential or linear fog `mode` (d3d_FogParams) at `distance`.
-std::string FogFormula(D3DFOGMODE mode, const std::string& distance);
+// GLSL expression of the fog factor of an exponential or linear fog `mode` (d3d_FogParams) at `distance`, per
+// vertex or per pixel (`table`).
+std::string FogFormula(D3DFOGMODE mode, const std::string& distance, bool table);
 // The D3DCMP_* function of the alpha test the render states ask for; 0 when no pixel can fail it.
 BYTE ActiveAlphaFunc(const DWORD* renderStates);
 // GLSL statements that discard the pixel when the alpha expression fails the test `func` (nothing for 0).

@@ -242,10 +242,11 @@ std::string GenerateFFVertexShader(const FFVertexKey& key) {
              ", eye.xyz, normal, toEye, ambient, diffuse, specular);\n";
     }
     out += "  vec4 litDiffuse = " + MaterialColor(key, kMaterialDiffuse) + ";\n";
-    out += "  vec3 lit0 = " + MaterialColor(key, kMaterialEmissive) + ".rgb + " + MaterialColor(key, kMaterialAmbient) +
-           ".rgb * ambient + litDiffuse.rgb * diffuse;\n";
+    out += "  vec3 lit0 = (" + MaterialColor(key, kMaterialEmissive) + ".rgb + " +
+           MaterialColor(key, kMaterialAmbient) + ".rgb * ambient + litDiffuse.rgb * diffuse) * d3d_Ambient.w;\n";
     colors[0] = "clamp(vec4(lit0, litDiffuse.a), 0.0, 1.0)";
-    std::string specularColor = key.Specular ? MaterialColor(key, kMaterialSpecular) + ".rgb * specular" : "vec3(0.0)";
+    std::string specularColor =
+        key.Specular ? MaterialColor(key, kMaterialSpecular) + ".rgb * specular * d3d_Ambient.w" : "vec3(0.0)";
     colors[1] = "clamp(vec4(" + specularColor + ", " + color1 + ".a), 0.0, 1.0)";
   }
   for (int i = 0; i < 2; ++i) {

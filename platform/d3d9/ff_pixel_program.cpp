@@ -82,6 +82,11 @@ FFPixelKey MakeFFPixelKey(const DeviceState& state, bool drawingPoints) {
     KeepUsedArgs(stage.ColorOp, stage.ColorArg0, stage.ColorArg1, stage.ColorArg2);
     KeepUsedArgs(stage.AlphaOp, stage.AlphaArg0, stage.AlphaArg1, stage.AlphaArg2);
     stage.ResultTemp = ss[D3DTSS_RESULTARG] == D3DTA_TEMP ? 1 : 0;
+    // A bump stage only perturbs the next stage's lookup: it writes neither colour nor alpha to any register.
+    if (IsBump(stage.ColorOp)) {
+      stage.ColorArg0 = stage.ColorArg1 = stage.ColorArg2 = 0;
+      stage.AlphaOp = stage.AlphaArg0 = stage.AlphaArg1 = stage.AlphaArg2 = stage.ResultTemp = 0;
+    }
     bool sampled = OpReadsTexture(stage.ColorOp, stage.ColorArg0, stage.ColorArg1, stage.ColorArg2) ||
                    OpReadsTexture(stage.AlphaOp, stage.AlphaArg0, stage.AlphaArg1, stage.AlphaArg2) ||
                    previousSamplesNext;
@@ -266,6 +271,7 @@ std::string GenerateFFPixelShader(const FFPixelKey& key) {
       }
       if (previous && previous->ColorOp == D3DTOP_PREMODULATE) out += "    current *= t" + n + ";\n";
     }
+    if (IsBump(stage.ColorOp)) continue;
     EmitArgs(out, stage.ColorArg0, stage.ColorArg1, stage.ColorArg2, i);
     out += "    color = " + OpExpression(stage.ColorOp, i, ".rgb") + ";\n";
     if (stage.ColorOp == D3DTOP_DOTPRODUCT3) {

@@ -130,7 +130,8 @@ const CompiledStage& ProgramCache::FixedVertexStage(const FFVertexKey& key, cons
   auto found = variants.find(pixel.Signature);
   if (found != variants.end()) return found->second;
   std::string source =
-      LinkVertexSource(GenerateFFVertexShader(key), SlotVaryings(key.Outputs), pixel.Varyings, false, key.FlatColors);
+      LinkVertexSource(GenerateFFVertexShader(key), SlotVaryings(key.Outputs), pixel.Varyings,
+                       VertexStageWrap{false, key.FlatColors != 0, false});
   CompiledStage stage = Compile(GL_VERTEX_SHADER, source, "fixed-function vertex stage");
   stage.Blocks.push_back({"d3d_Fixed", kFixedBlockBinding});
   stage.Blocks.push_back({"d3d_FixedVertex", kFixedVertexBlockBinding});
@@ -149,7 +150,8 @@ const CompiledStage& ProgramCache::UserVertexStage(const VertexShader& shader, c
   std::string variant = SignatureText(added) + (flatColors ? "flat" : "");
   auto found = stages.Variants.find(variant);
   if (found != stages.Variants.end()) return found->second;
-  std::string source = LinkVertexSource(code.Glsl, stages.Outputs, added, true, flatColors);
+  std::string source =
+      LinkVertexSource(code.Glsl, stages.Outputs, added, VertexStageWrap{true, flatColors, code.SaturatedColors});
   CompiledStage stage = Compile(GL_VERTEX_SHADER, source, "vertex shader");
   stage.Blocks.push_back({"d3d_Fixed", kFixedBlockBinding});
   AddCodeBindings(code, stage);

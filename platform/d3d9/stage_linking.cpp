@@ -66,7 +66,8 @@ std::vector<StageVarying> UnwrittenInputs(const std::vector<StageVarying>& outpu
 }
 
 std::string LinkVertexSource(const std::string& source, const std::vector<StageVarying>& outputs,
-                             const std::vector<StageVarying>& pixelInputs, bool appendFixup, bool flatColors) {
+                             const std::vector<StageVarying>& pixelInputs, const VertexStageWrap& wrap) {
+  const bool appendFixup = wrap.AppendFixup, flatColors = wrap.FlatColors;
   std::vector<StageVarying> added = UnwrittenInputs(outputs, pixelInputs);
   std::string renames, declarations, assignments;
   for (const StageVarying& input : added) {
@@ -82,8 +83,14 @@ std::string LinkVertexSource(const std::string& source, const std::vector<StageV
       assignments += "  " + input.Name + " = " + UnwrittenValue(input) + ";\n";
     }
   }
+  std::string saturation;
+  if (wrap.SaturateColors) {
+    for (const StageVarying& output : outputs) {
+      if (IsColor(output.Name)) saturation += "  " + output.Name + " = clamp(" + output.Name + ", 0.0, 1.0);\n";
+    }
+  }
   const std::string stage = flatColors ? FlatColorVaryings(source) : source;
-  if (declarations.empty() && !appendFixup) return stage;
+  if (declarations.empty() && saturation.empty() && !appendFixup) return stage;
   std::string out = InsertAfterVersion(stage, "#define main d3d_stage_main\n" + renames);
   out += "\n#undef main\n";
   for (const StageVarying& input : added) {
@@ -94,7 +101,7 @@ std::string LinkVertexSource(const std::string& source, const std::vector<StageV
     out += kPositionFixupGlsl;
   }
   out += declarations;
-  out += "void main() {\n  d3d_stage_main();\n" + assignments;
+  out += "void main() {\n  d3d_stage_main();\n" + assignments + saturation;
   if (appendFixup) out += "  gl_Position = d3d_PositionFixup(gl_Position);\n";
   out += "}\n";
   return out;

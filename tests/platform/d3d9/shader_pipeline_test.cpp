@@ -158,6 +158,38 @@ TEST_F(ShaderPipeline, AnUnwrittenDiffuseColourReadsWhite) {
   }
 }
 
+// vs_1_x and vs_2_x colour registers hold 0..1: what such a shader writes beyond is clamped before the pixel
+// stage reads it (here at half strength); a vs_3_0 shader's colour outputs pass unclamped.
+TEST_F(ShaderPipeline, ColourOutputsOfShaderModelOneAndTwoVertexShadersAreClamped) {
+  const char* const kBrightVertex = R"(#version 330 core
+in vec4 d3d_in_POSITION0;
+out vec4 d3d_COLOR0;
+void main() { gl_Position = vec4(d3d_in_POSITION0.xyz, 1.0); d3d_COLOR0 = vec4(2.0, -1.0, 0.5, 1.0); }
+)";
+  const char* const kHalfPixel = R"(#version 330 core
+in vec4 d3d_COLOR0;
+layout(location = 0) out vec4 d3d_out_COLOR0;
+void main() { d3d_out_COLOR0 = vec4(d3d_COLOR0.rgb * 0.5 + vec3(0.0, 0.5, 0.0), 1.0); }
+)";
+  device_->SetPixelShader(Pixel(kHalfPixel));
+  for (bool saturated : {true, false}) {
+    ShaderCode code;
+    code.Glsl = kBrightVertex;
+    code.Inputs = {{D3DDECLUSAGE_POSITION, 0, "d3d_in_POSITION0"}};
+    code.Outputs = {{D3DDECLUSAGE_COLOR, 0, "d3d_COLOR0"}};
+    code.SaturatedColors = saturated;
+    std::vector<DWORD> stream = SerializeShaderCode(code);
+    IDirect3DVertexShader9* shader = nullptr;
+    ASSERT_EQ(device_->CreateVertexShader(stream.data(), &shader), D3D_OK);
+    shaders_.push_back(shader);
+    device_->SetVertexShader(shader);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    EXPECT_EQ(DrawStrip(kWhiteStrip), D3D_OK);
+    EXPECT_TRUE(ColorNear(Pixel(4, 4), saturated ? 0xFF808040 : 0xFFFF0040, 1))
+        << (saturated ? "vs_2_0" : "vs_3_0") << ": " << std::hex << Pixel(4, 4);
+  }
+}
+
 // Stages that do not link draw nothing: the draw fails and one line says why.
 TEST_F(ShaderPipeline, ADrawWhoseStagesDoNotLinkFailsWithOneLogLine) {
   const char* const kFlatTexcoordVertex = R"(#version 330 core

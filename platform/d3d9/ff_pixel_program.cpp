@@ -93,7 +93,10 @@ FFPixelKey MakeFFPixelKey(const DeviceState& state, bool drawingPoints) {
     if (texture && sampled) stage.Texture = texture->IsCube() ? 2 : 1;
     DWORD transform = ss[D3DTSS_TEXTURETRANSFORMFLAGS];
     DWORD count = transform & 0xFF;
-    stage.Projected = stage.Texture && (transform & D3DTTFF_PROJECTED) && count >= 2 && count <= 4 ? 1 : 0;
+    // Under a vertex shader the count is not used (it should be 0) and the coordinate's w divides; the
+    // fixed-function vertex stage puts the last counted component in w.
+    bool counted = state.VertexShaderObject || (count >= 2 && count <= 4);
+    stage.Projected = stage.Texture && (transform & D3DTTFF_PROJECTED) && counted ? 1 : 0;
     previousSamplesNext = stage.ColorOp == D3DTOP_PREMODULATE || IsBump(stage.ColorOp);
   }
   key.AlphaFunc = ActiveAlphaFunc(rs);

@@ -505,6 +505,34 @@ void main() { d3d_out_COLOR0 = vec4(d3d_COLOR0.rgb * 0.5 + vec3(0.0, 0.5, 0.0), 
   }
 }
 
+// Under a vertex shader the fixed-function pixel stage honours D3DTTFF_PROJECTED without a count: the
+// coordinate is divided by its w. u = 0.6 / 4 falls on the red texel; undivided, 0.6 falls on the green one.
+TEST_F(ShaderPipeline, ProjectedCoordinatesUnderAVertexShaderAreDividedByW) {
+  const char* const kProjectiveVertex = R"(#version 330 core
+in vec4 d3d_in_POSITION0;
+out vec4 d3d_TEXCOORD0;
+void main() { gl_Position = vec4(d3d_in_POSITION0.xyz, 1.0); d3d_TEXCOORD0 = vec4(0.6, 0.5, 0.0, 4.0); }
+)";
+  ShaderCode code;
+  code.Glsl = kProjectiveVertex;
+  code.Inputs = {{D3DDECLUSAGE_POSITION, 0, "d3d_in_POSITION0"}};
+  code.Outputs = {{D3DDECLUSAGE_TEXCOORD, 0, "d3d_TEXCOORD0"}};
+  device_->SetVertexShader(Vertex(code));
+  device_->SetTexture(0, MakeTexture(2, 1, {0xFFFF0000, 0xFF00FF00}));
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  struct Case {
+    DWORD Flags, Expected;
+  } cases[] = {{D3DTTFF_PROJECTED, 0xFFFF0000}, {D3DTTFF_DISABLE, 0xFF00FF00}};
+  for (const Case& c : cases) {
+    device_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, c.Flags);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    EXPECT_EQ(DrawStrip(kWhiteStrip), D3D_OK);
+    EXPECT_EQ(PixelAt(4, 4), c.Expected) << "flags " << c.Flags;
+  }
+  device_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+  device_->SetTexture(0, nullptr);
+}
+
 // Stages that do not link draw nothing: the draw fails and one line says why.
 TEST_F(ShaderPipeline, ADrawWhoseStagesDoNotLinkFailsWithOneLogLine) {
   const char* const kFlatTexcoordVertex = R"(#version 330 core

@@ -96,8 +96,10 @@ void GLStateCache::ForgetTexture(GLuint texture) {
 void GLStateCache::ForgetBuffer(GLuint buffer) {
   if (arrayBuffer_ == buffer) arrayBuffer_ = 0;
   if (elementBuffer_ == buffer) elementBuffer_ = 0;
+  // GL unbinds the buffer from the attributes that read it but leaves their arrays enabled: the cache keeps
+  // them enabled, with no buffer, so the next draw points them elsewhere or switches them off.
   for (Attribute& attribute : attributes_) {
-    if (attribute.Buffer == buffer) attribute = Attribute{};
+    if (attribute.Buffer == buffer) attribute.Buffer = 0;
   }
 }
 

@@ -1,5 +1,7 @@
 // What Direct3D 9 accepts and refuses when resources are made and bound, and what its calls leave behind:
 // outputs of failed creations, objects of another device, generated mip levels, stream and transform state.
+#include <epoxy/gl.h>
+
 #include "tests/platform/d3d9/d3d9_test_support.h"
 
 namespace {
@@ -341,6 +343,51 @@ TEST_F(ResourceRules, SystemMemoryTexturesAreAcceptedAndSampleAsNoTexture) {
   EXPECT_EQ(ReadPixel(2, 2), 0xFF336699u);
   device_->SetTexture(0, nullptr);
   texture->Release();
+}
+
+} // namespace
+
+namespace {
+
+// A vertex buffer deleted while attributes still point at it: GL keeps those arrays enabled with no buffer
+// behind them, which a draw reads as client memory at address 0 plus the offset. The next draw, which uses
+// fewer attributes, must switch them off.
+TEST_F(ResourceRules, DrawsGoOnAfterTheVertexBufferOfEarlierDrawsIsReleased) {
+  struct TexturedVertex {
+    float x, y, z, rhw;
+    D3DCOLOR diffuse;
+    float u, v;
+  };
+  const DWORD fvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+  IDirect3DVertexBuffer9* buffer = nullptr;
+  ASSERT_EQ(device_->CreateVertexBuffer(4 * sizeof(TexturedVertex), 0, fvf, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+  void* data = nullptr;
+  ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+  const TexturedVertex quad[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFF0000, 0, 0}, {639.5f, -0.5f, 0, 1, 0xFFFF0000, 1, 0},
+                                  {-0.5f, 479.5f, 0, 1, 0xFFFF0000, 0, 1}, {639.5f, 479.5f, 0, 1, 0xFFFF0000, 1, 1}};
+  std::memcpy(data, quad, sizeof(quad));
+  buffer->Unlock();
+  DrawFlat();
+  device_->SetFVF(fvf);
+  device_->SetStreamSource(0, buffer, 0, sizeof(TexturedVertex));
+  device_->SetTexture(0, MakeTexture(1, 1, {0xFFFFFFFF}));
+  ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+  EXPECT_EQ(ReadPixel(320, 240), 0xFFFF0000u);
+  device_->SetStreamSource(0, nullptr, 0, 0);
+  device_->SetTexture(0, nullptr);
+  buffer->Release();
+
+  const ColorVertex strip[4] = {{-1, 1, 0.5f, 0xFF00FF00}, {1, 1, 0.5f, 0xFF00FF00}, {-1, -1, 0.5f, 0xFF00FF00},
+                                {1, -1, 0.5f, 0xFF00FF00}};
+  device_->SetFVF(kColorFVF);
+  EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(ColorVertex)), D3D_OK);
+  EXPECT_EQ(ReadPixel(320, 240), 0xFF00FF00u) << "drawn without the released buffer's attributes";
+  for (GLuint location = 0; location < 16; ++location) {
+    GLint enabled = 0, bound = 0;
+    glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_FALSE(enabled && !bound) << "attribute " << location << " reads no buffer";
+  }
 }
 
 } // namespace

@@ -40,7 +40,19 @@ HRESULT BufferStorage::Unlock() {
   LayerTime::Scope timed(device_->Time());
   if (locks_ == 0) return D3DERR_INVALIDCALL;
   if (--locks_ > 0) return D3D_OK;
-  if ((flags_ & D3DLOCK_READONLY) || dirtyEnd_ == dirtyBegin_) return D3D_OK;
+  UploadLockedRange();
+  return D3D_OK;
+}
+
+void BufferStorage::FlushLock() {
+  if (locks_ == 0) return;
+  UploadLockedRange();
+  // The draw reads the storage just written: the rest of the lock must not orphan it.
+  flags_ &= ~static_cast<DWORD>(D3DLOCK_DISCARD);
+}
+
+void BufferStorage::UploadLockedRange() {
+  if ((flags_ & D3DLOCK_READONLY) || dirtyEnd_ == dirtyBegin_) return;
   GLStateCache& gl = device_->GL();
   gl.BindArrayBuffer(name_);
   UINT length = dirtyEnd_ - dirtyBegin_;
@@ -62,5 +74,4 @@ HRESULT BufferStorage::Unlock() {
     glBufferSubData(GL_ARRAY_BUFFER, dirtyBegin_, length, memory_.get() + dirtyBegin_);
   }
   gl.Count();
-  return D3D_OK;
 }

@@ -19,6 +19,10 @@ class BufferStorage {
 
   HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags);
   HRESULT Unlock();
+  // A draw issued while the buffer is locked sees what was written into the lock so far, as in Direct3D.
+  void FlushLock();
+  // The buffer's contents as last written through locks.
+  const BYTE* Contents() const { return memory_.get(); }
   GLuint Name() const { return name_; }
   UINT Size() const { return size_; }
   DWORD Usage() const { return usage_; }
@@ -29,6 +33,8 @@ class BufferStorage {
   GLuint name_ = 0;
   const UINT size_;
   std::unique_ptr<BYTE[]> memory_;
+  void UploadLockedRange();
+
   UINT locks_ = 0;
   UINT dirtyBegin_ = 0, dirtyEnd_ = 0;
   DWORD flags_ = 0;

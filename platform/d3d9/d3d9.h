@@ -38,7 +38,7 @@ class IDirect3DSurface9 : public IDirect3DResource9 {
 class IDirect3DBaseTexture9 : public IDirect3DResource9 {
  public:
   virtual DWORD GetLevelCount() = 0;
-  // Rebuilds levels 1.. from level 0 (textures created with D3DUSAGE_AUTOGENMIPMAP or rendered into).
+  // Rebuilds levels 1.. from level 0 of a texture created with D3DUSAGE_AUTOGENMIPMAP; does nothing otherwise.
   virtual void GenerateMipSubLevels() = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/d3d9/cube_texture.h"
 #include "platform/d3d9/gl_recorder.h"
@@ -28,8 +29,15 @@ GLuint CreateColorTexture(GLStateCache& gl, const FormatInfo& format, UINT width
   gl.BindTextureForUpload(GL_TEXTURE_2D, texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, format.Swizzle);
-  glTexImage2D(GL_TEXTURE_2D, 0, format.InternalFormat, width, height, 0, format.UploadFormat, format.UploadType,
-               nullptr);
+  if (format.Compressed) {
+    // Compressed storage is made from data: zero blocks.
+    std::vector<BYTE> zeros(static_cast<size_t>(FormatPitch(format, width)) * FormatRows(format, height), 0);
+    glCompressedTexImage2D(GL_TEXTURE_2D, 0, format.InternalFormat, width, height, 0,
+                           static_cast<GLsizei>(zeros.size()), zeros.data());
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, format.InternalFormat, width, height, 0, format.UploadFormat, format.UploadType,
+                 nullptr);
+  }
   return texture;
 }
 
@@ -102,9 +110,16 @@ Device::Device(IDirect3D9* direct3D, HWND window, std::unique_ptr<GLContext> con
   CreateGLObjects();
   UINT width = parameters_.BackBufferWidth, height = parameters_.BackBufferHeight;
   bool lockable = (parameters_.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0;
-  backBuffer_ = NewRenderTarget(this, this, *FindFormat(parameters_.BackBufferFormat), width, height, lockable);
+  // Every back buffer of the chain can be had; draws go to the first, which Present shows.
+  for (UINT i = 0; i < parameters_.BackBufferCount; ++i) {
+    backBuffers_.push_back(
+        NewRenderTarget(this, this, *FindFormat(parameters_.BackBufferFormat), width, height, lockable));
+    backBuffers_.back()->AddBinding();
+  }
+  backBuffer_ = backBuffers_.front();
   if (parameters_.EnableAutoDepthStencil) {
     autoDepthStencil_ = NewDepthStencil(this, this, *FindFormat(parameters_.AutoDepthStencilFormat), width, height);
+    autoDepthStencil_->AddBinding();
   }
   ResetState();
   ProbeFillConvention();
@@ -202,11 +217,8 @@ Device::~Device() {
   depthStencil_ = Binding<Surface>();
   for (auto& entry : fvfDeclarations_) delete entry.second;
   fvfDeclarations_.clear();
-  for (Surface* surface : {backBuffer_, autoDepthStencil_}) {
-    if (!surface) continue;
-    DeleteSurfaceStorage(surface->Storage());
-    delete surface;
-  }
+  for (Surface* surface : backBuffers_) surface->ReleaseBinding();
+  if (autoDepthStencil_) autoDepthStencil_->ReleaseBinding();
   programs_.reset();
   glDeleteSamplers(kMaxSamplers, samplers_);
   uniforms_.reset();
@@ -249,9 +261,9 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*) {
 }
 
 HRESULT Device::GetBackBuffer(UINT iSwapChain, UINT iBackBuffer, D3DBACKBUFFER_TYPE, IDirect3DSurface9** ppBackBuffer) {
-  if (!ppBackBuffer || iSwapChain != 0 || iBackBuffer != 0) return D3DERR_INVALIDCALL;
-  backBuffer_->AddRef();
-  *ppBackBuffer = backBuffer_;
+  if (!ppBackBuffer || iSwapChain != 0 || iBackBuffer >= backBuffers_.size()) return D3DERR_INVALIDCALL;
+  backBuffers_[iBackBuffer]->AddRef();
+  *ppBackBuffer = backBuffers_[iBackBuffer];
   return D3D_OK;
 }
 
@@ -272,7 +284,8 @@ HRESULT Device::EndScene() {
 HRESULT Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                               IDirect3DTexture9** ppTexture, HANDLE*) {
   if (!ppTexture) return D3DERR_INVALIDCALL;
-  HRESULT hr = TextureStorage::Validate(Width, Height, Usage, Format, Pool);
+  *ppTexture = nullptr;
+  HRESULT hr = TextureStorage::Validate(Width, Height, Levels, Usage, Format, Pool);
   if (FAILED(hr)) return hr;
   *ppTexture = new Texture(this, Width, Height, Levels, Usage, Format, Pool);
   return D3D_OK;
@@ -281,7 +294,8 @@ HRESULT Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage,
 HRESULT Device::CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                   IDirect3DCubeTexture9** ppCubeTexture, HANDLE*) {
   if (!ppCubeTexture) return D3DERR_INVALIDCALL;
-  HRESULT hr = TextureStorage::Validate(EdgeLength, EdgeLength, Usage, Format, Pool);
+  *ppCubeTexture = nullptr;
+  HRESULT hr = TextureStorage::Validate(EdgeLength, EdgeLength, Levels, Usage, Format, Pool);
   if (FAILED(hr)) return hr;
   *ppCubeTexture = new CubeTexture(this, EdgeLength, Levels, Usage, Format, Pool);
   return D3D_OK;
@@ -290,6 +304,7 @@ HRESULT Device::CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3D
 HRESULT Device::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
                                    IDirect3DVertexBuffer9** ppVertexBuffer, HANDLE*) {
   constexpr UINT kMaxBufferBytes = 256u << 20;
+  if (ppVertexBuffer) *ppVertexBuffer = nullptr;
   if (!ppVertexBuffer || Length == 0 || Length > kMaxBufferBytes || Pool > D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
   *ppVertexBuffer = new VertexBuffer(this, Length, Usage, FVF, Pool);
   return D3D_OK;
@@ -298,6 +313,7 @@ HRESULT Device::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL 
 HRESULT Device::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                   IDirect3DIndexBuffer9** ppIndexBuffer, HANDLE*) {
   constexpr UINT kMaxBufferBytes = 256u << 20;
+  if (ppIndexBuffer) *ppIndexBuffer = nullptr;
   if (!ppIndexBuffer || Length == 0 || Length > kMaxBufferBytes || Pool > D3DPOOL_SCRATCH ||
       (Format != D3DFMT_INDEX16 && Format != D3DFMT_INDEX32)) {
     return D3DERR_INVALIDCALL;
@@ -308,6 +324,7 @@ HRESULT Device::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3
 
 HRESULT Device::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample, DWORD,
                                    BOOL Lockable, IDirect3DSurface9** ppSurface, HANDLE*) {
+  if (ppSurface) *ppSurface = nullptr;
   const FormatInfo* format = FindFormat(Format);
   if (!ppSurface || !format || !format->RenderTarget || Width == 0 || Height == 0 || Width > kMaxSurfaceSize ||
       Height > kMaxSurfaceSize) {
@@ -320,6 +337,7 @@ HRESULT Device::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format, D3
 
 HRESULT Device::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample,
                                           DWORD, BOOL, IDirect3DSurface9** ppSurface, HANDLE*) {
+  if (ppSurface) *ppSurface = nullptr;
   const FormatInfo* format = FindFormat(Format);
   if (!ppSurface || !format || !format->Depth || Width == 0 || Height == 0 || Width > kMaxSurfaceSize ||
       Height > kMaxSurfaceSize) {
@@ -332,6 +350,7 @@ HRESULT Device::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT For
 
 HRESULT Device::CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool,
                                             IDirect3DSurface9** ppSurface, HANDLE*) {
+  if (ppSurface) *ppSurface = nullptr;
   const FormatInfo* format = FindFormat(Format);
   if (!ppSurface || !format || format->Depth || Width == 0 || Height == 0 || Width > kMaxSurfaceSize ||
       Height > kMaxSurfaceSize || Pool == D3DPOOL_MANAGED || Pool > D3DPOOL_SCRATCH) {

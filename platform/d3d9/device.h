@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/d3d9/device_state.h"
 #include "platform/d3d9/fixed_constants.h"
@@ -145,6 +146,8 @@ class Device final : public IDirect3DDevice9 {
   // reads the whole surface into the bound pixel pack buffer.
   void ReadSurface(const Surface& surface, const RECT& rect, BYTE* memory);
   void ForgetShader(uint64_t shaderId);
+  // A texture's generated levels went out of date: bound textures are prepared again before the next draw.
+  void TextureContentChanged() { dirtyTextures_ = ~0u; }
   // Whether the pair builds into a program (null: the fixed-function stage for the current states).
   bool ShadersLink(IDirect3DVertexShader9* pVertexShader, IDirect3DPixelShader9* pPixelShader);
   bool IsRecording() const { return recording_ != nullptr; }
@@ -174,6 +177,8 @@ class Device final : public IDirect3DDevice9 {
   void ResetState();
   void ProbeFillConvention();
   uint32_t DirtyOfRenderState(D3DRENDERSTATETYPE state) const;
+  // SetTransform's work outside recording.
+  void StoreTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX& matrix);
 
   // Draw path: GL brought up to date with the dirty state. False when nothing can be drawn.
   bool PrepareDraw(D3DPRIMITIVETYPE type);
@@ -198,6 +203,10 @@ class Device final : public IDirect3DDevice9 {
   HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT firstVertex, UINT vertexCount, GLuint indexBuffer,
                GLenum indexType, UINT startIndex, INT baseVertex);
   bool VertexRangeFits(UINT firstVertex, UINT vertexCount) const;
+  // The vertices the indices from startIndex reach, offset by baseVertex; false when one lies below vertex 0.
+  bool UsedVertexRange(INT baseVertex, UINT startIndex, UINT indexCount, UINT& firstVertex, UINT& vertexCount) const;
+  // Locked buffers the draw reads send what was written into them so far.
+  void FlushLockedBuffers(bool indexed);
   // A draw with stream 0 read from `vertexBytes` of application memory, with the indices already uploaded to
   // userIndexBuffer_ unless `indexType` is 0. As in Direct3D, stream 0 is left unset.
   HRESULT DrawUserVertices(const void* vertices, GLsizeiptr vertexBytes, UINT stride, D3DPRIMITIVETYPE type,
@@ -231,7 +240,8 @@ class Device final : public IDirect3DDevice9 {
   float maxPointSize_ = 64.0f;
   float fillOffset_ = 0.0f; // pixels the half-pixel shift is shortened by so ties resolve top-left
 
-  Surface* backBuffer_ = nullptr;
+  std::vector<Surface*> backBuffers_; // the chain, bound by the device for its lifetime
+  Surface* backBuffer_ = nullptr;      // the first, drawn into and presented
   Surface* autoDepthStencil_ = nullptr;
   Binding<Surface> renderTarget_;
   Binding<Surface> depthStencil_;

@@ -1,5 +1,6 @@
 // Draw calls, and bringing GL up to date with the dirty device state before each.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/d3d9/d3d_values.h"
 #include "platform/d3d9/device.h"
@@ -27,6 +28,8 @@ UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives) {
       return primitives + 2;
   }
 }
+
+UINT IndexSize(D3DFORMAT format) { return format == D3DFMT_INDEX16 ? 2 : 4; }
 
 GLenum CompareFunction(DWORD func) {
   // D3DCMP_NEVER..ALWAYS are GL_NEVER..GL_ALWAYS in the same order.
@@ -279,12 +282,9 @@ void Device::ApplyRasterizer() {
   gl_.SetCull(cull == D3DCULL_CW || cull == D3DCULL_CCW, cull == D3DCULL_CW ? GL_FRONT : GL_BACK);
   DWORD fill = rs[D3DRS_FILLMODE];
   gl_.SetPolygonMode(fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
-  // DEPTHBIAS is in depth units; GL counts in steps of the depth buffer's resolution.
-  float steps = depthStencil_ && depthStencil_->Desc().Format == D3DFMT_D16 ? 65535.0f : 16777215.0f;
-  gl_.SetPolygonOffset(FloatFromBits(rs[D3DRS_SLOPESCALEDEPTHBIAS]), FloatFromBits(rs[D3DRS_DEPTHBIAS]) * steps);
+  // The slope-scaled part of the depth bias; the constant part is added by the position fix-up.
+  gl_.SetPolygonOffset(FloatFromBits(rs[D3DRS_SLOPESCALEDEPTHBIAS]), 0.0f);
   gl_.SetProvokingFirst(rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT);
-  // Without clipping, geometry in front of the near plane or behind the far plane is still drawn.
-  gl_.SetDepthClamp(!rs[D3DRS_CLIPPING]);
   gl_.SetColorMask(rs[D3DRS_COLORWRITEENABLE] & 0xF);
   dirty_ &= ~kDirtyRasterizer;
 }
@@ -298,8 +298,9 @@ void Device::ApplyTexturesAndSamplers() {
     const DWORD* ss = state_.SamplerStates[unit];
     if (dirtyTextures_ & bit) {
       TextureStorage* texture = state_.Textures[unit].Get();
-      if (texture) {
-        texture->PrepareForSampling(ss[D3DSAMP_MAXMIPLEVEL]);
+      if (texture && texture->Sampleable()) {
+        // Without mip filtering Direct3D samples level 0, whatever MAXMIPLEVEL says.
+        texture->PrepareForSampling(ss[D3DSAMP_MIPFILTER] == D3DTEXF_NONE ? 0 : ss[D3DSAMP_MAXMIPLEVEL]);
         gl_.BindTexture(unit, texture->Target(), texture->Name());
       } else {
         gl_.BindTexture(unit, GL_TEXTURE_2D, 0);
@@ -346,7 +347,10 @@ void Device::UpdateFixedConstants() {
   f.ClipScale[1] = height / (height + 2 * guard);
   // Pre-transformed z is kept only with depth testing; without it Direct3D does not clip on z either.
   f.PosFixup[2] = rs[D3DRS_ZENABLE] != D3DZB_FALSE ? 1.0f : 0.0f;
-  f.PosFixup[3] = 0.0f;
+  // Direct3D adds DEPTHBIAS to the depth in depth-buffer units, the same for every depth format; GL's
+  // polygon offset counts in steps its driver chooses per format. The position fix-up adds it exactly (and only
+  // with a depth test: without one it changes nothing but clipping).
+  f.PosFixup[3] = rs[D3DRS_ZENABLE] != D3DZB_FALSE ? FloatFromBits(rs[D3DRS_DEPTHBIAS]) : 0.0f;
   f.Viewport[0] = static_cast<float>(vp.X);
   f.Viewport[1] = static_cast<float>(vp.Y);
   f.Viewport[2] = static_cast<float>(vp.Width);
@@ -358,6 +362,7 @@ void Device::UpdateFixedConstants() {
   f.PointParams[0] = FloatFromBits(rs[D3DRS_POINTSIZE]);
   f.PointParams[1] = FloatFromBits(rs[D3DRS_POINTSIZE_MIN]);
   f.PointParams[2] = std::min(FloatFromBits(rs[D3DRS_POINTSIZE_MAX]), maxPointSize_);
+  f.PointParams[3] = drawingPoints_ ? 1.0f : 0.0f;
   f.AlphaRef[0] = static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF);
   for (int stage = 0; stage < kMaxTextureStages; ++stage) {
     const DWORD* ss = state_.StageStates[stage];
@@ -418,7 +423,7 @@ void Device::UploadShaderConstants() {
 void Device::SelectProgram() {
   dirty_ &= ~kDirtyProgram;
   PixelShader* pixelShader = state_.PixelShaderObject.Get();
-  bool flat = !pixelShader && state_.RenderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+  bool flat = state_.RenderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
   LinkedProgram& linked = LinkProgram(state_.VertexShaderObject.Get(), pixelShader, drawingPoints_, flat);
   if (&linked != program_) {
     program_ = &linked;
@@ -485,6 +490,10 @@ bool Device::PrepareDraw(D3DPRIMITIVETYPE type) {
   if (dirty_ & kDirtyBlend) ApplyBlend();
   if (dirty_ & kDirtyDepthStencil) ApplyDepthStencil();
   if (dirty_ & kDirtyRasterizer) ApplyRasterizer();
+  // Without clipping, transformed geometry in front of the near plane or behind the far plane is still drawn;
+  // pre-transformed geometry outside the depth range is clipped all the same, as hardware vertex processing does.
+  const bool preTransformed = !state_.VertexShaderObject && state_.Declaration->Layout().PositionT;
+  gl_.SetDepthClamp(!state_.RenderStates[D3DRS_CLIPPING] && !preTransformed);
   // Reserved up front so the ring never wraps between two pushes of one draw.
   if (uniforms_->Reserve(kDrawUniformBytes, kDrawUniformPushes)) {
     // A fresh buffer: every block bound to the old one reads undefined data until pushed again.
@@ -515,13 +524,47 @@ bool Device::VertexRangeFits(UINT firstVertex, UINT vertexCount) const {
   return true;
 }
 
+void Device::FlushLockedBuffers(bool indexed) {
+  for (const D3DVERTEXELEMENT9& element : state_.Declaration->Elements()) {
+    if (drawingUserPointer_ && element.Stream == 0) continue;
+    if (VertexBuffer* buffer = state_.Streams[element.Stream].Buffer.Get()) buffer->Storage().FlushLock();
+  }
+  if (indexed && state_.Indices) state_.Indices->Storage().FlushLock();
+}
+
+bool Device::UsedVertexRange(INT baseVertex, UINT startIndex, UINT indexCount, UINT& firstVertex,
+                             UINT& vertexCount) const {
+  const IndexBuffer& indices = *state_.Indices.Get();
+  const BYTE* data = indices.Storage().Contents() + static_cast<size_t>(startIndex) * IndexSize(indices.Format());
+  uint32_t lowest = UINT32_MAX, highest = 0;
+  for (UINT i = 0; i < indexCount; ++i) {
+    uint32_t index = 0;
+    if (indices.Format() == D3DFMT_INDEX16) {
+      uint16_t value;
+      std::memcpy(&value, data + i * 2, 2);
+      index = value;
+    } else {
+      std::memcpy(&index, data + i * 4, 4);
+    }
+    lowest = std::min(lowest, index);
+    highest = std::max(highest, index);
+  }
+  int64_t first = static_cast<int64_t>(baseVertex) + lowest;
+  if (indexCount == 0 || first < 0 || first + (highest - lowest) >= UINT32_MAX) return false;
+  firstVertex = static_cast<UINT>(first);
+  vertexCount = highest - lowest + 1;
+  return true;
+}
+
 HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT firstVertex, UINT vertexCount,
                      GLuint indexBuffer, GLenum indexType, UINT startIndex, INT baseVertex) {
   LayerTime::Scope timed(time_);
   if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN || !state_.Declaration) return D3DERR_INVALIDCALL;
   if (primitiveCount == 0) return D3D_OK;
   if (!VertexRangeFits(firstVertex, vertexCount)) return D3DERR_INVALIDCALL;
-  if (!PrepareDraw(type)) return D3D_OK; // the program failed to build; that was logged
+  FlushLockedBuffers(indexBuffer != 0 && !drawingUserPointer_);
+  // A program that fails to build draws nothing, and the draw says so (the failure was logged once).
+  if (!PrepareDraw(type)) return D3DERR_INVALIDCALL;
   UINT count = VertexCount(type, primitiveCount);
   if (indexBuffer) {
     gl_.BindElementBuffer(indexBuffer);
@@ -533,6 +576,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT firstVerte
     glDrawArrays(PrimitiveMode(type), static_cast<GLint>(firstVertex), static_cast<GLsizei>(count));
   }
   gl_.Count();
+  renderTarget_->MarkWritten();
   return D3D_OK;
 }
 
@@ -545,14 +589,24 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVer
                                      UINT NumVertices, UINT startIndex, UINT primCount) {
   IndexBuffer* indices = state_.Indices.Get();
   if (!indices || PrimitiveType < D3DPT_POINTLIST || PrimitiveType > D3DPT_TRIANGLEFAN) return D3DERR_INVALIDCALL;
-  UINT indexSize = indices->Format() == D3DFMT_INDEX16 ? 2 : 4;
+  UINT indexSize = IndexSize(indices->Format());
   D3DINDEXBUFFER_DESC desc;
   indices->GetDesc(&desc);
-  uint64_t lastIndex = static_cast<uint64_t>(startIndex) + VertexCount(PrimitiveType, primCount);
-  if (lastIndex * indexSize > desc.Size) return D3DERR_INVALIDCALL;
-  int64_t firstVertex = static_cast<int64_t>(BaseVertexIndex) + MinVertexIndex;
-  if (firstVertex < 0 || (NumVertices == 0 && primCount > 0)) return D3DERR_INVALIDCALL;
-  return Draw(PrimitiveType, primCount, static_cast<UINT>(firstVertex), NumVertices, indices->Name(),
+  UINT indexCount = VertexCount(PrimitiveType, primCount);
+  if ((static_cast<uint64_t>(startIndex) + indexCount) * indexSize > desc.Size) return D3DERR_INVALIDCALL;
+  if (NumVertices == 0 && primCount > 0) return D3DERR_INVALIDCALL;
+  // MinVertexIndex and NumVertices are the caller's hint of the vertices used. A window that leaves the
+  // streams is still drawn when the indices actually used stay inside them; anything else would read past
+  // the buffers.
+  int64_t windowStart = static_cast<int64_t>(BaseVertexIndex) + MinVertexIndex;
+  UINT firstVertex = static_cast<UINT>(windowStart);
+  bool windowFits = windowStart >= 0 && windowStart + NumVertices <= UINT32_MAX && state_.Declaration &&
+                    VertexRangeFits(firstVertex, NumVertices);
+  if (!windowFits && primCount > 0 &&
+      !UsedVertexRange(BaseVertexIndex, startIndex, indexCount, firstVertex, NumVertices)) {
+    return D3DERR_INVALIDCALL;
+  }
+  return Draw(PrimitiveType, primCount, firstVertex, NumVertices, indices->Name(),
               indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, startIndex, BaseVertexIndex);
 }
 
@@ -567,8 +621,8 @@ HRESULT Device::DrawUserVertices(const void* vertices, GLsizeiptr vertexBytes, U
   dirty_ |= kDirtyVertexInput;
   HRESULT hr = Draw(type, primitiveCount, firstVertex, vertexCount, indexType ? userIndexBuffer_ : 0, indexType, 0, 0);
   drawingUserPointer_ = false;
-  // As in Direct3D, the call leaves stream 0 unset.
-  state_.Streams[0] = StreamSource{};
+  // As in Direct3D, a draw leaves stream 0 unset, with offset and stride 0; a refused one leaves it as it was.
+  if (SUCCEEDED(hr)) state_.Streams[0] = StreamSource{};
   dirty_ |= kDirtyVertexInput;
   return hr;
 }
@@ -592,7 +646,7 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinV
       PrimitiveType > D3DPT_TRIANGLEFAN) {
     return D3DERR_INVALIDCALL;
   }
-  UINT indexSize = IndexDataFormat == D3DFMT_INDEX16 ? 2 : 4;
+  UINT indexSize = IndexSize(IndexDataFormat);
   UINT indices = VertexCount(PrimitiveType, PrimitiveCount);
   gl_.BindElementBuffer(userIndexBuffer_);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices) * indexSize, pIndexData, GL_STREAM_DRAW);
@@ -600,7 +654,7 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinV
   HRESULT hr = DrawUserVertices(pVertexStreamZeroData, vertexBytes, VertexStreamZeroStride, PrimitiveType,
                                 PrimitiveCount, MinVertexIndex, NumVertices,
                                 indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT);
-  // As in Direct3D, the call also leaves the index buffer unset.
-  state_.Indices = Binding<IndexBuffer>();
+  // As in Direct3D, a draw also leaves the index buffer unset.
+  if (SUCCEEDED(hr)) state_.Indices = Binding<IndexBuffer>();
   return hr;
 }

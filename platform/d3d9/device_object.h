@@ -24,9 +24,11 @@ template <class Interface>
 class DeviceObject : public Interface, public DeviceChild {
  public:
   // holdsDevice false: an object the device makes and deletes for itself, or a part of another object; it does
-  // not keep the device alive.
-  explicit DeviceObject(Device* device, bool holdsDevice = true) : device_(device), holdsDevice_(holdsDevice) {
-    if (holdsDevice_) DeviceInterface(device_)->AddRef();
+  // not keep the device alive. handedOut false: no reference is held yet (the device's own back buffer and
+  // depth surface, counted from 0 like Direct3D's swap chain surfaces while the device binds them).
+  explicit DeviceObject(Device* device, bool holdsDevice = true, bool handedOut = true)
+      : device_(device), holdsDevice_(holdsDevice), refs_(handedOut ? 1 : 0) {
+    if (holdsDevice_ && handedOut) DeviceInterface(device_)->AddRef();
   }
 
   // An object held only by bindings can be handed out again (GetTexture): it then holds the device again.
@@ -50,6 +52,8 @@ class DeviceObject : public Interface, public DeviceChild {
     if (bindings_ == 0) return;
     if (--bindings_ == 0 && refs_ == 0) delete this;
   }
+  // Objects of another device name GL objects of another context: the device refuses them.
+  bool BelongsTo(const Device* device) const { return device_ == device; }
   HRESULT GetDevice(IDirect3DDevice9** ppDevice) override {
     if (!ppDevice) return D3DERR_INVALIDCALL;
     *ppDevice = DeviceInterface(device_);
@@ -62,7 +66,7 @@ class DeviceObject : public Interface, public DeviceChild {
 
  private:
   const bool holdsDevice_;
-  ULONG refs_ = 1;
+  ULONG refs_;
   ULONG bindings_ = 0;
 };
 

@@ -24,9 +24,11 @@ bool RangeFits(const T (&)[N], UINT start, UINT count) {
 } // namespace
 
 LinkedProgram& Device::LinkProgram(VertexShader* vertexShader, PixelShader* pixelShader, bool points, bool flat) {
-  const CompiledStage& pixel = pixelShader ? programs_->UserPixelStage(*pixelShader)
-                                           : programs_->FixedPixelStage(MakeFFPixelKey(state_, points));
-  if (vertexShader) return programs_->Link(programs_->UserVertexStage(*vertexShader, pixel), pixel);
+  // The alpha test and flat shading apply after any pixel shader, as to the fixed-function stage.
+  const CompiledStage& pixel =
+      pixelShader ? programs_->UserPixelStage(*pixelShader, ActiveAlphaFunc(state_.RenderStates), flat)
+                  : programs_->FixedPixelStage(MakeFFPixelKey(state_, points));
+  if (vertexShader) return programs_->Link(programs_->UserVertexStage(*vertexShader, pixel, flat), pixel);
   VertexLayout layout = state_.Declaration ? state_.Declaration->Layout() : VertexLayout{};
   const CompiledStage& vertex = programs_->FixedVertexStage(MakeFFVertexKey(state_, layout, pixel.Slots, flat), pixel);
   return programs_->Link(vertex, pixel);
@@ -48,6 +50,7 @@ void Device::ForgetShader(uint64_t shaderId) {
 HRESULT Device::CreateVertexShader(const DWORD* pFunction, IDirect3DVertexShader9** ppShader) {
   std::vector<DWORD> words;
   ShaderCode code;
+  if (ppShader) *ppShader = nullptr;
   if (!ppShader || !ParseFunction(pFunction, false, words, code)) return D3DERR_INVALIDCALL;
   VertexShader* shader = new VertexShader(this, nextShaderId_++, std::move(words), std::move(code));
   // GLSL that does not compile is refused here, with the compiler's log, rather than at the first draw.
@@ -62,6 +65,7 @@ HRESULT Device::CreateVertexShader(const DWORD* pFunction, IDirect3DVertexShader
 HRESULT Device::CreatePixelShader(const DWORD* pFunction, IDirect3DPixelShader9** ppShader) {
   std::vector<DWORD> words;
   ShaderCode code;
+  if (ppShader) *ppShader = nullptr;
   if (!ppShader || !ParseFunction(pFunction, true, words, code)) return D3DERR_INVALIDCALL;
   PixelShader* shader = new PixelShader(this, nextShaderId_++, std::move(words), std::move(code));
   if (!programs_->UserPixelStage(*shader).Shader) {

@@ -52,13 +52,12 @@ uint32_t Device::DirtyOfRenderState(D3DRENDERSTATETYPE state) const {
     case D3DRS_SHADEMODE:
     case D3DRS_CULLMODE:
     case D3DRS_COLORWRITEENABLE:
-    case D3DRS_DEPTHBIAS:
     case D3DRS_SLOPESCALEDEPTHBIAS:
-    case D3DRS_CLIPPING:
       return kDirtyRasterizer | (state == D3DRS_SHADEMODE ? kDirtyProgram : 0u);
     case D3DRS_SCISSORTESTENABLE:
       return kDirtyScissor;
     case D3DRS_ALPHAREF:
+    case D3DRS_DEPTHBIAS:
     case D3DRS_FOGCOLOR:
     case D3DRS_FOGSTART:
     case D3DRS_FOGEND:
@@ -146,7 +145,7 @@ HRESULT Device::SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD V
   if (state_.SamplerStates[index][Type] == Value) return D3D_OK;
   state_.SamplerStates[index][Type] = Value;
   dirtySamplers_ |= 1u << index;
-  if (Type == D3DSAMP_MAXMIPLEVEL) dirtyTextures_ |= 1u << index;
+  if (Type == D3DSAMP_MAXMIPLEVEL || Type == D3DSAMP_MIPFILTER) dirtyTextures_ |= 1u << index;
   return D3D_OK;
 }
 
@@ -161,8 +160,7 @@ HRESULT Device::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) {
   int index = SamplerIndex(Stage);
   if (index < 0) return D3DERR_INVALIDCALL;
   TextureStorage* storage = StorageOf(pTexture);
-  // System-memory textures cannot be sampled.
-  if (storage && storage->Name() == 0) return D3DERR_INVALIDCALL;
+  if (storage && !storage->BelongsTo(this)) return D3DERR_INVALIDCALL;
   if (recording_) {
     recording_->Values().Textures[index] = storage;
     recording_->Mask().Textures.set(index);
@@ -170,8 +168,10 @@ HRESULT Device::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) {
   }
   TextureStorage* old = state_.Textures[index].Get();
   if (old == storage) return D3D_OK;
-  // The fixed-function program depends only on whether a stage has a texture and of which kind.
-  if (!old || !storage || old->IsCube() != storage->IsCube()) dirty_ |= kDirtyProgram;
+  // The fixed-function program depends only on whether a stage has a texture it can sample and of which kind.
+  if (!old || !storage || old->IsCube() != storage->IsCube() || old->Sampleable() != storage->Sampleable()) {
+    dirty_ |= kDirtyProgram;
+  }
   state_.Textures[index] = storage;
   dirtyTextures_ |= 1u << index;
   return D3D_OK;
@@ -193,13 +193,17 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatr
     recording_->Mask().Transforms.set(State);
     return D3D_OK;
   }
+  StoreTransform(State, *pMatrix);
+  return D3D_OK;
+}
+
+void Device::StoreTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX& matrix) {
   // The renderer sets its identity transforms before many draws; an unchanged matrix changes nothing.
-  if (std::memcmp(&state_.Transforms[State], pMatrix, sizeof(D3DMATRIX)) == 0) return D3D_OK;
-  state_.Transforms[State] = *pMatrix;
+  if (std::memcmp(&state_.Transforms[State], &matrix, sizeof(D3DMATRIX)) == 0) return;
+  state_.Transforms[State] = matrix;
   dirty_ |= kDirtyFixedConstants | kDirtyFixedVertexConstants;
   // Table fog picks its depth by the kind of projection.
   if (State == D3DTS_PROJECTION) dirty_ |= kDirtyProgram;
-  return D3D_OK;
 }
 
 HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) {
@@ -210,8 +214,9 @@ HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) {
 
 HRESULT Device::MultiplyTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) {
   if (!pMatrix || !ValidTransform(State)) return D3DERR_INVALIDCALL;
-  D3DMATRIX product = MultiplyMatrices(state_.Transforms[State], *pMatrix);
-  return SetTransform(State, &product);
+  // Not recorded: even while a state block records, the product goes into the device's own transform.
+  StoreTransform(State, MultiplyMatrices(state_.Transforms[State], *pMatrix));
+  return D3D_OK;
 }
 
 HRESULT Device::SetViewport(const D3DVIEWPORT9* pViewport) {
@@ -319,6 +324,7 @@ HRESULT Device::GetLightEnable(DWORD Index, BOOL* pEnable) {
 }
 
 HRESULT Device::CreateStateBlock(D3DSTATEBLOCKTYPE Type, IDirect3DStateBlock9** ppSB) {
+  if (ppSB) *ppSB = nullptr;
   if (!ppSB || Type < D3DSBT_ALL || Type > D3DSBT_VERTEXSTATE || recording_) return D3DERR_INVALIDCALL;
   StateBlock* block = new StateBlock(this);
   block->Mask().SetType(Type, state_.Lights);
@@ -334,6 +340,7 @@ HRESULT Device::BeginStateBlock() {
 }
 
 HRESULT Device::EndStateBlock(IDirect3DStateBlock9** ppSB) {
+  if (ppSB) *ppSB = nullptr;
   if (!ppSB || !recording_) return D3DERR_INVALIDCALL;
   *ppSB = recording_;
   recording_ = nullptr;
@@ -343,6 +350,7 @@ HRESULT Device::EndStateBlock(IDirect3DStateBlock9** ppSB) {
 HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexElements,
                                         IDirect3DVertexDeclaration9** ppDecl) {
   std::vector<D3DVERTEXELEMENT9> elements;
+  if (ppDecl) *ppDecl = nullptr;
   if (!ppDecl || !VertexDeclaration::ParseElements(pVertexElements, elements)) return D3DERR_INVALIDCALL;
   *ppDecl = new VertexDeclaration(this, std::move(elements));
   return D3D_OK;
@@ -392,10 +400,14 @@ HRESULT Device::GetFVF(DWORD* pFVF) {
 HRESULT Device::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData, UINT OffsetInBytes,
                                 UINT Stride) {
   if (StreamNumber >= kMaxStreams) return D3DERR_INVALIDCALL;
+  VertexBuffer* buffer = static_cast<VertexBuffer*>(pStreamData);
+  if (buffer && !buffer->BelongsTo(this)) return D3DERR_INVALIDCALL;
+  DeviceState& target = recording_ ? recording_->Values() : state_;
   StreamSource source;
-  source.Buffer = static_cast<VertexBuffer*>(pStreamData);
-  source.Offset = OffsetInBytes;
-  source.Stride = Stride;
+  source.Buffer = buffer;
+  // Unsetting a stream keeps its offset and stride, whatever the call passes.
+  source.Offset = buffer ? OffsetInBytes : target.Streams[StreamNumber].Offset;
+  source.Stride = buffer ? Stride : target.Streams[StreamNumber].Stride;
   if (recording_) {
     recording_->Values().Streams[StreamNumber] = source;
     recording_->Mask().Streams.set(StreamNumber);
@@ -420,6 +432,7 @@ HRESULT Device::GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9** ppSt
 
 HRESULT Device::SetIndices(IDirect3DIndexBuffer9* pIndexData) {
   IndexBuffer* indices = static_cast<IndexBuffer*>(pIndexData);
+  if (indices && !indices->BelongsTo(this)) return D3DERR_INVALIDCALL;
   if (recording_) {
     recording_->Values().Indices = indices;
     recording_->Mask().Indices = true;

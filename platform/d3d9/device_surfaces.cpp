@@ -1,5 +1,7 @@
 // Render targets and the operations that copy or fill surfaces without drawing.
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "platform/d3d9/d3d_values.h"
 #include "platform/d3d9/device.h"
@@ -8,6 +10,17 @@
 namespace {
 
 bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// A DXT1 block of one colour: both end colours the colour in 5:6:5 and every texel on the first. An alpha
+// below one half gives texels of index 3 instead, which DXT1 keeps as transparent black.
+void SolidDxt1Block(D3DCOLOR color, BYTE block[8]) {
+  const unsigned r = (color >> 16) & 0xFF, g = (color >> 8) & 0xFF, b = color & 0xFF;
+  const unsigned rgb565 = (r * 31 + 127) / 255 << 11 | (g * 63 + 127) / 255 << 5 | (b * 31 + 127) / 255;
+  block[0] = block[2] = static_cast<BYTE>(rgb565 & 0xFF);
+  block[1] = block[3] = static_cast<BYTE>(rgb565 >> 8);
+  const BYTE indices = (color >> 24) >= 0x80 ? 0x00 : 0xFF;
+  for (int i = 4; i < 8; ++i) block[i] = indices;
+}
 
 } // namespace
 
@@ -34,7 +47,8 @@ void Device::BindScratchFramebuffer(GLenum target, GLuint framebuffer, const Sur
 
 HRESULT Device::SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget) {
   Surface* surface = static_cast<Surface*>(pRenderTarget);
-  if (RenderTargetIndex != 0 || !surface || !(surface->Desc().Usage & D3DUSAGE_RENDERTARGET)) {
+  if (RenderTargetIndex != 0 || !surface || !surface->BelongsTo(this) ||
+      !(surface->Desc().Usage & D3DUSAGE_RENDERTARGET)) {
     return D3DERR_INVALIDCALL;
   }
   renderTarget_ = surface;
@@ -55,10 +69,10 @@ HRESULT Device::GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** ppR
 
 HRESULT Device::SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) {
   Surface* surface = static_cast<Surface*>(pNewZStencil);
-  if (surface && !surface->Format().Depth) return D3DERR_INVALIDCALL;
+  if (surface && (!surface->BelongsTo(this) || !surface->Format().Depth)) return D3DERR_INVALIDCALL;
   if (depthStencil_.Get() == surface) return D3D_OK;
   depthStencil_ = surface;
-  dirty_ |= kDirtyFramebuffer | kDirtyRasterizer; // depth bias is scaled by the depth format
+  dirty_ |= kDirtyFramebuffer;
   return D3D_OK;
 }
 
@@ -74,10 +88,11 @@ void Device::ApplyFramebuffer() {
   gl_.BindDrawFramebuffer(drawFramebuffer_);
   if (!(dirty_ & kDirtyFramebuffer)) return;
   renderTarget_->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+  // A depth surface without stencil goes to the depth attachment alone: the stencil attachment of a surface
+  // bound before must go, or the framebuffer is incomplete and nothing draws.
+  glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
   if (depthStencil_) {
     depthStencil_->Attach(GL_DRAW_FRAMEBUFFER, DepthHasStencil() ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT);
-  } else {
-    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
   }
   gl_.Count();
   dirty_ &= ~kDirtyFramebuffer;
@@ -125,6 +140,7 @@ HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR 
     glClear(mask);
     gl_.Count();
   }
+  if (Flags & D3DCLEAR_TARGET) renderTarget_->MarkWritten();
   return D3D_OK;
 }
 
@@ -135,12 +151,23 @@ HRESULT Device::ColorFill(IDirect3DSurface9* pSurface, const RECT* pRect, D3DCOL
   const D3DSURFACE_DESC& desc = surface->Desc();
   // Render targets and plain video-memory surfaces only; not levels of textures that are no render targets.
   bool renderTarget = (desc.Usage & D3DUSAGE_RENDERTARGET) != 0;
-  if (desc.Pool != D3DPOOL_DEFAULT || surface->Format().Depth || surface->Format().Compressed ||
+  bool blocks = desc.Format == D3DFMT_DXT1;
+  if (desc.Pool != D3DPOOL_DEFAULT || surface->Format().Depth || (surface->Format().Compressed && !blocks) ||
       (!renderTarget && surface->IsTextureLevel())) {
     return D3DERR_INVALIDCALL;
   }
   RECT rect = pRect ? *pRect : Whole(desc);
-  if (!Inside(rect, desc)) return D3DERR_INVALIDCALL;
+  if (!Inside(rect, desc) || (blocks && !OnBlocks(rect, desc))) return D3DERR_INVALIDCALL;
+  if (blocks) {
+    // Compressed surfaces cannot be drawn into: the blocks are written.
+    BYTE block[8];
+    SolidDxt1Block(color, block);
+    const UINT pitch = FormatPitch(surface->Format(), rect.right - rect.left);
+    std::vector<BYTE> data(static_cast<size_t>(pitch) * FormatRows(surface->Format(), rect.bottom - rect.top));
+    for (size_t at = 0; at < data.size(); at += sizeof(block)) std::memcpy(&data[at], block, sizeof(block));
+    surface->Upload(rect, data.data(), pitch);
+    return D3D_OK;
+  }
   BindScratchFramebuffer(GL_DRAW_FRAMEBUFFER, scratchFramebuffer_, *surface);
   gl_.SetColorMask(0xF);
   gl_.SetScissor(true, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
@@ -148,6 +175,7 @@ HRESULT Device::ColorFill(IDirect3DSurface9* pSurface, const RECT* pRect, D3DCOL
   ColorToFloats(color, value);
   glClearBufferfv(GL_COLOR, 0, value);
   gl_.Count();
+  surface->MarkWritten();
   dirty_ |= kDirtyRasterizer | kDirtyScissor;
   return D3D_OK;
 }
@@ -171,7 +199,8 @@ HRESULT Device::StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSour
   bool depth = source->Format().Depth;
   bool stretched = sr.right - sr.left != dr.right - dr.left || sr.bottom - sr.top != dr.bottom - dr.top;
   if (depth != dest->Format().Depth) return D3DERR_INVALIDCALL;
-  if (depth && (stretched || pSourceRect || pDestRect || sd.Format != dd.Format || inScene_)) {
+  // Depth surfaces are copied whole: rectangles may be given, but only as the whole surfaces.
+  if (depth && (stretched || !SameRect(sr, Whole(sd)) || !SameRect(dr, Whole(dd)) || sd.Format != dd.Format || inScene_)) {
     return D3DERR_INVALIDCALL;
   }
   // Destinations are render targets, or plain surfaces copied from plain surfaces without scaling.
@@ -187,11 +216,13 @@ HRESULT Device::StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSour
   glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom, mask,
                     Filter == D3DTEXF_LINEAR && !depth ? GL_LINEAR : GL_NEAREST);
   gl_.Count();
+  dest->MarkWritten();
   return D3D_OK;
 }
 
 void Device::ReadSurface(const Surface& surface, const RECT& rect, BYTE* memory) {
   const FormatInfo& format = surface.Format();
+  // Compressed surfaces keep their blocks in memory (see Surface::Upload); depth is never read.
   if (format.Compressed || format.Depth) return;
   BindScratchFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_, surface);
   UINT pitch = surface.Pitch();
@@ -237,13 +268,11 @@ HRESULT Device::UpdateSurface(IDirect3DSurface9* pSourceSurface, const RECT* pSo
   RECT dr{at.x, at.y, at.x + (sr.right - sr.left), at.y + (sr.bottom - sr.top)};
   if (!Inside(sr, sd) || !Inside(dr, dd)) return D3DERR_INVALIDCALL;
   const FormatInfo& format = source->Format();
-  if (format.Compressed) {
-    // Compressed levels are copied whole.
-    if (sd.Width != dd.Width || sd.Height != dd.Height || pSourceRect || pDestPoint) return D3DERR_INVALIDCALL;
-    dest->Upload(dr, source->Memory(), source->Pitch());
-    return D3D_OK;
-  }
-  const BYTE* first = source->Memory() + static_cast<size_t>(sr.top) * source->Pitch() + sr.left * format.BytesPerBlock;
+  // Compressed surfaces are copied in whole 4 x 4 blocks.
+  if (format.Compressed && (!OnBlocks(sr, sd) || !OnBlocks(dr, dd))) return D3DERR_INVALIDCALL;
+  const UINT row = format.Compressed ? sr.top / 4 : sr.top;
+  const UINT column = format.Compressed ? sr.left / 4 : sr.left;
+  const BYTE* first = source->Memory() + static_cast<size_t>(row) * source->Pitch() + column * format.BytesPerBlock;
   dest->Upload(dr, first, source->Pitch());
   return D3D_OK;
 }

@@ -50,6 +50,7 @@ FFPixelKey MakeFFPixelKey(const DeviceState& state, bool drawingPoints) {
     if (colorOp == D3DTOP_DISABLE || colorOp < D3DTOP_DISABLE || colorOp > D3DTOP_LERP) break;
     FFStageKey& stage = key.Stages[i];
     const TextureStorage* texture = state.Textures[i].Get();
+    if (texture && !texture->Sampleable()) texture = nullptr;
     stage.ColorOp = static_cast<BYTE>(colorOp);
     stage.ColorArg0 = ClampArg(ss[D3DTSS_COLORARG0]);
     stage.ColorArg1 = ClampArg(ss[D3DTSS_COLORARG1]);
@@ -81,19 +82,24 @@ FFPixelKey MakeFFPixelKey(const DeviceState& state, bool drawingPoints) {
     KeepUsedArgs(stage.ColorOp, stage.ColorArg0, stage.ColorArg1, stage.ColorArg2);
     KeepUsedArgs(stage.AlphaOp, stage.AlphaArg0, stage.AlphaArg1, stage.AlphaArg2);
     stage.ResultTemp = ss[D3DTSS_RESULTARG] == D3DTA_TEMP ? 1 : 0;
+    // A bump stage only perturbs the next stage's lookup: it writes neither colour nor alpha to any register.
+    if (IsBump(stage.ColorOp)) {
+      stage.ColorArg0 = stage.ColorArg1 = stage.ColorArg2 = 0;
+      stage.AlphaOp = stage.AlphaArg0 = stage.AlphaArg1 = stage.AlphaArg2 = stage.ResultTemp = 0;
+    }
     bool sampled = OpReadsTexture(stage.ColorOp, stage.ColorArg0, stage.ColorArg1, stage.ColorArg2) ||
                    OpReadsTexture(stage.AlphaOp, stage.AlphaArg0, stage.AlphaArg1, stage.AlphaArg2) ||
                    previousSamplesNext;
     if (texture && sampled) stage.Texture = texture->IsCube() ? 2 : 1;
     DWORD transform = ss[D3DTSS_TEXTURETRANSFORMFLAGS];
     DWORD count = transform & 0xFF;
-    stage.Projected = stage.Texture && (transform & D3DTTFF_PROJECTED) && count >= 2 && count <= 4 ? 1 : 0;
+    // Under a vertex shader the count is not used (it should be 0) and the coordinate's w divides; the
+    // fixed-function vertex stage puts the last counted component in w.
+    bool counted = state.VertexShaderObject || (count >= 2 && count <= 4);
+    stage.Projected = stage.Texture && (transform & D3DTTFF_PROJECTED) && counted ? 1 : 0;
     previousSamplesNext = stage.ColorOp == D3DTOP_PREMODULATE || IsBump(stage.ColorOp);
   }
-  DWORD alphaFunc = rs[D3DRS_ALPHAFUNC];
-  if (rs[D3DRS_ALPHATESTENABLE] && alphaFunc >= D3DCMP_NEVER && alphaFunc < D3DCMP_ALWAYS) {
-    key.AlphaFunc = static_cast<BYTE>(alphaFunc);
-  }
+  key.AlphaFunc = ActiveAlphaFunc(rs);
   if (rs[D3DRS_FOGENABLE]) {
     switch (rs[D3DRS_FOGTABLEMODE]) {
       case D3DFOG_EXP:
@@ -209,25 +215,6 @@ void EmitArgs(std::string& out, BYTE arg0, BYTE arg1, BYTE arg2, int stage) {
   out += "    a2 = " + Arg(arg2, stage) + ";\n";
 }
 
-const char* CompareOperator(BYTE func) {
-  switch (func) {
-    case D3DCMP_NEVER:
-      return nullptr;
-    case D3DCMP_LESS:
-      return "<";
-    case D3DCMP_EQUAL:
-      return "==";
-    case D3DCMP_LESSEQUAL:
-      return "<=";
-    case D3DCMP_GREATER:
-      return ">";
-    case D3DCMP_NOTEQUAL:
-      return "!=";
-    default:
-      return ">=";
-  }
-}
-
 } // namespace
 
 VaryingSignature FFPixelInputs(const FFPixelKey& key) {
@@ -287,6 +274,7 @@ std::string GenerateFFPixelShader(const FFPixelKey& key) {
       }
       if (previous && previous->ColorOp == D3DTOP_PREMODULATE) out += "    current *= t" + n + ";\n";
     }
+    if (IsBump(stage.ColorOp)) continue;
     EmitArgs(out, stage.ColorArg0, stage.ColorArg1, stage.ColorArg2, i);
     out += "    color = " + OpExpression(stage.ColorOp, i, ".rgb") + ";\n";
     if (stage.ColorOp == D3DTOP_DOTPRODUCT3) {
@@ -306,23 +294,14 @@ std::string GenerateFFPixelShader(const FFPixelKey& key) {
     case kFogTableExp:
     case kFogTableExp2:
     case kFogTableLinear:
-      out += "  float fog = " + FogFormula(static_cast<D3DFOGMODE>(D3DFOG_EXP + (key.Fog - kFogTableExp)), "d3d_FOG0") +
+      out += "  float fog = " + FogFormula(static_cast<D3DFOGMODE>(D3DFOG_EXP + (key.Fog - kFogTableExp)), "d3d_FOG0", true) +
              ";\n";
       break;
     default:
       break;
   }
   if (key.Fog != kFogNone) out += "  current.rgb = mix(d3d_FogColor.rgb, current.rgb, fog);\n";
-  if (key.AlphaFunc) {
-    // Direct3D compares the 8-bit alpha with the 8-bit reference exactly.
-    const char* op = CompareOperator(key.AlphaFunc);
-    if (op) {
-      out += "  float alpha8 = floor(clamp(current.a, 0.0, 1.0) * 255.0 + 0.5);\n";
-      out += std::string("  if (!(alpha8 ") + op + " d3d_AlphaRef.x)) discard;\n";
-    } else {
-      out += "  discard;\n";
-    }
-  }
+  out += AlphaTestGlsl(key.AlphaFunc, "current.a");
   out += "  d3d_Target0 = current;\n}\n";
   return out;
 }

@@ -127,6 +127,10 @@ void FillFFVertexConstants(const DeviceState& state, FFVertexConstants& out) {
   Copy(material.Emissive, out.MaterialEmissive);
   const DWORD* rs = state.RenderStates;
   ColorToFloats(rs[D3DRS_AMBIENT], out.Ambient);
+  // Direct3D lights nothing through a world matrix that is not affine: the lit colours come out black.
+  const D3DMATRIX& world = state.Transforms[D3DTS_WORLD];
+  const bool affine = world._14 == 0.0f && world._24 == 0.0f && world._34 == 0.0f && world._44 == 1.0f;
+  out.Ambient[3] = affine ? 1.0f : 0.0f;
   out.VertexParams[0] = material.Power;
   out.VertexParams[1] = FloatFromBits(rs[D3DRS_POINTSCALE_A]);
   out.VertexParams[2] = FloatFromBits(rs[D3DRS_POINTSCALE_B]);

@@ -26,7 +26,7 @@ struct FFVertexConstants {
   float MaterialAmbient[4];
   float MaterialSpecular[4];
   float MaterialEmissive[4];
-  float Ambient[4];       // D3DRS_AMBIENT
+  float Ambient[4];       // D3DRS_AMBIENT's colour; w: 1, or 0 when the world matrix is not affine
   float VertexParams[4];  // x: material power; y, z, w: point scale A, B, C
   FFLightConstants Lights[kMaxActiveLights];
 };

@@ -68,7 +68,9 @@ FFVertexKey MakeFFVertexKey(const DeviceState& state, const VertexLayout& layout
     if (rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE) {
       const D3DMATRIX& projection = state.Transforms[D3DTS_PROJECTION];
       bool perspective = projection._34 != 0.0f || projection._44 != 1.0f;
-      key.Fog = perspective && cameraSpace ? kVertexFogTableW : kVertexFogTableZ;
+      // Pre-transformed vertices under a perspective projection take their fog depth from 1/RHW, the w the
+      // position fix-up rebuilds.
+      key.Fog = perspective ? kVertexFogTableW : kVertexFogTableZ;
     } else if (rs[D3DRS_FOGVERTEXMODE] != D3DFOG_NONE && cameraSpace) {
       key.Fog = static_cast<BYTE>(kVertexFogExp + (rs[D3DRS_FOGVERTEXMODE] - D3DFOG_EXP));
       key.RangeFog = rs[D3DRS_RANGEFOGENABLE] ? 1 : 0;
@@ -211,7 +213,8 @@ std::string GenerateFFVertexShader(const FFVertexKey& key) {
            "                  (1.0 - 2.0 * (p.y - d3d_Viewport.y) / d3d_Viewport.w) * w,\n"
            "                  p.z * d3d_PosFixup.z * w, w);\n";
   } else {
-    out += "  vec4 p = d3d_in_POSITION0;\n";
+    // A four-component position (D3DFVF_XYZW, FLOAT4) is transformed with w = 1, as Direct3D does.
+    out += "  vec4 p = vec4(d3d_in_POSITION0.xyz, 1.0);\n";
     out += "  vec4 clip = d3d_WorldViewProj * p;\n";
   }
   out += "  gl_Position = d3d_PositionFixup(clip);\n";
@@ -239,10 +242,11 @@ std::string GenerateFFVertexShader(const FFVertexKey& key) {
              ", eye.xyz, normal, toEye, ambient, diffuse, specular);\n";
     }
     out += "  vec4 litDiffuse = " + MaterialColor(key, kMaterialDiffuse) + ";\n";
-    out += "  vec3 lit0 = " + MaterialColor(key, kMaterialEmissive) + ".rgb + " + MaterialColor(key, kMaterialAmbient) +
-           ".rgb * ambient + litDiffuse.rgb * diffuse;\n";
+    out += "  vec3 lit0 = (" + MaterialColor(key, kMaterialEmissive) + ".rgb + " +
+           MaterialColor(key, kMaterialAmbient) + ".rgb * ambient + litDiffuse.rgb * diffuse) * d3d_Ambient.w;\n";
     colors[0] = "clamp(vec4(lit0, litDiffuse.a), 0.0, 1.0)";
-    std::string specularColor = key.Specular ? MaterialColor(key, kMaterialSpecular) + ".rgb * specular" : "vec3(0.0)";
+    std::string specularColor =
+        key.Specular ? MaterialColor(key, kMaterialSpecular) + ".rgb * specular * d3d_Ambient.w" : "vec3(0.0)";
     colors[1] = "clamp(vec4(" + specularColor + ", " + color1 + ".a), 0.0, 1.0)";
   }
   for (int i = 0; i < 2; ++i) {
@@ -264,7 +268,7 @@ std::string GenerateFFVertexShader(const FFVertexKey& key) {
     case kVertexFogExp2:
     case kVertexFogLinear:
       out += key.RangeFog ? "  float distance = length(eye.xyz);\n" : "  float distance = abs(eye.z);\n";
-      out += "  d3d_FOG0 = " + FogFormula(static_cast<D3DFOGMODE>(D3DFOG_EXP + (key.Fog - kVertexFogExp)), "distance") +
+      out += "  d3d_FOG0 = " + FogFormula(static_cast<D3DFOGMODE>(D3DFOG_EXP + (key.Fog - kVertexFogExp)), "distance", false) +
              ";\n";
       break;
     case kVertexFogTableZ:
@@ -284,6 +288,8 @@ std::string GenerateFFVertexShader(const FFVertexKey& key) {
            "d3d_VertexParams.w * De * De);\n";
   }
   out += "  gl_PointSize = clamp(size, d3d_PointParams.y, d3d_PointParams.z);\n";
+  // Direct3D draws no point of size 0, whatever the minimum: the vertex goes where every clip test fails.
+  out += "  if (d3d_PointParams.w != 0.0 && !(size > 0.0)) gl_Position = vec4(0.0, 0.0, 0.0, -1.0);\n";
   out += "}\n";
   return out;
 }

@@ -32,20 +32,43 @@ vec4 d3d_PositionFixup(vec4 p) {
   p.xy *= d3d_ClipScale.xy;
   p.x += p.w * d3d_PosFixup.x;
   p.y = -p.y + p.w * d3d_PosFixup.y;
+  p.z += d3d_PosFixup.w * p.w;
   p.z = 2.0 * p.z - p.w;
   return p;
 }
 )";
 
-std::string FogFormula(D3DFOGMODE mode, const std::string& distance) {
+std::string FogFormula(D3DFOGMODE mode, const std::string& distance, bool table) {
   switch (mode) {
     case D3DFOG_EXP:
       return "exp(-d3d_FogParams.z * " + distance + ")";
     case D3DFOG_EXP2:
       return "exp(-pow(d3d_FogParams.z * " + distance + ", 2.0))";
-    default:
-      // Equal start and end fog everything fully.
-      return "d3d_FogParams.y == d3d_FogParams.x ? 0.0 : clamp((d3d_FogParams.y - " + distance +
+    default: {
+      // Equal start and end fog everything fully per vertex; per pixel, what is nearer than the start stays clear.
+      const std::string equal = table ? "(" + distance + " < d3d_FogParams.x ? 1.0 : 0.0)" : "0.0";
+      return "d3d_FogParams.y == d3d_FogParams.x ? " + equal + " : clamp((d3d_FogParams.y - " + distance +
              ") / (d3d_FogParams.y - d3d_FogParams.x), 0.0, 1.0)";
+    }
   }
+}
+
+BYTE ActiveAlphaFunc(const DWORD* renderStates) {
+  DWORD func = renderStates[D3DRS_ALPHAFUNC];
+  if (!renderStates[D3DRS_ALPHATESTENABLE] || func < D3DCMP_NEVER || func >= D3DCMP_ALWAYS) return 0;
+  return static_cast<BYTE>(func);
+}
+
+std::string AlphaTestGlsl(BYTE func, const std::string& alpha) {
+  if (!func) return "";
+  if (func == D3DCMP_NEVER) return "  discard;\n";
+  const char* op = func == D3DCMP_LESS        ? "<"
+                   : func == D3DCMP_EQUAL     ? "=="
+                   : func == D3DCMP_LESSEQUAL ? "<="
+                   : func == D3DCMP_GREATER   ? ">"
+                   : func == D3DCMP_NOTEQUAL  ? "!="
+                                              : ">=";
+  // Direct3D compares the 8-bit alpha with the 8-bit reference exactly.
+  return "  float d3d_alpha8 = floor(clamp(" + alpha + ", 0.0, 1.0) * 255.0 + 0.5);\n" +
+         "  if (!(d3d_alpha8 " + op + " d3d_AlphaRef.x)) discard;\n";
 }

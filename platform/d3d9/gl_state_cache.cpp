@@ -72,7 +72,12 @@ void GLStateCache::BindTexture(int unit, GLenum target, GLuint texture) {
   ++calls_;
 }
 
-void GLStateCache::BindTextureForUpload(GLenum target, GLuint texture) { BindTexture(kMaxUnits, target, texture); }
+// glTex* calls act on the active unit's binding: the upload unit is made active even when it already holds the
+// texture, or the call lands in whatever texture the last draw bound on the active unit.
+void GLStateCache::BindTextureForUpload(GLenum target, GLuint texture) {
+  ActiveTexture(kMaxUnits);
+  BindTexture(kMaxUnits, target, texture);
+}
 
 void GLStateCache::BindSampler(int unit, GLuint sampler) {
   if (samplers_[unit] == sampler) return;
@@ -91,8 +96,10 @@ void GLStateCache::ForgetTexture(GLuint texture) {
 void GLStateCache::ForgetBuffer(GLuint buffer) {
   if (arrayBuffer_ == buffer) arrayBuffer_ = 0;
   if (elementBuffer_ == buffer) elementBuffer_ = 0;
+  // GL unbinds the buffer from the attributes that read it but leaves their arrays enabled: the cache keeps
+  // them enabled, with no buffer, so the next draw points them elsewhere or switches them off.
   for (Attribute& attribute : attributes_) {
-    if (attribute.Buffer == buffer) attribute = Attribute{};
+    if (attribute.Buffer == buffer) attribute.Buffer = 0;
   }
 }
 

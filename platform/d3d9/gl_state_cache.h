@@ -34,7 +34,8 @@ class GLStateCache {
   void BindElementBuffer(GLuint buffer);
   void BindTexture(int unit, GLenum target, GLuint texture);
   void BindSampler(int unit, GLuint sampler);
-  // Texture uploads bind on a unit the draw path does not use, so sampling bindings stay valid.
+  // Texture uploads, parameter changes and mip generation bind on a unit the draw path does not use, so sampling
+  // bindings stay valid; it leaves that unit active for the glTex* calls that follow.
   void BindTextureForUpload(GLenum target, GLuint texture);
   // The object is being deleted: forget every binding of it.
   void ForgetTexture(GLuint texture);

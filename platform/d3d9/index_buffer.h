@@ -20,6 +20,8 @@ class IndexBuffer final : public DeviceObject<IDirect3DIndexBuffer9> {
   }
 
   GLuint Name() const { return storage_.Name(); }
+  BufferStorage& Storage() { return storage_; }
+  const BufferStorage& Storage() const { return storage_; }
   D3DFORMAT Format() const { return format_; }
 
  private:

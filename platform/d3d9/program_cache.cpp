@@ -50,6 +50,18 @@ void AddCodeBindings(const ShaderCode& code, CompiledStage& stage) {
   }
 }
 
+// The GL compiler's or linker's log as the one line a failure logs.
+std::string OneLine(const char* log) {
+  std::string line;
+  for (const char* c = log; *c; ++c) {
+    bool space = *c == '\n' || *c == '\r' || *c == '\t';
+    if (space && (line.empty() || line.back() == ' ')) continue;
+    line += space ? ' ' : *c;
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
 } // namespace
 
 ProgramCache::~ProgramCache() {
@@ -59,7 +71,9 @@ ProgramCache::~ProgramCache() {
   for (auto& entry : fixedVertex_) {
     for (auto& variant : entry.second) drop(variant.second);
   }
-  for (auto& entry : userPixel_) drop(entry.second);
+  for (auto& entry : userPixel_) {
+    for (auto& variant : entry.second) drop(variant.second);
+  }
   for (auto& entry : userVertex_) {
     for (auto& variant : entry.second.Variants) drop(variant.second);
   }
@@ -77,7 +91,7 @@ CompiledStage ProgramCache::Compile(GLenum type, const std::string& source, cons
   if (!ok) {
     char log[2048] = {};
     glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-    std::fprintf(stderr, "ERR: %s does not compile:\n%s\n", what, log);
+    std::fprintf(stderr, "ERR: %s does not compile: %s\n", what, OneLine(log).c_str());
     glDeleteShader(shader);
     return stage;
   }
@@ -97,14 +111,18 @@ const CompiledStage& ProgramCache::FixedPixelStage(const FFPixelKey& key) {
   return fixedPixel_.emplace(key, std::move(stage)).first->second;
 }
 
-const CompiledStage& ProgramCache::UserPixelStage(const PixelShader& shader) {
-  auto found = userPixel_.find(shader.Id());
-  if (found != userPixel_.end()) return found->second;
+const CompiledStage& ProgramCache::UserPixelStage(const PixelShader& shader, BYTE alphaFunc, bool flatColors) {
+  std::map<int, CompiledStage>& variants = userPixel_[shader.Id()];
+  const int variant = alphaFunc | (flatColors ? 0x100 : 0);
+  auto found = variants.find(variant);
+  if (found != variants.end()) return found->second;
   const ShaderCode& code = shader.Code();
-  CompiledStage stage = Compile(GL_FRAGMENT_SHADER, code.Glsl, "pixel shader");
+  CompiledStage stage =
+      Compile(GL_FRAGMENT_SHADER, PixelStageSource(code.Glsl, alphaFunc, flatColors), "pixel shader");
   SetInputs(stage, CodeVaryings(code, code.Inputs));
   AddCodeBindings(code, stage);
-  return userPixel_.emplace(shader.Id(), std::move(stage)).first->second;
+  if (alphaFunc) stage.Blocks.push_back({"d3d_Fixed", kFixedBlockBinding});
+  return variants.emplace(variant, std::move(stage)).first->second;
 }
 
 const CompiledStage& ProgramCache::FixedVertexStage(const FFVertexKey& key, const CompiledStage& pixel) {
@@ -112,14 +130,16 @@ const CompiledStage& ProgramCache::FixedVertexStage(const FFVertexKey& key, cons
   auto found = variants.find(pixel.Signature);
   if (found != variants.end()) return found->second;
   std::string source =
-      LinkVertexSource(GenerateFFVertexShader(key), SlotVaryings(key.Outputs), pixel.Varyings, false);
+      LinkVertexSource(GenerateFFVertexShader(key), SlotVaryings(key.Outputs), pixel.Varyings,
+                       VertexStageWrap{false, key.FlatColors != 0, false});
   CompiledStage stage = Compile(GL_VERTEX_SHADER, source, "fixed-function vertex stage");
   stage.Blocks.push_back({"d3d_Fixed", kFixedBlockBinding});
   stage.Blocks.push_back({"d3d_FixedVertex", kFixedVertexBlockBinding});
   return variants.emplace(pixel.Signature, std::move(stage)).first->second;
 }
 
-const CompiledStage& ProgramCache::UserVertexStage(const VertexShader& shader, const CompiledStage& pixel) {
+const CompiledStage& ProgramCache::UserVertexStage(const VertexShader& shader, const CompiledStage& pixel,
+                                                   bool flatColors) {
   const ShaderCode& code = shader.Code();
   auto entry = userVertex_.try_emplace(shader.Id());
   UserVertexStages& stages = entry.first->second;
@@ -127,10 +147,11 @@ const CompiledStage& ProgramCache::UserVertexStage(const VertexShader& shader, c
   // The wrapped source differs only in what the wrapper adds, so every pixel stage the shader already feeds in
   // full shares one compile.
   std::vector<StageVarying> added = UnwrittenInputs(stages.Outputs, pixel.Varyings);
-  std::string variant = SignatureText(added);
+  std::string variant = SignatureText(added) + (flatColors ? "flat" : "");
   auto found = stages.Variants.find(variant);
   if (found != stages.Variants.end()) return found->second;
-  std::string source = LinkVertexSource(code.Glsl, stages.Outputs, added, true);
+  std::string source =
+      LinkVertexSource(code.Glsl, stages.Outputs, added, VertexStageWrap{true, flatColors, code.SaturatedColors});
   CompiledStage stage = Compile(GL_VERTEX_SHADER, source, "vertex shader");
   stage.Blocks.push_back({"d3d_Fixed", kFixedBlockBinding});
   AddCodeBindings(code, stage);
@@ -152,7 +173,7 @@ LinkedProgram& ProgramCache::Link(const CompiledStage& vertex, const CompiledSta
   if (!ok) {
     char log[2048] = {};
     glGetProgramInfoLog(program, sizeof(log), nullptr, log);
-    std::fprintf(stderr, "ERR: vertex and pixel stage do not link:\n%s\n", log);
+    std::fprintf(stderr, "ERR: vertex and pixel stage do not link: %s\n", OneLine(log).c_str());
     glDeleteProgram(program);
     return linked;
   }
@@ -189,7 +210,7 @@ void ProgramCache::Forget(uint64_t shaderId) {
   std::vector<GLuint> gone;
   auto pixel = userPixel_.find(shaderId);
   if (pixel != userPixel_.end()) {
-    gone.push_back(pixel->second.Shader);
+    for (auto& variant : pixel->second) gone.push_back(variant.second.Shader);
     userPixel_.erase(pixel);
   }
   auto vertex = userVertex_.find(shaderId);

@@ -62,10 +62,13 @@ class ProgramCache {
   ProgramCache& operator=(const ProgramCache&) = delete;
 
   const CompiledStage& FixedPixelStage(const FFPixelKey& key);
-  const CompiledStage& UserPixelStage(const PixelShader& shader);
+  // An application pixel shader, with the alpha test `alphaFunc` (D3DCMP_*, 0 for none) and flat colours
+  // applied as asked.
+  const CompiledStage& UserPixelStage(const PixelShader& shader, BYTE alphaFunc = 0, bool flatColors = false);
   // `key.Outputs` must be the pixel stage's slot inputs.
   const CompiledStage& FixedVertexStage(const FFVertexKey& key, const CompiledStage& pixel);
-  const CompiledStage& UserVertexStage(const VertexShader& shader, const CompiledStage& pixel);
+  const CompiledStage& UserVertexStage(const VertexShader& shader, const CompiledStage& pixel,
+                                       bool flatColors = false);
   LinkedProgram& Link(const CompiledStage& vertex, const CompiledStage& pixel);
 
   // Stages compiled so far.
@@ -86,7 +89,7 @@ class ProgramCache {
   GLStateCache& gl_;
   std::unordered_map<FFPixelKey, CompiledStage, FFPixelKeyHash> fixedPixel_;
   std::unordered_map<FFVertexKey, std::map<std::string, CompiledStage>, FFVertexKeyHash> fixedVertex_;
-  std::map<uint64_t, CompiledStage> userPixel_;
+  std::map<uint64_t, std::map<int, CompiledStage>> userPixel_; // by shader, then alpha test and flat shading
   std::map<uint64_t, UserVertexStages> userVertex_;
   std::map<std::pair<GLuint, GLuint>, LinkedProgram> programs_;
   uint64_t compilations_ = 0;

@@ -43,7 +43,7 @@ std::vector<ShaderVarying> ReadVaryings(WordReader& r) {
 } // namespace
 
 std::vector<DWORD> SerializeShaderCode(const ShaderCode& code) {
-  std::vector<DWORD> out{kMagic, 0, code.Pixel ? 1u : 0u};
+  std::vector<DWORD> out{kMagic, 0, (code.Pixel ? 1u : 0u) | (code.SaturatedColors ? 2u : 0u)};
   PutString(out, code.Glsl);
   PutVaryings(out, code.Inputs);
   PutVaryings(out, code.Outputs);
@@ -73,7 +73,9 @@ bool ParseShaderCode(const DWORD* function, ShaderCode& code) {
   if (size < 3) return false;
   WordReader r{function, size, 2};
   code = ShaderCode{};
-  code.Pixel = r.Word() != 0;
+  const DWORD kind = r.Word();
+  code.Pixel = (kind & 1) != 0;
+  code.SaturatedColors = (kind & 2) != 0;
   code.Glsl = r.String();
   code.Inputs = ReadVaryings(r);
   code.Outputs = ReadVaryings(r);

@@ -39,6 +39,8 @@ struct ShaderSampler {
 
 struct ShaderCode {
   bool Pixel = false; // false: vertex shader
+  // A vertex shader of vs_1_x or vs_2_x: Direct3D clamps its colour outputs to 0..1 before the pixel stage.
+  bool SaturatedColors = false;
   std::string Glsl;
   std::vector<ShaderVarying> Inputs;
   std::vector<ShaderVarying> Outputs;

@@ -29,7 +29,31 @@ std::string InsertAfterVersion(const std::string& source, const std::string& tex
   return source.substr(0, lineEnd + 1) + text + source.substr(lineEnd + 1);
 }
 
+// What a vertex stage gives a pixel input it does not write: Direct3D's white for the diffuse colour, 0 else.
+std::string UnwrittenValue(const StageVarying& input) {
+  std::string type = GlslVectorType(input.Components);
+  return type + (input.Name == SlotName(kSlotColor0) ? "(1.0)" : "(0.0)");
+}
+
+bool IsColor(const std::string& name) { return name == SlotName(kSlotColor0) || name == SlotName(kSlotColor1); }
+
 } // namespace
+
+std::string FlatColorVaryings(const std::string& source) {
+  static const std::regex declaration("(^|\\n)(in|out)(\\s+(?:float|vec2|vec3|vec4)\\s+d3d_COLOR[01]\\s*;)");
+  return std::regex_replace(source, declaration, "$1flat $2$3");
+}
+
+std::string PixelStageSource(const std::string& source, BYTE alphaFunc, bool flatColors) {
+  std::string out = flatColors ? FlatColorVaryings(source) : source;
+  // The alpha test runs on what the shader writes to its first colour output, after its own main.
+  if (!alphaFunc || out.find("d3d_out_COLOR0") == std::string::npos) return out;
+  out = InsertAfterVersion(out, "#define main d3d_stage_main\n");
+  out += "\n#undef main\n";
+  out += kFixedBlockGlsl;
+  out += "void main() {\n  d3d_stage_main();\n" + AlphaTestGlsl(alphaFunc, "d3d_out_COLOR0.a") + "}\n";
+  return out;
+}
 
 std::vector<StageVarying> UnwrittenInputs(const std::vector<StageVarying>& outputs,
                                           const std::vector<StageVarying>& pixelInputs) {
@@ -42,24 +66,32 @@ std::vector<StageVarying> UnwrittenInputs(const std::vector<StageVarying>& outpu
 }
 
 std::string LinkVertexSource(const std::string& source, const std::vector<StageVarying>& outputs,
-                             const std::vector<StageVarying>& pixelInputs, bool appendFixup) {
+                             const std::vector<StageVarying>& pixelInputs, const VertexStageWrap& wrap) {
+  const bool appendFixup = wrap.AppendFixup, flatColors = wrap.FlatColors;
   std::vector<StageVarying> added = UnwrittenInputs(outputs, pixelInputs);
   std::string renames, declarations, assignments;
   for (const StageVarying& input : added) {
     const StageVarying* output = Find(outputs, input.Name);
     std::string type = GlslVectorType(input.Components);
-    declarations += "out " + type + " " + input.Name + ";\n";
+    declarations += std::string(flatColors && IsColor(input.Name) ? "flat out " : "out ") + type + " " + input.Name + ";\n";
     if (output) {
       // Written with another size: the stage's own variable is renamed and converted on the way out.
       renames += "#define " + input.Name + " d3d_vs_" + input.Name + "\n";
       assignments += "  " + input.Name + " = " +
                      ConvertVector("d3d_vs_" + input.Name, output->Components, input.Components) + ";\n";
     } else {
-      assignments += "  " + input.Name + " = " + type + "(0.0);\n";
+      assignments += "  " + input.Name + " = " + UnwrittenValue(input) + ";\n";
     }
   }
-  if (declarations.empty() && !appendFixup) return source;
-  std::string out = InsertAfterVersion(source, "#define main d3d_stage_main\n" + renames);
+  std::string saturation;
+  if (wrap.SaturateColors) {
+    for (const StageVarying& output : outputs) {
+      if (IsColor(output.Name)) saturation += "  " + output.Name + " = clamp(" + output.Name + ", 0.0, 1.0);\n";
+    }
+  }
+  const std::string stage = flatColors ? FlatColorVaryings(source) : source;
+  if (declarations.empty() && saturation.empty() && !appendFixup) return stage;
+  std::string out = InsertAfterVersion(stage, "#define main d3d_stage_main\n" + renames);
   out += "\n#undef main\n";
   for (const StageVarying& input : added) {
     if (renames.find(" " + input.Name + " ") != std::string::npos) out += "#undef " + input.Name + "\n";
@@ -69,7 +101,7 @@ std::string LinkVertexSource(const std::string& source, const std::vector<StageV
     out += kPositionFixupGlsl;
   }
   out += declarations;
-  out += "void main() {\n  d3d_stage_main();\n" + assignments;
+  out += "void main() {\n  d3d_stage_main();\n" + assignments + saturation;
   if (appendFixup) out += "  gl_Position = d3d_PositionFixup(gl_Position);\n";
   out += "}\n";
   return out;

@@ -8,7 +8,7 @@
 
 Surface::Surface(Device* device, IUnknown* container, DeviceChild* containerChild, const D3DSURFACE_DESC& desc,
                  const FormatInfo& format, GLStorage storage, bool lockable)
-    : DeviceObject(device, container == nullptr),
+    : DeviceObject(device, containerChild == nullptr, container == nullptr),
       container_(container),
       containerChild_(containerChild),
       desc_(desc),
@@ -20,16 +20,16 @@ Surface::Surface(Device* device, IUnknown* container, DeviceChild* containerChil
 
 Surface::~Surface() {
   if (readBackBuffer_) device_->DeleteBuffer(readBackBuffer_);
-  if (!container_) device_->DeleteSurfaceStorage(storage_); // a container deletes its own GL storage
+  if (!containerChild_) device_->DeleteSurfaceStorage(storage_); // a texture deletes its own GL storage
 }
 
-ULONG Surface::AddRef() { return container_ ? container_->AddRef() : DeviceObject::AddRef(); }
-ULONG Surface::Release() { return container_ ? container_->Release() : DeviceObject::Release(); }
+ULONG Surface::AddRef() { return containerChild_ ? container_->AddRef() : DeviceObject::AddRef(); }
+ULONG Surface::Release() { return containerChild_ ? container_->Release() : DeviceObject::Release(); }
 
 void Surface::AddBinding() {
   if (containerChild_) {
     containerChild_->AddBinding();
-  } else if (!container_) {
+  } else {
     DeviceObject::AddBinding();
   }
 }
@@ -37,7 +37,7 @@ void Surface::AddBinding() {
 void Surface::ReleaseBinding() {
   if (containerChild_) {
     containerChild_->ReleaseBinding();
-  } else if (!container_) {
+  } else {
     DeviceObject::ReleaseBinding();
   }
 }
@@ -123,9 +123,29 @@ void Surface::Upload(const RECT& rect, const BYTE* firstPixel, UINT pitch) {
   GLenum bindTarget = storage_.Target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
   gl.BindTextureForUpload(bindTarget, storage_.Texture);
   if (format_.Compressed) {
-    // Block data goes up a whole level at a time: sub-rectangles of blocks are not contiguous.
-    glCompressedTexSubImage2D(storage_.Target, storage_.Level, 0, 0, desc_.Width, desc_.Height,
-                              format_.InternalFormat, pitch * FormatRows(format_, desc_.Height), firstPixel);
+    // GL reads the rectangle's blocks packed, row after row; rows of a narrower rectangle are packed first.
+    const UINT rowBytes = FormatPitch(format_, rect.right - rect.left);
+    const UINT rows = FormatRows(format_, rect.bottom - rect.top);
+    std::vector<BYTE> packed;
+    const BYTE* blocks = firstPixel;
+    if (rowBytes != pitch) {
+      packed.resize(static_cast<size_t>(rowBytes) * rows);
+      for (UINT row = 0; row < rows; ++row) {
+        std::memcpy(packed.data() + static_cast<size_t>(row) * rowBytes, firstPixel + static_cast<size_t>(row) * pitch,
+                    rowBytes);
+      }
+      blocks = packed.data();
+    }
+    glCompressedTexSubImage2D(storage_.Target, storage_.Level, rect.left, rect.top, rect.right - rect.left,
+                              rect.bottom - rect.top, format_.InternalFormat, static_cast<GLsizei>(rowBytes * rows),
+                              blocks);
+    // Nothing draws into compressed surfaces and GL gives their blocks back only a whole level at a time:
+    // the blocks written are kept for locks to read.
+    if (memory_.empty()) memory_.assign(static_cast<size_t>(Pitch()) * FormatRows(format_, desc_.Height), 0);
+    BYTE* kept = memory_.data() + static_cast<size_t>(rect.top / 4) * Pitch() + rect.left / 4 * format_.BytesPerBlock;
+    for (UINT row = 0; row < rows; ++row) {
+      std::memmove(kept + static_cast<size_t>(row) * Pitch(), blocks + static_cast<size_t>(row) * rowBytes, rowBytes);
+    }
   } else {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch / format_.BytesPerBlock);
     glTexSubImage2D(storage_.Target, storage_.Level, rect.left, rect.top, rect.right - rect.left,
@@ -133,7 +153,11 @@ void Surface::Upload(const RECT& rect, const BYTE* firstPixel, UINT pitch) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   }
   gl.Count();
-  // However level 0 is written (a lock of the texture or of this surface, a surface update), generated levels
+  MarkWritten();
+}
+
+void Surface::MarkWritten() {
+  // However level 0 is written (a lock, a surface update, a fill, a copy, a clear or a draw), generated levels
   // must follow.
   if (IsTextureLevel() && storage_.Level == 0) {
     StorageOf(static_cast<IDirect3DBaseTexture9*>(container_))->MarkLevelZeroChanged();

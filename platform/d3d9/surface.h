@@ -19,9 +19,10 @@ class Surface final : public DeviceObject<IDirect3DSurface9> {
     GLuint Renderbuffer = 0;
   };
 
-  // A texture's level shares the texture's reference count (container, containerChild); the device's back
-  // buffer and depth surface share the device's (container = the device, containerChild = null). A standalone
-  // surface (both null) owns its GL storage.
+  // A texture's level shares the texture's reference count (container, containerChild). The device's back
+  // buffers and depth surface (container = the device, containerChild = null) count their own references from 0,
+  // holding the device while the application holds any, and live while the device binds them. A standalone
+  // surface (both null) starts with the caller's reference. Both own their GL storage.
   Surface(Device* device, IUnknown* container, DeviceChild* containerChild, const D3DSURFACE_DESC& desc,
           const FormatInfo& format, GLStorage storage, bool lockable);
   ~Surface() override;
@@ -52,9 +53,11 @@ class Surface final : public DeviceObject<IDirect3DSurface9> {
   void BindReadBackBuffer();
   // Attaches this surface to the bound framebuffer at `attachment`.
   void Attach(GLenum framebufferTarget, GLenum attachment) const;
-  // Writes `rect` of the GL storage from Direct3D memory starting at its first pixel. Compressed formats are
-  // written a whole level at a time.
+  // Writes `rect` of the GL storage from Direct3D memory starting at its first pixel (its first block when
+  // compressed; the rectangle then lies on blocks).
   void Upload(const RECT& rect, const BYTE* firstPixel, UINT pitch);
+  // The GPU wrote the surface: a texture's generated levels are rebuilt before it is next sampled.
+  void MarkWritten();
 
  private:
   IUnknown* const container_;

@@ -17,7 +17,7 @@ const GLenum kCubeFaces[6] = {GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_TEXTURE_CUBE_MA
 
 } // namespace
 
-HRESULT TextureStorage::Validate(UINT width, UINT height, DWORD usage, D3DFORMAT format, D3DPOOL pool) {
+HRESULT TextureStorage::Validate(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool) {
   const FormatInfo* info = FindFormat(format);
   if (!info || info->Depth || width == 0 || height == 0 || width > kMaxTextureSize || height > kMaxTextureSize) {
     return D3DERR_INVALIDCALL;
@@ -28,6 +28,8 @@ HRESULT TextureStorage::Validate(UINT width, UINT height, DWORD usage, D3DFORMAT
   }
   if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
   if (usage & D3DUSAGE_DEPTHSTENCIL) return D3DERR_INVALIDCALL;
+  // Generated levels are the GPU's: the whole chain or one level is asked for, and never in system memory.
+  if ((usage & D3DUSAGE_AUTOGENMIPMAP) && (levels > 1 || pool == D3DPOOL_SYSTEMMEM)) return D3DERR_INVALIDCALL;
   return D3D_OK;
 }
 
@@ -93,7 +95,7 @@ Surface* TextureStorage::Level(UINT face, UINT level) const {
 }
 
 void TextureStorage::GenerateMipmaps() {
-  if (!name_ || levels_ < 2 || FindFormat(surfaces_[0]->Desc().Format)->Compressed) return;
+  if (!name_ || levels_ < 2 || !(usage_ & D3DUSAGE_AUTOGENMIPMAP) || FindFormat(surfaces_[0]->Desc().Format)->Compressed) return;
   device_->GL().BindTextureForUpload(Target(), name_);
   // GL generates from the base level, which D3DSAMP_MAXMIPLEVEL may have moved off level 0.
   if (baseLevel_ != 0) glTexParameteri(Target(), GL_TEXTURE_BASE_LEVEL, 0);
@@ -101,6 +103,13 @@ void TextureStorage::GenerateMipmaps() {
   if (baseLevel_ != 0) glTexParameteri(Target(), GL_TEXTURE_BASE_LEVEL, baseLevel_);
   device_->GL().Count();
   mipsStale_ = false;
+}
+
+void TextureStorage::MarkLevelZeroChanged() {
+  if (!(usage_ & D3DUSAGE_AUTOGENMIPMAP) || mipsStale_) return;
+  mipsStale_ = true;
+  // The texture may stay bound: the next draw prepares every stage's texture again.
+  device_->TextureContentChanged();
 }
 
 void TextureStorage::PrepareForSampling(DWORD maxMipLevel) {

@@ -10,7 +10,7 @@
 class TextureStorage {
  public:
   // Checks the creation arguments the way Direct3D does; D3D_OK or D3DERR_INVALIDCALL.
-  static HRESULT Validate(UINT width, UINT height, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+  static HRESULT Validate(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
   // Levels 0 asks for the whole chain down to 1 x 1.
   static UINT FullChainLevels(UINT width, UINT height);
 
@@ -25,7 +25,11 @@ class TextureStorage {
   void AddBinding() { ownerChild_.AddBinding(); }
   void ReleaseBinding() { ownerChild_.ReleaseBinding(); }
 
+  bool BelongsTo(const Device* device) const { return device_ == device; }
   GLuint Name() const { return name_; }
+  // System-memory and scratch textures are accepted by SetTexture but have no GL texture: a stage holding one
+  // samples as a stage without a texture.
+  bool Sampleable() const { return name_ != 0; }
   GLenum Target() const { return faces_ == 6 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D; }
   bool IsCube() const { return faces_ == 6; }
   D3DPOOL Pool() const { return pool_; }
@@ -37,9 +41,10 @@ class TextureStorage {
 
   // Before sampling: regenerates generated levels that are out of date and applies D3DSAMP_MAXMIPLEVEL.
   void PrepareForSampling(DWORD maxMipLevel);
+  // Rebuilds the generated levels; textures without D3DUSAGE_AUTOGENMIPMAP keep the levels they were given.
   void GenerateMipmaps();
   // Level 0 was written: generated levels must follow.
-  void MarkLevelZeroChanged() { mipsStale_ = (usage_ & D3DUSAGE_AUTOGENMIPMAP) != 0; }
+  void MarkLevelZeroChanged();
 
  private:
   Device* const device_;

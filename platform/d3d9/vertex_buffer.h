@@ -20,6 +20,8 @@ class VertexBuffer final : public DeviceObject<IDirect3DVertexBuffer9> {
   }
 
   GLuint Name() const { return storage_.Name(); }
+  BufferStorage& Storage() { return storage_; }
+  const BufferStorage& Storage() const { return storage_; }
   UINT Size() const { return storage_.Size(); }
 
  private:

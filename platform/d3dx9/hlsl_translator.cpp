@@ -520,6 +520,7 @@ class Translator {
       if (!io.External.empty()) out += "    " + io.External + " = " + ToVec4(io.Private, *io.Type) + ";\n";
     out += "}\n";
     Result.Code.Pixel = !Vertex;
+    Result.Code.SaturatedColors = Vertex && Request.Profile.compare(0, 4, "vs_3") != 0;
     Result.Code.Glsl = std::move(out);
     return true;
   }
@@ -545,6 +546,6 @@ bool TranslateHlsl(const HlslTranslationRequest& request, HlslTranslation& resul
 }
 
 std::string HlslTranslatorVersion() {
-  return "vexa-hlsl-1 glslang-" + std::to_string(GLSLANG_VERSION_MAJOR) + "." + std::to_string(GLSLANG_VERSION_MINOR) +
+  return "vexa-hlsl-2 glslang-" + std::to_string(GLSLANG_VERSION_MAJOR) + "." + std::to_string(GLSLANG_VERSION_MINOR) +
          "." + std::to_string(GLSLANG_VERSION_PATCH) + " spirv-cross-2021.01.15";
 }

@@ -41,6 +41,33 @@ TEST_F(FilterFreeframeTest, ThePluginProcessesEachFrameAndKeepsItsStateBetweenFr
   EXPECT_EQ(NewLog(), "");
 }
 
+// The processed frame goes up into the filter's own texture however the other layers bind theirs: a layer drawn
+// after the plug-in's leaves its texture bound on the unit the next upload must not write through.
+TEST_F(FilterFreeframeTest, AnotherTexturedLayerNeitherFreezesThePluginsFrameNorTakesIt) {
+  auto filter = Invert();
+  auto basic = Filter("<filter filterclass=\"FilterBasic\"/>");
+  ASSERT_EQ(typeid(*filter), typeid(CFilterFreeframe)) << Log();
+  const auto other = [](int x, int y) { return Pattern(y, x) ^ 0x00336699u; };
+  const int32_t pluginLayer = MakeLayer(kWidth, kHeight, Pattern);
+  const int32_t otherLayer = MakeLayer(kWidth, kHeight, other);
+  for (int frame = 1; frame <= 5; ++frame) {
+    const std::vector<D3DCOLOR> processed = DrawLayer(filter.get(), pluginLayer, 0xFF000000);
+    const std::vector<D3DCOLOR> plain = DrawLayer(basic.get(), otherLayer, 0xFF000000);
+    ASSERT_EQ(processed.size(), size_t(kWidth * kHeight));
+    ASSERT_EQ(plain.size(), size_t(kWidth * kHeight));
+    EXPECT_EQ(processed[0], 0xFF000000u | uint32_t(frame)) << "frame " << frame << " is this frame's processing";
+    int wrongProcessed = 0, wrongPlain = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        wrongProcessed += (x || y) && processed[y * kWidth + x] != (Pattern(x, y) ^ 0x00FFFFFF);
+        wrongPlain += plain[y * kWidth + x] != other(x, y);
+      }
+    EXPECT_EQ(wrongProcessed, 0) << "frame " << frame;
+    EXPECT_EQ(wrongPlain, 0) << "frame " << frame << ": the other layer keeps its own picture";
+  }
+  EXPECT_EQ(NewLog(), "");
+}
+
 // "Invert" below 0.5 lets the frame through: the value reaches the plug-in in its setParameter record.
 TEST_F(FilterFreeframeTest, ParametersAreSlidersStartingAtThePluginsDefaults) {
   auto filter = Invert();

@@ -101,6 +101,66 @@ TEST_F(DeviceBasics, BackBufferAndDepthSurfaceDescribeThePresentParameters) {
   depth->Release();
 }
 
+// The back buffer and the automatic depth surface count their own references from 0, as Direct3D's swap chain
+// surfaces do: the first reference handed out holds the device, and releasing it gives 0.
+TEST_F(DeviceBasics, SwapChainSurfacesCountTheirOwnReferences) {
+  const ULONG deviceRefs = device_->AddRef() - 1;
+  device_->Release();
+  struct Case {
+    const char* What;
+    HRESULT (*Get)(IDirect3DDevice9* device, IDirect3DSurface9** surface);
+  } cases[] = {
+      {"GetBackBuffer",
+       [](IDirect3DDevice9* d, IDirect3DSurface9** s) { return d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, s); }},
+      {"GetRenderTarget", [](IDirect3DDevice9* d, IDirect3DSurface9** s) { return d->GetRenderTarget(0, s); }},
+      {"GetDepthStencilSurface",
+       [](IDirect3DDevice9* d, IDirect3DSurface9** s) { return d->GetDepthStencilSurface(s); }},
+  };
+  for (const Case& c : cases) {
+    IDirect3DSurface9 *first = nullptr, *second = nullptr;
+    ASSERT_EQ(c.Get(device_, &first), D3D_OK) << c.What;
+    ASSERT_EQ(c.Get(device_, &second), D3D_OK) << c.What;
+    EXPECT_EQ(first, second) << c.What;
+    EXPECT_EQ(device_->AddRef(), deviceRefs + 2) << c.What << ": the surface holds the device once";
+    device_->Release();
+    EXPECT_EQ(second->Release(), 1u) << c.What;
+    EXPECT_EQ(first->Release(), 0u) << c.What;
+    EXPECT_EQ(device_->AddRef(), deviceRefs + 1) << c.What << ": released, it holds the device no longer";
+    device_->Release();
+  }
+  // Still the device's: it draws into its back buffer as before.
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123456, 1.0f, 0);
+  EXPECT_EQ(ReadPixel(1, 1), 0xFF123456u);
+}
+
+// BackBufferCount above 1 makes a chain: every back buffer below the count can be had, each its own surface.
+TEST(DeviceChainTest, EveryBackBufferOfTheChainCanBeHad) {
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  D3DPRESENT_PARAMETERS pp = D3D9HeadlessParameters(16, 16);
+  pp.BackBufferCount = 3;
+  IDirect3DDevice9* device = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, 0, &pp, &device), D3D_OK);
+  IDirect3DSurface9* buffers[3] = {};
+  for (UINT i = 0; i < 3; ++i) {
+    ASSERT_EQ(device->GetBackBuffer(0, i, D3DBACKBUFFER_TYPE_MONO, &buffers[i]), D3D_OK) << i;
+    D3DSURFACE_DESC desc;
+    buffers[i]->GetDesc(&desc);
+    EXPECT_EQ(desc.Width, 16u);
+    EXPECT_TRUE(desc.Usage & D3DUSAGE_RENDERTARGET);
+  }
+  EXPECT_NE(buffers[0], buffers[1]);
+  EXPECT_NE(buffers[1], buffers[2]);
+  IDirect3DSurface9* beyond = nullptr;
+  EXPECT_EQ(device->GetBackBuffer(0, 3, D3DBACKBUFFER_TYPE_MONO, &beyond), D3DERR_INVALIDCALL);
+  IDirect3DSurface9* target = nullptr;
+  device->GetRenderTarget(0, &target);
+  EXPECT_EQ(target, buffers[0]) << "draws go to the first";
+  target->Release();
+  for (IDirect3DSurface9* buffer : buffers) EXPECT_EQ(buffer->Release(), 0u);
+  EXPECT_EQ(device->Release(), 0u);
+  d3d->Release();
+}
+
 TEST_F(DeviceBasics, ViewportStartsAtTheBackBufferSize) {
   D3DVIEWPORT9 vp;
   device_->GetViewport(&vp);

@@ -223,6 +223,8 @@ TEST_F(VertexPipeline, ScaledPointSizesAndClamps) {
       {TRUE, 24, 1, 64, true, 33},  // the vertex's own size
       {FALSE, 15, 1, 1, false, 1},  // clamped to the maximum
       {FALSE, 1, 15, 64, false, 15}, // and to the minimum
+      {FALSE, 0, 1, 64, false, 0},   // a point of size 0 is not drawn, whatever the minimum
+      {TRUE, 0, 1, 64, true, 0},     // nor one whose vertex gives size 0
   };
   for (const Case& c : cases) {
     device_->SetRenderState(D3DRS_POINTSCALEENABLE, c.Scale);

@@ -316,3 +316,20 @@ TEST_F(Lighting, APointLightLightsTheVertexColourWhenThatIsTheDiffuseSource) {
         << "source " << c.Source << " light red " << c.LightColour.r;
   }
 }
+
+// Direct3D 9 lights nothing through a world matrix whose last column is not (0, 0, 0, 1): emissive, ambient
+// and diffuse results all come out black, while the same matrix with lighting off draws the vertex colour.
+TEST_F(Lighting, ANonAffineWorldMatrixGivesBlackLighting) {
+  D3DMATERIAL9 material{};
+  material.Diffuse = {1, 1, 1, 1};
+  material.Emissive = {0, 0, 1, 1};
+  device_->SetMaterial(&material);
+  UseLight(DirectionalLight(0, 0, 1));
+  D3DMATRIX world = Identity();
+  EXPECT_EQ(DrawQuad(0xFFFFFFFF, -1.0f, 0.5f) & 0xFFFFFF, 0xFFFFFFu) << "affine";
+  world._34 = 0.25f; // w = 1 + 0.125 at z = 0.5
+  device_->SetTransform(D3DTS_WORLD, &world);
+  EXPECT_EQ(DrawQuad(0xFFFFFFFF, -1.0f, 0.5f) & 0xFFFFFF, 0u) << "not affine";
+  device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  EXPECT_EQ(DrawQuad(0xFF00FF00, -1.0f, 0.5f) & 0xFFFFFF, 0x00FF00u) << "unlit, the matrix still places the quad";
+}

@@ -216,6 +216,56 @@ TEST_F(Rasterization, DepthBiasMovesDepthBeforeTheTest) {
   EXPECT_EQ(ReadPixel(320, 240) & 0xFFFFFF, 0xFF0000u) << "pulled nearer by the bias";
 }
 
+// DEPTHBIAS is added to the depth in depth-buffer units, whatever the depth format: a quad 0.01 behind the
+// first is pulled in front of it by a bias of -0.013 and not by one of -0.007.
+TEST_F(Rasterization, DepthBiasIsInDepthUnitsOnEveryFormat) {
+  struct Case {
+    D3DFORMAT Format;
+    float Bias;
+    bool InFront;
+  } cases[] = {{D3DFMT_D16, -0.007f, false},   {D3DFMT_D16, -0.013f, true},   {D3DFMT_D24S8, -0.007f, false},
+               {D3DFMT_D24S8, -0.013f, true},  {D3DFMT_D24X8, -0.007f, false}, {D3DFMT_D24X8, -0.013f, true},
+               {D3DFMT_D32, -0.007f, false},   {D3DFMT_D32, -0.013f, true},   {D3DFMT_D24S8, 0.005f, false}};
+  device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+  for (const Case& c : cases) {
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(device_->CreateDepthStencilSurface(kWidth, kHeight, c.Format, D3DMULTISAMPLE_NONE, 0, FALSE, &depth,
+                                                 nullptr),
+              D3D_OK);
+    device_->SetDepthStencilSurface(depth);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    device_->SetRenderState(D3DRS_DEPTHBIAS, 0);
+    DrawScreenQuad(-0.5f, -0.5f, 639.5f, 479.5f, 0xFF00FF00, 0, 0.5f);
+    device_->SetRenderState(D3DRS_DEPTHBIAS, FloatBits(c.Bias));
+    DrawScreenQuad(-0.5f, -0.5f, 639.5f, 479.5f, 0xFFFF0000, 0, 0.51f);
+    EXPECT_EQ(ReadPixel(320, 240) & 0xFFFFFF, c.InFront ? 0xFF0000u : 0x00FF00u)
+        << "format " << c.Format << " bias " << c.Bias;
+    device_->SetDepthStencilSurface(nullptr);
+    depth->Release();
+  }
+  device_->SetRenderState(D3DRS_DEPTHBIAS, 0);
+}
+
+// Pre-transformed vertices outside the depth range are clipped, with or without D3DRS_CLIPPING; transformed
+// ones are drawn without clipping.
+TEST_F(Rasterization, PreTransformedGeometryOutsideTheDepthRangeIsClippedWhateverClippingSays) {
+  device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+  for (BOOL clipping : {TRUE, FALSE}) {
+    device_->SetRenderState(D3DRS_CLIPPING, clipping);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    DrawScreenQuad(-0.5f, -0.5f, 639.5f, 479.5f, 0xFFFF0000, 0, 1.5f);
+    EXPECT_EQ(ReadPixel(320, 240) & 0xFFFFFF, 0u) << "beyond the far plane, clipping " << clipping;
+    const ColorVertex beyond[4] = {{-1, 1, 1.5f, 0xFF00FF00}, {1, 1, 1.5f, 0xFF00FF00}, {-1, -1, 1.5f, 0xFF00FF00},
+                                   {1, -1, 1.5f, 0xFF00FF00}};
+    device_->SetFVF(kColorFVF);
+    device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, beyond, sizeof(ColorVertex));
+    EXPECT_EQ(ReadPixel(320, 240) & 0xFFFFFF, clipping ? 0u : 0x00FF00u) << "transformed, clipping " << clipping;
+  }
+  device_->SetRenderState(D3DRS_CLIPPING, TRUE);
+}
+
 TEST_F(Rasterization, WireframeDrawsOnlyEdges) {
   device_->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
   DrawScreenQuad(100, 100, 300, 300, 0xFFFFFFFF);

@@ -67,7 +67,8 @@ TEST_F(Samplers, MipFilterAndMaxMipLevelChooseTheLevel) {
   device_->SetRenderTarget(0, target);
   struct Case {
     DWORD Mip, MaxLevel, Expected;
-  } cases[] = {{D3DTEXF_NONE, 0, kRed}, {D3DTEXF_POINT, 0, kGreen}, {D3DTEXF_NONE, 1, kGreen}};
+  } cases[] = {{D3DTEXF_NONE, 0, kRed}, {D3DTEXF_POINT, 0, kGreen}, {D3DTEXF_POINT, 1, kGreen},
+               {D3DTEXF_NONE, 1, kRed}}; // without mip filtering MAXMIPLEVEL changes nothing: level 0
   for (const Case& c : cases) {
     device_->SetSamplerState(0, D3DSAMP_MIPFILTER, c.Mip);
     device_->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, c.MaxLevel);
@@ -139,4 +140,48 @@ TEST_F(Fog, FactorSources) {
   device_->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
   Range(0.0f, 1.0f);
   EXPECT_TRUE(ColorNear(DrawAt(0.1f, 0xFFFF0000), 0xE51900, 2));
+}
+
+// Per-pixel fog with FOGSTART equal to FOGEND leaves what is nearer than the start clear and fogs the rest.
+TEST_F(Fog, TableFogWithEqualStartAndEndClearsWhatIsNearer) {
+  device_->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+  Range(0.5f, 0.5f);
+  EXPECT_EQ(DrawAt(0.3f, 0xFFFF0000) & 0xFFFFFF, 0xFF0000u) << "nearer than the start";
+  EXPECT_EQ(DrawAt(0.7f, 0xFFFF0000) & 0xFFFFFF, 0x00FF00u) << "beyond it";
+}
+
+// Pre-transformed vertices under a perspective projection take their table fog depth from 1/RHW.
+TEST_F(Fog, PreTransformedTableFogUnderAPerspectiveProjectionUsesOneOverRhw) {
+  D3DMATRIX perspective{};
+  perspective._11 = perspective._22 = 1.0f;
+  perspective._33 = 1.0f;
+  perspective._34 = 1.0f;
+  perspective._43 = -1.0f;
+  device_->SetTransform(D3DTS_PROJECTION, &perspective);
+  device_->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+  Range(0.0f, 10.0f);
+  const float rhw = 1.0f / 5.0f; // eye depth 5: halfway through the fog
+  ScreenVertex quad[4] = {{-0.5f, -0.5f, 0.5f, rhw, 0xFFFF0000, 0, 0, 0, 0, 0},
+                          {639.5f, -0.5f, 0.5f, rhw, 0xFFFF0000, 0, 0, 0, 0, 0},
+                          {-0.5f, 479.5f, 0.5f, rhw, 0xFFFF0000, 0, 0, 0, 0, 0},
+                          {639.5f, 479.5f, 0.5f, rhw, 0xFFFF0000, 0, 0, 0, 0, 0}};
+  device_->SetFVF(kScreenFVF);
+  device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+  EXPECT_TRUE(ColorNear(ReadPixel(320, 240), 0x808000, 2));
+}
+
+// A four-component position goes through the fixed-function transform with w = 1: the w given changes nothing.
+TEST_F(Fog, XyzwPositionsAreTransformedWithWOne) {
+  device_->SetRenderState(D3DRS_FOGENABLE, FALSE);
+  struct Vertex {
+    float x, y, z, w;
+    D3DCOLOR color;
+  };
+  const Vertex quad[4] = {{0, 1, 0.5f, 4, 0xFFFF0000}, {1, 1, 0.5f, 4, 0xFFFF0000}, {0, 0, 0.5f, 4, 0xFFFF0000},
+                          {1, 0, 0.5f, 4, 0xFFFF0000}};
+  device_->SetFVF(D3DFVF_XYZW | D3DFVF_DIFFUSE);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex)), D3D_OK);
+  EXPECT_EQ(ReadPixel(600, 20) & 0xFFFFFF, 0xFF0000u) << "the upper right quarter, not an eighth";
+  EXPECT_EQ(ReadPixel(100, 20) & 0xFFFFFF, 0u);
 }

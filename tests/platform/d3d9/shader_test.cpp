@@ -1,5 +1,7 @@
 // Application shaders: ShaderCode streams, register files as uniform blocks, linking by semantic, mixing with the
-// fixed-function stages, and the position fix-up.
+// fixed-function stages, the position fix-up, and what Direct3D applies around shaders (alpha test, flat
+// shading, unwritten and clamped colours, stages that do not link).
+#include <algorithm>
 #include <functional>
 
 #include "platform/d3d9/d3d9_ext.h"
@@ -343,3 +345,231 @@ TEST_F(Shaders, ConstantRangesAreChecked) {
   BOOL bools[1] = {};
   EXPECT_EQ(device_->GetVertexShaderConstantB(15, bools, 2), D3DERR_INVALIDCALL);
 }
+
+namespace {
+
+// Shaders in the form the HLSL translator gives them: vec4 registers, outputs d3d_out_COLOR<n>.
+const char* const kPassColourVertex = R"(#version 330 core
+in vec4 d3d_in_POSITION0;
+in vec4 d3d_in_COLOR0;
+out vec4 d3d_COLOR0;
+void main() {
+  gl_Position = vec4(d3d_in_POSITION0.xyz, 1.0);
+  d3d_COLOR0 = d3d_in_COLOR0;
+}
+)";
+
+const char* const kPositionOnlyVertex = R"(#version 330 core
+in vec4 d3d_in_POSITION0;
+void main() { gl_Position = vec4(d3d_in_POSITION0.xyz, 1.0); }
+)";
+
+const char* const kColourPixel = R"(#version 330 core
+in vec4 d3d_COLOR0;
+layout(location = 0) out vec4 d3d_out_COLOR0;
+void main() { d3d_out_COLOR0 = d3d_COLOR0; }
+)";
+
+// Green, with the alpha of c0.
+const char* const kConstantAlphaPixel = R"(#version 330 core
+layout(std140) uniform PSFloat { vec4 c[1]; } ps;
+layout(location = 0) out vec4 d3d_out_COLOR0;
+void main() { d3d_out_COLOR0 = vec4(0.0, 1.0, 0.0, ps.c[0].a); }
+)";
+
+// The pipeline around application shaders, drawn over the whole 8 x 8 target as a strip in clip space.
+class ShaderPipeline : public Shaders {
+ protected:
+  IDirect3DVertexShader9* VertexFrom(const char* glsl, bool readsColour) {
+    ShaderCode code;
+    code.Glsl = glsl;
+    code.Inputs = {{D3DDECLUSAGE_POSITION, 0, "d3d_in_POSITION0"}};
+    if (readsColour) {
+      code.Inputs.push_back({D3DDECLUSAGE_COLOR, 0, "d3d_in_COLOR0"});
+      code.Outputs = {{D3DDECLUSAGE_COLOR, 0, "d3d_COLOR0"}};
+    }
+    return Vertex(code);
+  }
+  IDirect3DPixelShader9* PixelFrom(const char* glsl) {
+    ShaderCode code;
+    code.Pixel = true;
+    code.Glsl = glsl;
+    if (std::strstr(glsl, "in vec4 d3d_COLOR0")) code.Inputs = {{D3DDECLUSAGE_COLOR, 0, "d3d_COLOR0"}};
+    if (std::strstr(glsl, "PSFloat")) {
+      code.FloatBlock = "PSFloat";
+      code.FloatRegisters = 1;
+    }
+    code.Outputs = {{D3DDECLUSAGE_COLOR, 0, "d3d_out_COLOR0"}};
+    return Pixel(code);
+  }
+
+  // The upper-left triangle starts with colours[0], the lower-right one with colours[1].
+  HRESULT DrawStrip(const D3DCOLOR colours[4]) {
+    const ColorVertex strip[4] = {{-1, 1, 0.5f, colours[0]},
+                                  {1, 1, 0.5f, colours[1]},
+                                  {-1, -1, 0.5f, colours[2]},
+                                  {1, -1, 0.5f, colours[3]}};
+    device_->SetFVF(kColorFVF);
+    return device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(ColorVertex));
+  }
+  DWORD PixelAt(UINT x, UINT y) { return ReadAll(target_)[y * 8 + x]; }
+};
+
+const D3DCOLOR kWhiteStrip[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+
+// Effect passes set the alpha test for cut-out textures while their pixel shader runs: the test applies to the
+// shader's output as it does to the fixed-function stage's.
+TEST_F(ShaderPipeline, TheAlphaTestAppliesToAPixelShadersOutput) {
+  device_->SetVertexShader(VertexFrom(kPassColourVertex, true));
+  device_->SetPixelShader(PixelFrom(kConstantAlphaPixel));
+  const float alpha[4] = {0, 0, 0, 128.0f / 255.0f};
+  device_->SetPixelShaderConstantF(0, alpha, 1);
+  struct Case {
+    BOOL Enable;
+    D3DCMPFUNC Func;
+    DWORD Ref;
+    bool Drawn;
+  } cases[] = {{TRUE, D3DCMP_GREATER, 0x7F, true},     {TRUE, D3DCMP_GREATER, 0x80, false},
+               {TRUE, D3DCMP_EQUAL, 0x80, true},       {TRUE, D3DCMP_LESS, 0x80, false},
+               {TRUE, D3DCMP_GREATEREQUAL, 0xFF80, true}, {TRUE, D3DCMP_NEVER, 0, false},
+               {TRUE, D3DCMP_ALWAYS, 0xFF, true},      {FALSE, D3DCMP_NEVER, 0, true}};
+  for (const Case& c : cases) {
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+    device_->SetRenderState(D3DRS_ALPHATESTENABLE, c.Enable);
+    device_->SetRenderState(D3DRS_ALPHAFUNC, c.Func);
+    device_->SetRenderState(D3DRS_ALPHAREF, c.Ref);
+    EXPECT_EQ(DrawStrip(kWhiteStrip), D3D_OK);
+    EXPECT_EQ(PixelAt(4, 4), c.Drawn ? 0x8000FF00u : 0xFFFF0000u)
+        << "enable " << c.Enable << ", func " << c.Func << ", ref " << c.Ref;
+  }
+}
+
+// D3DSHADE_FLAT colours each triangle with its first vertex's colour whichever stages are the application's.
+TEST_F(ShaderPipeline, FlatShadingTakesTheFirstVertexColourWithShaders) {
+  const D3DCOLOR colours[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+  struct Case {
+    const char* What;
+    bool VertexShader, PixelShader;
+  } cases[] = {{"vertex and pixel shader", true, true},
+               {"vertex shader, fixed-function pixel stage", true, false},
+               {"fixed-function vertex stage, pixel shader", false, true}};
+  device_->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+  for (const Case& c : cases) {
+    device_->SetVertexShader(c.VertexShader ? VertexFrom(kPassColourVertex, true) : nullptr);
+    device_->SetPixelShader(c.PixelShader ? PixelFrom(kColourPixel) : nullptr);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    EXPECT_EQ(DrawStrip(colours), D3D_OK) << c.What;
+    EXPECT_EQ(PixelAt(1, 1), 0xFFFF0000u) << c.What << ": first triangle";
+    EXPECT_EQ(PixelAt(6, 6), 0xFF00FF00u) << c.What << ": second triangle";
+  }
+}
+
+// A vertex shader that writes no diffuse colour gives the pixel stage white (vs_1_x / vs_2_x registers start
+// so), whether the pixel stage is a shader or the fixed-function cascade.
+TEST_F(ShaderPipeline, AnUnwrittenDiffuseColourReadsWhite) {
+  device_->SetVertexShader(VertexFrom(kPositionOnlyVertex, false));
+  const D3DCOLOR grey[4] = {0xFF404040, 0xFF404040, 0xFF404040, 0xFF404040};
+  for (bool pixelShader : {false, true}) {
+    device_->SetPixelShader(pixelShader ? PixelFrom(kColourPixel) : nullptr);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    EXPECT_EQ(DrawStrip(grey), D3D_OK);
+    EXPECT_EQ(PixelAt(4, 4), 0xFFFFFFFFu) << (pixelShader ? "pixel shader" : "fixed-function pixel stage");
+  }
+}
+
+// vs_1_x and vs_2_x colour registers hold 0..1: what such a shader writes beyond is clamped before the pixel
+// stage reads it (here at half strength); a vs_3_0 shader's colour outputs pass unclamped.
+TEST_F(ShaderPipeline, ColourOutputsOfShaderModelOneAndTwoVertexShadersAreClamped) {
+  const char* const kBrightVertex = R"(#version 330 core
+in vec4 d3d_in_POSITION0;
+out vec4 d3d_COLOR0;
+void main() { gl_Position = vec4(d3d_in_POSITION0.xyz, 1.0); d3d_COLOR0 = vec4(2.0, -1.0, 0.5, 1.0); }
+)";
+  const char* const kHalfPixel = R"(#version 330 core
+in vec4 d3d_COLOR0;
+layout(location = 0) out vec4 d3d_out_COLOR0;
+void main() { d3d_out_COLOR0 = vec4(d3d_COLOR0.rgb * 0.5 + vec3(0.0, 0.5, 0.0), 1.0); }
+)";
+  device_->SetPixelShader(PixelFrom(kHalfPixel));
+  for (bool saturated : {true, false}) {
+    ShaderCode code;
+    code.Glsl = kBrightVertex;
+    code.Inputs = {{D3DDECLUSAGE_POSITION, 0, "d3d_in_POSITION0"}};
+    code.Outputs = {{D3DDECLUSAGE_COLOR, 0, "d3d_COLOR0"}};
+    code.SaturatedColors = saturated;
+    device_->SetVertexShader(Vertex(code));
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    EXPECT_EQ(DrawStrip(kWhiteStrip), D3D_OK);
+    EXPECT_TRUE(ColorNear(PixelAt(4, 4), saturated ? 0xFF808040 : 0xFFFF0040, 1))
+        << (saturated ? "vs_2_0" : "vs_3_0") << ": " << std::hex << PixelAt(4, 4);
+  }
+}
+
+// Under a vertex shader the fixed-function pixel stage honours D3DTTFF_PROJECTED without a count: the
+// coordinate is divided by its w. u = 0.6 / 4 falls on the red texel; undivided, 0.6 falls on the green one.
+TEST_F(ShaderPipeline, ProjectedCoordinatesUnderAVertexShaderAreDividedByW) {
+  const char* const kProjectiveVertex = R"(#version 330 core
+in vec4 d3d_in_POSITION0;
+out vec4 d3d_TEXCOORD0;
+void main() { gl_Position = vec4(d3d_in_POSITION0.xyz, 1.0); d3d_TEXCOORD0 = vec4(0.6, 0.5, 0.0, 4.0); }
+)";
+  ShaderCode code;
+  code.Glsl = kProjectiveVertex;
+  code.Inputs = {{D3DDECLUSAGE_POSITION, 0, "d3d_in_POSITION0"}};
+  code.Outputs = {{D3DDECLUSAGE_TEXCOORD, 0, "d3d_TEXCOORD0"}};
+  device_->SetVertexShader(Vertex(code));
+  device_->SetTexture(0, MakeTexture(2, 1, {0xFFFF0000, 0xFF00FF00}));
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  struct Case {
+    DWORD Flags, Expected;
+  } cases[] = {{D3DTTFF_PROJECTED, 0xFFFF0000}, {D3DTTFF_DISABLE, 0xFF00FF00}};
+  for (const Case& c : cases) {
+    device_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, c.Flags);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    EXPECT_EQ(DrawStrip(kWhiteStrip), D3D_OK);
+    EXPECT_EQ(PixelAt(4, 4), c.Expected) << "flags " << c.Flags;
+  }
+  device_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+  device_->SetTexture(0, nullptr);
+}
+
+// Stages that do not link draw nothing: the draw fails and one line says why.
+TEST_F(ShaderPipeline, ADrawWhoseStagesDoNotLinkFailsWithOneLogLine) {
+  const char* const kFlatTexcoordVertex = R"(#version 330 core
+in vec4 d3d_in_POSITION0;
+flat out vec4 d3d_TEXCOORD0;
+void main() { gl_Position = vec4(d3d_in_POSITION0.xyz, 1.0); d3d_TEXCOORD0 = vec4(1.0); }
+)";
+  const char* const kTexcoordPixel = R"(#version 330 core
+in vec4 d3d_TEXCOORD0;
+layout(location = 0) out vec4 d3d_out_COLOR0;
+void main() { d3d_out_COLOR0 = d3d_TEXCOORD0; }
+)";
+  ShaderCode vertex;
+  vertex.Glsl = kFlatTexcoordVertex;
+  vertex.Inputs = {{D3DDECLUSAGE_POSITION, 0, "d3d_in_POSITION0"}};
+  vertex.Outputs = {{D3DDECLUSAGE_TEXCOORD, 0, "d3d_TEXCOORD0"}};
+  ShaderCode pixel;
+  pixel.Pixel = true;
+  pixel.Glsl = kTexcoordPixel;
+  pixel.Inputs = {{D3DDECLUSAGE_TEXCOORD, 0, "d3d_TEXCOORD0"}};
+  std::vector<DWORD> vertexStream = SerializeShaderCode(vertex), pixelStream = SerializeShaderCode(pixel);
+  IDirect3DVertexShader9* vs = nullptr;
+  IDirect3DPixelShader9* ps = nullptr;
+  ASSERT_EQ(device_->CreateVertexShader(vertexStream.data(), &vs), D3D_OK);
+  ASSERT_EQ(device_->CreatePixelShader(pixelStream.data(), &ps), D3D_OK);
+  shaders_.push_back(vs);
+  shaders_.push_back(ps);
+  device_->SetVertexShader(vs);
+  device_->SetPixelShader(ps);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(DrawStrip(kWhiteStrip), D3DERR_INVALIDCALL);
+  EXPECT_EQ(DrawStrip(kWhiteStrip), D3DERR_INVALIDCALL);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log.rfind("ERR: vertex and pixel stage do not link: ", 0), 0u) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << "logged once, on one line: " << log;
+  EXPECT_EQ(PixelAt(4, 4), 0xFF0000FFu) << "nothing drawn";
+}
+
+} // namespace

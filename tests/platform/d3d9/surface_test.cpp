@@ -294,3 +294,91 @@ TEST_F(Surfaces, CubeFacesHaveTheirOwnLevels) {
   EXPECT_EQ(cube->UnlockRect(D3DCUBEMAP_FACE_POSITIVE_Y, 0), D3D_OK);
   EXPECT_EQ(cube->Release(), 0u);
 }
+
+namespace {
+
+// The first DXT1 block's two end colours and its texel indices, as a lock reads them.
+struct Dxt1Block {
+  WORD Color0, Color1;
+  DWORD Indices;
+};
+
+Dxt1Block BlockAt(const D3DLOCKED_RECT& locked, UINT blockX, UINT blockY) {
+  Dxt1Block block;
+  std::memcpy(&block, static_cast<const BYTE*>(locked.pBits) + blockY * locked.Pitch + blockX * 8, 8);
+  return block;
+}
+
+} // namespace
+
+// DXT1 surfaces are filled in whole 4 x 4 blocks of the colour; rectangles off the blocks are refused.
+TEST_F(Surfaces, ColorFillOfDxt1WritesWholeBlocks) {
+  IDirect3DSurface9* surface = nullptr;
+  ASSERT_EQ(device_->CreateOffscreenPlainSurface(8, 8, D3DFMT_DXT1, D3DPOOL_DEFAULT, &surface, nullptr), D3D_OK);
+  EXPECT_EQ(device_->ColorFill(surface, nullptr, 0xFFFF0000), D3D_OK);
+  const RECT corner{4, 4, 8, 8};
+  EXPECT_EQ(device_->ColorFill(surface, &corner, 0xFF0000FF), D3D_OK);
+  const RECT offBlocks[] = {{2, 0, 8, 4}, {0, 0, 6, 4}, {0, 1, 4, 4}};
+  for (const RECT& rect : offBlocks) {
+    EXPECT_EQ(device_->ColorFill(surface, &rect, 0xFF00FF00), D3DERR_INVALIDCALL)
+        << rect.left << "," << rect.top << " - " << rect.right << "," << rect.bottom;
+  }
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  const Dxt1Block red = BlockAt(locked, 0, 0), blue = BlockAt(locked, 1, 1), stillRed = BlockAt(locked, 1, 0);
+  surface->UnlockRect();
+  EXPECT_EQ(red.Color0, 0xF800);
+  EXPECT_EQ(red.Color1, 0xF800);
+  EXPECT_EQ(red.Indices, 0u) << "every texel on the first colour";
+  EXPECT_EQ(blue.Color0, 0x001F);
+  EXPECT_EQ(stillRed.Color0, 0xF800) << "outside the rectangle";
+  surface->Release();
+}
+
+// UpdateSurface copies DXT levels in blocks: a block-aligned rectangle to a block-aligned point; anything else
+// is refused.
+TEST_F(Surfaces, UpdateSurfaceOfDxt1CopiesBlockAlignedRectangles) {
+  IDirect3DSurface9 *source = nullptr, *dest = nullptr;
+  ASSERT_EQ(device_->CreateOffscreenPlainSurface(8, 8, D3DFMT_DXT1, D3DPOOL_SYSTEMMEM, &source, nullptr), D3D_OK);
+  ASSERT_EQ(device_->CreateOffscreenPlainSurface(8, 8, D3DFMT_DXT1, D3DPOOL_DEFAULT, &dest, nullptr), D3D_OK);
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(source->LockRect(&locked, nullptr, 0), D3D_OK);
+  for (UINT by = 0; by < 2; ++by) {
+    for (UINT bx = 0; bx < 2; ++bx) {
+      const WORD colour = static_cast<WORD>(0x1000 * (1 + bx + 2 * by));
+      const Dxt1Block block{colour, colour, 0};
+      std::memcpy(static_cast<BYTE*>(locked.pBits) + by * locked.Pitch + bx * 8, &block, 8);
+    }
+  }
+  source->UnlockRect();
+  device_->ColorFill(dest, nullptr, 0xFF000000);
+  const RECT lowerRight{4, 4, 8, 8};
+  const POINT upperLeft{0, 0};
+  EXPECT_EQ(device_->UpdateSurface(source, &lowerRight, dest, &upperLeft), D3D_OK);
+  const RECT offBlocks{2, 2, 6, 6};
+  const POINT offPoint{2, 0};
+  EXPECT_EQ(device_->UpdateSurface(source, &offBlocks, dest, &upperLeft), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->UpdateSurface(source, &lowerRight, dest, &offPoint), D3DERR_INVALIDCALL);
+  ASSERT_EQ(dest->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(BlockAt(locked, 0, 0).Color0, 0x4000) << "the source's lower right block";
+  EXPECT_EQ(BlockAt(locked, 1, 0).Color0, 0x0000) << "untouched";
+  dest->UnlockRect();
+  source->Release();
+  dest->Release();
+}
+
+// Depth surfaces are copied whole; rectangles naming the whole surfaces are accepted, smaller ones are not.
+TEST_F(Surfaces, StretchRectOfDepthTakesWholeSurfaceRectangles) {
+  IDirect3DSurface9 *source = nullptr, *dest = nullptr;
+  ASSERT_EQ(device_->CreateDepthStencilSurface(16, 16, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE, &source, nullptr),
+            D3D_OK);
+  ASSERT_EQ(device_->CreateDepthStencilSurface(16, 16, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE, &dest, nullptr),
+            D3D_OK);
+  const RECT whole{0, 0, 16, 16}, part{0, 0, 8, 8};
+  EXPECT_EQ(device_->StretchRect(source, nullptr, dest, nullptr, D3DTEXF_NONE), D3D_OK);
+  EXPECT_EQ(device_->StretchRect(source, &whole, dest, &whole, D3DTEXF_NONE), D3D_OK);
+  EXPECT_EQ(device_->StretchRect(source, &part, dest, &part, D3DTEXF_NONE), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->StretchRect(source, &whole, dest, &part, D3DTEXF_NONE), D3DERR_INVALIDCALL);
+  source->Release();
+  dest->Release();
+}

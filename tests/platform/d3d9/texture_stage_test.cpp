@@ -247,6 +247,37 @@ TEST_F(TextureStages, BumpEnvMapShiftsTheNextStagesCoordinates) {
   bump->Release();
 }
 
+// A bump stage writes no register: CURRENT keeps the diffuse colour and alpha through it whatever its alpha op,
+// and with RESULTARG TEMP the TEMP register keeps its 0. The next stage reads both.
+TEST_F(TextureStages, ABumpStageLeavesAlphaAndItsResultRegisterAlone) {
+  IDirect3DTexture9* bump = MakeTexture(1, 1, {0x80000000}); // du = dv = 0, alpha 0x80
+  device_->SetTexture(0, bump);
+  device_->SetTexture(1, MakeTexture(1, 1, {0xFF0000FF}));
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_BUMPENVMAP);
+  device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  struct Case {
+    const char* What;
+    DWORD ResultArg, NextColorArg, Expected;
+  } cases[] = {{"CURRENT after the bump stage", D3DTA_CURRENT, D3DTA_CURRENT, 0x40FFFF00},
+               {"TEMP after a bump stage writing TEMP", D3DTA_TEMP, D3DTA_TEMP, 0x40000000}};
+  device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+  IDirect3DSurface9* target = MakeTarget(8, 8);
+  device_->SetRenderTarget(0, target);
+  for (const Case& c : cases) {
+    device_->SetTextureStageState(0, D3DTSS_RESULTARG, c.ResultArg);
+    device_->SetTextureStageState(1, D3DTSS_COLORARG1, c.NextColorArg);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    DrawFullQuad(0x40FFFF00);
+    EXPECT_EQ(ReadAll(target)[4 * 8 + 4], c.Expected) << c.What;
+  }
+  device_->SetTextureStageState(0, D3DTSS_RESULTARG, D3DTA_CURRENT);
+  device_->SetTexture(0, nullptr);
+  device_->SetTexture(1, nullptr);
+}
+
 using FreshDevice = DeviceTest;
 
 TEST_F(FreshDevice, DefaultStates) {

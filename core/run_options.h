@@ -17,6 +17,8 @@ struct RunOptions {
   bool NoWatch = false;      // no reload of changed show files in a window
   long Frames = -1;          // stop after this many frames; -1: no limit
   double ScriptBudget = 10;  // seconds the show script may run while loading; 0: no limit
+  double FreeframeTimeLimit = 2; // seconds a FreeFrame plug-in's worker may take for one call
+  bool FreeframeInProcess = false; // FreeFrame plug-ins in the player's process instead of workers
   bool Strict = false;       // any ERR line makes the exit status 1
   bool Verbose = false;      // print where the start-up time went
   bool Help = false;

@@ -5,7 +5,7 @@
 //
 // Variants built from this file fail on purpose: FF_INIT_RESULT is what initialise returns, FF_NO_INSTANCE makes
 // instantiate fail. Failures carry garbage in the upper half, as real plug-ins may. Others misbehave from their
-// FF_FAULT_FRAME-th frame on (counted per instance): FF_CRASH dereferences null, FF_HANG never returns, FF_GARBAGE
+// FF_FAULT_FRAME-th frame on (counted per instance): FF_CRASH writes near address 0, FF_HANG never returns, FF_GARBAGE
 // writes junk into descriptor 0 (a worker's socket) and FF_PROCESS_FAILS inverts the frame and returns FF_FAIL.
 // FF_INPUTS is the minimum number of input frames its caps ask for, FF_PARAMETERS the number of parameters it
 // reports (1 by default), FF_SHARED_COUNT counts frames in one counter for all its instances, and FF_REPORT writes
@@ -85,7 +85,10 @@ void* Process(Instance* instance, uint32_t* pixels) {
   const uint32_t frame = ++instance->Frames;
   (void)frame; // read only by the variants that misbehave
 #if defined(FF_CRASH)
-  if (frame >= FF_FAULT_FRAME) *static_cast<volatile uint32_t*>(nullptr) = frame;
+  // A write to a field of a null record, through an address computed at run time: the sanitizer builds compile
+  // our plug-ins with checks that would stop a plain null write before it faults, which other people's binaries
+  // do not have.
+  if (frame >= FF_FAULT_FRAME) *reinterpret_cast<volatile uint32_t*>(static_cast<uintptr_t>(frame) * 8) = frame;
 #elif defined(FF_HANG)
   while (frame >= FF_FAULT_FRAME) pause();
 #elif defined(FF_GARBAGE)

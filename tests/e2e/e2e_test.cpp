@@ -579,6 +579,7 @@ TEST_F(ShowTest, APluginBuiltAgainstTheInstalledSdkDrawsInTheInstalledPlayer) {
   EXPECT_TRUE(fs::exists(fs::path(pluginDir) / "tegula.so")) << pluginDir;
   EXPECT_TRUE(fs::exists(prefix / VEXA_INSTALL_DOCDIR / "examples/tegula/tegula.cpp"));
   EXPECT_TRUE(fs::exists(prefix / "bin/vexa-translator")) << "the player's shader worker goes beside it";
+  EXPECT_TRUE(fs::exists(prefix / "bin/vexa-freeframe")) << "and its FreeFrame worker";
 
   CopyShow(VEXA_SHOWS "/sdk_plugin");
   const std::string compile = "cd '" + Root.string() + "' && c++ -shared -O2 -Wall -Werror $(" + pkgConfig +

@@ -7,7 +7,10 @@
 //
 // The worker runs with the least it needs: no display in its environment, no descriptors but its socket and its
 // frame, a process group of its own (ended with its filter; it dies with the player), the show's folder as its
-// working directory, and no core files.
+// working directory, and no core files. Its system calls are not filtered (seccomp): a plug-in is any native code,
+// whose allocator, threads and reads of its own data files need calls that differ between C libraries and
+// versions, and a filter that kills it on one it did not foresee would fail good plug-ins in ways no log line
+// explains.
 #include "platform/system/shared_memory.h"
 #include "platform/system/worker_process.h"
 #include "postfx/freeframe_plugin.h"

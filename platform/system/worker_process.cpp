@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,6 +108,9 @@ std::string WorkerProgramPath(const char* name, const char* buildPath) {
 
 bool BecomeWorkerOf(const char* parentPid) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // A worker's crash is reported by the player; a core file would land in the show's folder.
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
   return parentPid && getppid() == static_cast<pid_t>(std::atol(parentPid));
 }
 

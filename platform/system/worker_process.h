@@ -38,7 +38,7 @@ std::string SignalName(int signal);
 std::string WorkerProgramPath(const char* name, const char* buildPath);
 
 // In the worker, first thing: it ends with the player even when the player is killed and cannot close the
-// socket. False when parentPid is not the process that started it (the program was run by hand).
+// socket, and it leaves no core file when it crashes. False when parentPid is not the process that started it (the program was run by hand).
 bool BecomeWorkerOf(const char* parentPid);
 
 // Whole writes and reads, retried after signals; false when the other side is gone.

@@ -2,8 +2,9 @@
 // into system memory, the plug-in call, upload of the result), at frame sizes 256 x 256, 640 x 480 and
 // 1280 x 720, each for a layer of the frame's size on a 640 x 480 back buffer, with the plug-in in a worker
 // process and in the player's own process. The references, measured in the same run, are the plain filter
-// drawing the same layer and, for the worker, the plug-in in process. The plug-in inverts its frame (one pass
-// over the pixels).
+// drawing the same layer and, for the worker, the plug-in in process; each is timed in rounds taken in turn, the
+// fastest round kept. The plug-in inverts its frame (one pass over the pixels).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -23,7 +24,8 @@
 
 namespace {
 
-constexpr int kFrames = 200;
+constexpr int kFrames = 100;
+constexpr int kRounds = 5;
 constexpr int kWidth = 640, kHeight = 480;
 
 using Clock = std::chrono::steady_clock;
@@ -104,7 +106,8 @@ int main() {
 
     std::unique_ptr<CFilter> plain(CreateFilter("none"));
     DrawMs(plain.get(), info); // warm-up: programs compiled
-    const double plainMs = DrawMs(plain.get(), info);
+    double plainMs = 1e30;
+    for (int round = 0; round < kRounds; ++round) plainMs = std::min(plainMs, DrawMs(plain.get(), info));
     std::printf("plain_filter_%s_ms_per_frame: %.3f\n", name.c_str(), plainMs);
 
     const std::string xml = "<filter filterclass=\"FilterFreeframe\"><plugin>bench_ff_invert.dll</plugin><width>" +
@@ -114,25 +117,29 @@ int main() {
       std::fputs(xml.c_str(), file);
       std::fclose(file);
     }
-    double msPerFrame[2] = {};
-    for (bool inProcess : {true, false}) {
+    std::unique_ptr<CFilter> filters[2]; // worker, in process
+    for (bool inProcess : {false, true}) {
       g_FreeframeHosting.InProcess = inProcess;
-      const std::string label = "freeframe_" + name + (inProcess ? "_in_process" : "_worker");
-      std::unique_ptr<CFilter> filter(CreateFilter("bench_freeframe.xml"));
-      CFilterFreeframe* freeframe = dynamic_cast<CFilterFreeframe*>(filter.get());
-      if (!freeframe) {
+      filters[inProcess].reset(CreateFilter("bench_freeframe.xml"));
+      if (!dynamic_cast<CFilterFreeframe*>(filters[inProcess].get())) {
         std::fprintf(stderr, "bench_freeframe_frame: the plug-in did not load (run from the bench's build folder)\n");
         return 1;
       }
-      DrawMs(filter.get(), info); // warm-up
-      const double totalMs = DrawMs(filter.get(), info);
-      const TParts parts = PartsMs(freeframe, info);
+      DrawMs(filters[inProcess].get(), info); // warm-up
+    }
+    // Rounds of each in turn, the fastest kept: on a shared machine the slow rounds are other people's work.
+    double msPerFrame[2] = {1e30, 1e30};
+    for (int round = 0; round < kRounds; ++round)
+      for (bool inProcess : {false, true})
+        msPerFrame[inProcess] = std::min(msPerFrame[inProcess], DrawMs(filters[inProcess].get(), info));
+    for (bool inProcess : {false, true}) {
+      const std::string label = "freeframe_" + name + (inProcess ? "_in_process" : "_worker");
+      const TParts parts = PartsMs(dynamic_cast<CFilterFreeframe*>(filters[inProcess].get()), info);
       std::printf("%s_readback_ms: %.3f\n", label.c_str(), parts.ReadBack);
       std::printf("%s_plugin_call_ms: %.3f\n", label.c_str(), parts.PluginCall);
       std::printf("%s_upload_ms: %.3f\n", label.c_str(), parts.Upload);
-      std::printf("%s_ms_per_frame: %.3f\n", label.c_str(), totalMs);
-      std::printf("%s_vs_plain_ratio: %.2f\n", label.c_str(), totalMs / plainMs);
-      msPerFrame[inProcess] = totalMs;
+      std::printf("%s_ms_per_frame: %.3f\n", label.c_str(), msPerFrame[inProcess]);
+      std::printf("%s_vs_plain_ratio: %.2f\n", label.c_str(), msPerFrame[inProcess] / plainMs);
     }
     std::printf("freeframe_%s_worker_vs_in_process_ratio: %.3f\n", name.c_str(), msPerFrame[0] / msPerFrame[1]);
     g_Pool->ReleaseTexture(info.Target);

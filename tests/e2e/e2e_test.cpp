@@ -228,6 +228,24 @@ TEST_F(ShowTest, AFreeframePluginThatFailsCostsItsFilterNotTheShow) {
   }
 }
 
+// A player killed while its FreeFrame worker hangs leaves no worker behind.
+TEST_F(ShowTest, AFreeframeWorkerEndsWithAKilledPlayer) {
+  CopyShow(VEXA_SHOWS "/freeframe_fault");
+  fs::copy_file(VEXA_TEST_PLUGINS "/ff_hang.so", Show / "filters/fault.so");
+  // Killed once its first frame is out (the third hangs), the player itself, not a program around it.
+  const std::string play = "cd '" + Root.string() + "' && { SDL_AUDIODRIVER=dummy '" VEXA_PATH "' '" + Show.string() +
+                           "' --headless --mode 64x48 --fps 30 --start 1 --freeframe-time-limit 600 --capture frames "
+                           "> player.out 2>&1 & pid=$!; for i in $(seq 300); do [ -s '" + Frame(0).string() +
+                           "' ] && break; sleep 0.2; done; sleep 1; kill -KILL $pid; wait $pid; }";
+  std::system(play.c_str());
+  // The worker's arguments name the plug-in's path, in this test's own folder; the pattern does not match the
+  // shell that runs pgrep.
+  const std::string survivors = "for i in $(seq 50); do pgrep -f '[v]exa-freeframe [0-9]+ " + Show.string() +
+                                "/' > /dev/null || exit 0; sleep 0.1; done; exit 1";
+  EXPECT_EQ(std::system(survivors.c_str()), 0) << "a worker outlived the player";
+  EXPECT_TRUE(fs::exists(Frame(0))) << ReadText(Root / "player.out");
+}
+
 // The crash in a video capture: the video has every frame, those before the crash and those after.
 TEST_F(ShowTest, AVideoCaptureKeepsItsFramesWhenAFreeframePluginCrashes) {
   if (!HaveProgram("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "base/directory_stack.h"
 #include "plugin_fixture.h"
 #include "platform/system/engine_data.h"
 #include "postfx/filter_freeframe.h"
@@ -201,12 +202,19 @@ TEST_F(FreeframeWorkerTest, AWindowsLibraryAloneSaysWhatWasLookedFor) {
 }
 
 // The worker has no display, no descriptor of the player's, a process group of its own and the show's folder
-// as its working directory, whatever the player has (here: a display variable and an inheritable descriptor).
+// as its working directory, whatever the player has (here: a display variable, an inheritable descriptor, and
+// the show's "filters" folder as the working directory, as while a show loads its filters).
 TEST_F(FreeframeWorkerTest, TheWorkerRunsWithTheLeastItNeeds) {
   setenv("DISPLAY", ":42", 1);
   const int inherited = open("/dev/null", O_RDONLY); // without close-on-exec
   WriteFile("demo.lua", "");
-  auto filter = Freeframe("ff_report", kWidth, kHeight);
+  std::filesystem::create_directory(Root / "filters");
+  InstallPlugin("ff_report.so", "filters/ff_report.so");
+  WriteFile("filters/filter.xml", "<filter filterclass=\"FilterFreeframe\"><plugin>ff_report.dll</plugin><width>640"
+                                  "</width><height>480</height></filter>");
+  PushDir("filters");
+  std::unique_ptr<CFilter> filter(CreateFilter("filter.xml"));
+  PopDir();
   ASSERT_TRUE(IsFreeframe(filter)) << Log();
   const int32_t layer = MakeLayer(kWidth, kHeight, Pattern);
   const std::vector<D3DCOLOR> screen = DrawLayer(filter.get(), layer, 0xFF000000);

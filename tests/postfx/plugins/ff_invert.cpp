@@ -62,7 +62,7 @@ uint32_t SharedFrames;
 
 #ifdef FF_REPORT
 // Bits of what the plug-in's process is given: 1 no display in the environment, 2 a process group of its own,
-// 4 no descriptor above 3 open, 8 a working directory holding "demo.lua" or "filter.xml" (the show's folder).
+// 4 no descriptor above 3 open, 8 a working directory holding "demo.lua" (the show's folder).
 uint32_t Report() {
   uint32_t bits = 0;
   if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) bits |= 1;
@@ -75,7 +75,7 @@ uint32_t Report() {
     closedir(fds);
   }
   if (!extra) bits |= 4;
-  if (access("demo.lua", F_OK) == 0 || access("filter.xml", F_OK) == 0) bits |= 8;
+  if (access("demo.lua", F_OK) == 0) bits |= 8;
   return bits;
 }
 #endif

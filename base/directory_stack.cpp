@@ -6,13 +6,18 @@
 #include "platform/system/current_directory.h"
 
 namespace {
+
 std::vector<std::string> Saved; // grows as deep as loading nests
+} // namespace
+
+std::string CurrentDir() {
+  char current[4096];
+  DWORD length = GetCurrentDirectoryA(sizeof current, current);
+  return length ? current : ".";
 }
 
 bool PushDir(const char* name) {
-  char current[4096];
-  DWORD length = GetCurrentDirectoryA(sizeof current, current);
-  Saved.emplace_back(length ? current : ".");
+  Saved.push_back(CurrentDir());
   return name && SetCurrentDirectoryA(name);
 }
 
@@ -23,3 +28,5 @@ void PopDir() {
 }
 
 int DirDepth() { return static_cast<int>(Saved.size()); }
+
+std::string ShowDir() { return Saved.empty() ? CurrentDir() : Saved.front(); }

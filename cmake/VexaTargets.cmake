@@ -22,6 +22,16 @@ function(vexa_library name)
   vexa_warnings(${name})
 endfunction()
 
+# vexa_worker_program(TARGET): a helper program the player runs as a worker process (worker_process.h), installed
+# beside the player, where the player looks for it first.
+function(vexa_worker_program target)
+  vexa_warnings(${target})
+  install(TARGETS ${target})
+  if(VEXA_SANITIZE OR VEXA_FUZZ)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/platform/system/worker/sanitizer_options.cpp)
+  endif()
+endfunction()
+
 # vexa_test(NAME PREFIX SOURCES ... [LIBS ...]): one GoogleTest executable per subsystem folder,
 # its CTest names starting with PREFIX so that `ctest -R '^PREFIX'` runs one subsystem.
 function(vexa_test name prefix)

@@ -17,6 +17,7 @@
 #include "core/window.h"
 #include "platform/system/window.h"
 #include "render/renderer.h"
+#include "postfx/freeframe_plugin.h"
 
 namespace {
 
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
     std::puts("vexa " VEXA_VERSION);
     return 0;
   }
+  g_FreeframeHosting.InProcess = g_Run.FreeframeInProcess;
+  g_FreeframeHosting.TimeLimit = g_Run.FreeframeTimeLimit;
   std::string encoderError;
   if (CVideoCapture::IsVideoName(g_Run.Capture) && !CVideoCapture::EncoderAvailable(encoderError)) {
     std::fprintf(stderr, "vexa: %s\n", encoderError.c_str());

@@ -39,7 +39,8 @@ const char* RunOptionsUsage() {
   return "usage: vexa [SHOWDIR] [--mode WxH] [--window] [--headless]\n"
          "            [--capture OUT] [--fps N] [--start T] [--end T] [--loop A B] [--frames N]\n"
          "            [--range A B] [--preroll-limit S] [--list-feedback]\n"
-         "            [--no-watch] [--script-budget S] [--strict] [--verbose]\n"
+         "            [--no-watch] [--script-budget S] [--freeframe-time-limit S] [--freeframe-in-process]\n"
+         "            [--strict] [--verbose]\n"
          "\n"
          "  SHOWDIR        the show's folder (default: the current directory)\n"
          "  --mode WxH     play at this resolution without the setup dialog (full-screen unless --window)\n"
@@ -63,6 +64,10 @@ const char* RunOptionsUsage() {
          "  --no-watch     in a window, do not reload show files when they change\n"
          "  --script-budget S  stop demo.lua if loading the show takes longer than S seconds\n"
          "                 (default 10; 0: no limit)\n"
+         "  --freeframe-time-limit S  end a FreeFrame plug-in that takes longer than S seconds for one\n"
+         "                 call (default 2); its layer is then drawn with the plain filter\n"
+         "  --freeframe-in-process  load FreeFrame plug-ins into the player instead of running each in a\n"
+         "                 worker process of its own (a crash or hang in one then ends the show)\n"
          "  --strict       exit with status 1 when the log has any ERR line\n"
          "  --verbose      print on standard error where the time from start to the first frame went\n"
          "  --help         print this text\n"
@@ -176,6 +181,15 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
       options.Headless = true;
     } else if (!std::strcmp(arg, "--script-budget")) {
       if (!seconds(options.ScriptBudget)) return false;
+    } else if (!std::strcmp(arg, "--freeframe-time-limit")) {
+      if (!value(text)) return false;
+      if (!ParseNumber(text, number) || !(number > 0 && number <= 86400)) {
+        error = std::string("bad --freeframe-time-limit '") + text + "': expected seconds above 0, at most 86400";
+        return false;
+      }
+      options.FreeframeTimeLimit = number;
+    } else if (!std::strcmp(arg, "--freeframe-in-process")) {
+      options.FreeframeInProcess = true;
     } else if (!std::strcmp(arg, "--strict")) {
       options.Strict = true;
     } else if (!std::strcmp(arg, "--verbose")) {

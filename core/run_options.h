@@ -22,6 +22,8 @@ struct RunOptions {
   double PrerollLimit = 10;  // seconds a range may draw before its first frame to rebuild feedback effects
   bool ListFeedback = false; // print the show's frame count and the frames that feed back, then quit
   double ScriptBudget = 10;  // seconds the show script may run while loading; 0: no limit
+  double FreeframeTimeLimit = 2; // seconds a FreeFrame plug-in's worker may take for one call
+  bool FreeframeInProcess = false; // FreeFrame plug-ins in the player's process instead of workers
   bool Strict = false;       // any ERR line makes the exit status 1
   bool Verbose = false;      // print where the start-up time went
   bool Help = false;

@@ -3,38 +3,15 @@
 #include <tinyxml2.h>
 
 #include <cstring>
-#include <map>
 
 #include "base/log.h"
 #include "base/xml_read.h"
 #include "fx/fx.h"
-#include "platform/system/dynamic_library.h"
+#include "postfx/freeframe_calls.h"
 #include "postfx/plugin_library.h"
 #include "render/renderer.h"
 #include "render/resource_pool.h"
 #include "render/texture.h"
-
-namespace {
-
-bool Failed(FFMixed result) { return result.UIntValue == FF_FAIL; }
-
-// Pointer results fail as null or as FF_FAIL in the low half, whatever the upper half holds.
-bool FailedPointer(FFMixed result) { return !result.PointerValue || Failed(result); }
-
-// Filters using each loaded library. The library is loaded once however many filters use it, and FreeFrame
-// initialises a library once: before its first instance, and de-initialises it after its last.
-std::map<HMODULE, int> LibraryUsers;
-
-} // namespace
-
-FFMixed CFilterFreeframe::Call(uint32_t code, FFMixed input, void* instance) { return PlugMain(code, input, instance); }
-
-FFMixed CFilterFreeframe::Call(uint32_t code, uint32_t input, void* instance) {
-  FFMixed value;
-  value.PointerValue = nullptr; // the upper half is zero, not left over
-  value.UIntValue = input;
-  return Call(code, value, instance);
-}
 
 bool CFilterFreeframe::Init(const tinyxml2::XMLElement* filter) {
   CFilter::Init(filter);
@@ -43,95 +20,115 @@ bool CFilterFreeframe::Init(const tinyxml2::XMLElement* filter) {
     LogPrint("ERR: CFilterFreeframe has no plugin in filter %s\n", Name.c_str());
     return Fail(false);
   }
-  Library = LoadPluginLibrary("CFilterFreeframe", plugin);
-  if (!Library) {
+  PluginName = plugin;
+  std::string searched;
+  const std::string path = FindPluginLibrary("CFilterFreeframe", plugin, &searched);
+  if (path.empty()) {
     LogPrint("ERR: CFilterFreeframe can't load library %s\n", plugin);
+    if (!searched.empty()) LogPrint("  %s\n", searched.c_str());
     return Fail(false);
   }
   FrameWidth = XmlGetInt(filter, "width", 256);
   FrameHeight = XmlGetInt(filter, "height", 256);
-  PlugMain = reinterpret_cast<FF_Main_FuncPtr>(GetProcAddress(Library, "plugMain"));
-  if (!PlugMain) {
+  if (!CheckFrameSize()) return Fail(false);
+  FreeframeOpening how = FreeframeOpening::Opened;
+  std::string reason;
+  Plugin = OpenFreeframePlugin(path, FrameWidth, FrameHeight, how, reason);
+  switch (how) {
+  case FreeframeOpening::Opened:
+    break;
+  case FreeframeOpening::LibraryDidNotLoad:
+    LogPrint("  %s\n", reason.c_str());
+    LogPrint("ERR: CFilterFreeframe can't load library %s\n", plugin);
+    return Fail(false);
+  case FreeframeOpening::NoPlugMain:
     LogPrint("ERR: CFilterFreeframe can't find plugMain function in plugin %s\n", plugin);
     return Fail(false);
+  case FreeframeOpening::WorkerDidNotStart:
+    LogPrint("ERR: CFilterFreeframe can't run plugin %s in a worker: %s\n", plugin, reason.c_str());
+    return Fail(false);
   }
-  if (!InitialisePlugin(plugin)) return Fail(false);
-  if (!CreateFrames(plugin) || !Instantiate(plugin)) return Fail(true);
+  if (!InitialisePlugin()) return Fail(false);
+  if (!RefuseMixer() || !CreateFrames() || !Instantiate()) return Fail(true);
   BuildVars();
+  if (Faulted()) return Fail(true);
   return true;
 }
 
-// The plug-in copies the frame format; the struct need not outlive the call.
-FFMixed CFilterFreeframe::CallWithFrameFormat(uint32_t code) {
-  VideoInfoStruct video = {static_cast<uint32_t>(FrameWidth), static_cast<uint32_t>(FrameHeight), FF_DEPTH_32,
-                           FF_ORIGIN_TOP_LEFT};
-  FFMixed input;
-  input.PointerValue = &video;
-  return Call(code, input);
+bool CFilterFreeframe::CheckFrameSize() {
+  if (FrameWidth <= 0 || FrameHeight <= 0) {
+    LogPrint("ERR: CFilterFreeframe can't make a %dx%d frame for plugin %s\n", FrameWidth, FrameHeight,
+             PluginName.c_str());
+    return false;
+  }
+  if (FrameWidth <= kMaxFrameSide && FrameHeight <= kMaxFrameSide) return true;
+  LogPrint("ERR: CFilterFreeframe can't make a %dx%d frame for plugin %s: frames are at most %dx%d\n", FrameWidth,
+           FrameHeight, PluginName.c_str(), kMaxFrameSide, kMaxFrameSide);
+  return false;
 }
 
-bool CFilterFreeframe::InitialisePlugin(const char* plugin) {
-  int& users = LibraryUsers[Library];
-  if (users > 0) {
-    ++users;
-    return true;
-  }
-  // 1.0 plug-ins take no input; older ones read the frame format here, so they are given it.
-  const FFMixed result = CallWithFrameFormat(FF_INITIALISE);
-  if (result.UIntValue == FF_SUCCESS) {
-    users = 1;
-    return true;
-  }
-  LibraryUsers.erase(Library);
-  if (Failed(result))
-    LogPrint("ERR: CFilterFreeframe version is not compatible with plugin %s\n", plugin);
+bool CFilterFreeframe::InitialisePlugin() {
+  const FFMixed result = Plugin->Initialise();
+  if (result.UIntValue == FF_SUCCESS) return true;
+  if (Faulted()) return false;
+  if (FreeframeFailed(result))
+    LogPrint("ERR: CFilterFreeframe version is not compatible with plugin %s\n", PluginName.c_str());
   else
-    LogPrint("ERR: CFilterFreeframe can't load plugin %s. Return code = %d\n", plugin,
+    LogPrint("ERR: CFilterFreeframe can't load plugin %s. Return code = %d\n", PluginName.c_str(),
              static_cast<int32_t>(result.UIntValue));
   return false;
 }
 
-bool CFilterFreeframe::CreateFrames(const char* plugin) {
-  if (FrameWidth > 0 && FrameHeight > 0) {
-    FrameTarget = g_Pool->CreateTexture(FrameWidth, FrameHeight, D3DFMT_A8R8G8B8, false, true, false, 0);
-    FrameCopy =
-        g_Pool->CreateTexture(FrameWidth, FrameHeight, D3DFMT_A8R8G8B8, false, false, false, kTextureSystemMemory);
-  }
-  if (FrameTarget >= 0 && FrameCopy >= 0) return true;
-  LogPrint("ERR: CFilterFreeframe can't make a %dx%d frame for plugin %s\n", FrameWidth, FrameHeight, plugin);
+// A mixer (a luma key, a cross-fade) needs a second frame that a layer does not have.
+bool CFilterFreeframe::RefuseMixer() {
+  const FFMixed inputs = Plugin->Call(FF_GETPLUGINCAPS, FF_CAP_MINIMUMINPUTFRAMES);
+  if (Faulted()) return false;
+  if (FreeframeFailed(inputs) || inputs.UIntValue <= 1) return true;
+  LogPrint("ERR: CFilterFreeframe refuses plugin %s: it mixes %u inputs, and only one-input effects are hosted\n",
+           PluginName.c_str(), inputs.UIntValue);
   return false;
 }
 
-bool CFilterFreeframe::Instantiate(const char* plugin) {
-  const FFMixed instance = CallWithFrameFormat(FF_INSTANTIATE);
-  if (FailedPointer(instance)) {
-    LogPrint("ERR: CFilterFreeframe can't instantiate plugin %s\n", plugin);
-    return false;
-  }
-  PluginInstance = instance.PointerValue;
-  return true;
+bool CFilterFreeframe::CreateFrames() {
+  FrameTarget = g_Pool->CreateTexture(FrameWidth, FrameHeight, D3DFMT_A8R8G8B8, false, true, false, 0);
+  FrameCopy = g_Pool->CreateTexture(FrameWidth, FrameHeight, D3DFMT_A8R8G8B8, false, false, false, kTextureSystemMemory);
+  if (FrameTarget >= 0 && FrameCopy >= 0) return true;
+  LogPrint("ERR: CFilterFreeframe can't make a %dx%d frame for plugin %s\n", FrameWidth, FrameHeight,
+           PluginName.c_str());
+  return false;
+}
+
+bool CFilterFreeframe::Instantiate() {
+  const FFMixed instance = Plugin->Instantiate();
+  if (!FreeframeFailedPointer(instance)) return true;
+  if (!Faulted()) LogPrint("ERR: CFilterFreeframe can't instantiate plugin %s\n", PluginName.c_str());
+  return false;
 }
 
 // One slider per parameter, named by the plug-in and set to its default.
 void CFilterFreeframe::BuildVars() {
-  const FFMixed count = Call(FF_GETNUMPARAMETERS, 0u, PluginInstance);
-  const int32_t n = Failed(count) ? 0 : static_cast<int32_t>(count.UIntValue);
+  const FFMixed count = Plugin->Call(FF_GETNUMPARAMETERS, 0u);
+  uint32_t n = FreeframeFailed(count) ? 0 : count.UIntValue;
+  if (n > static_cast<uint32_t>(kMaxParameters)) {
+    LogPrint("WAR: CFilterFreeframe plugin %s reports %u parameters: the first %d are its sliders\n",
+             PluginName.c_str(), n, kMaxParameters);
+    n = kMaxParameters;
+  }
   Vars.assign(n + 1, TVar{});
-  for (int32_t i = 0; i < n; ++i) {
+  for (uint32_t i = 0; i < n && !Faulted(); ++i) {
     TVar& var = Vars[i];
     var.Class = VAR_SLIDER;
-    var.Index = i;
+    var.Index = static_cast<int32_t>(i);
     var.Flag = 1;
-    const FFMixed name = Call(FF_GETPARAMETERNAME, static_cast<uint32_t>(i), PluginInstance);
+    char name[FF_PARAMETER_NAME_SIZE];
     // 16 characters that need not end in NUL; the record keeps 15 and its terminator.
-    if (!FailedPointer(name)) {
-      const char* text = static_cast<const char*>(name.PointerValue);
-      const void* end = memchr(text, '\0', FF_PARAMETER_NAME_SIZE);
-      const size_t length = end ? static_cast<const char*>(end) - text : FF_PARAMETER_NAME_SIZE;
-      memcpy(var.Name, text, length < sizeof var.Name ? length : sizeof var.Name - 1);
+    if (!FreeframeFailedPointer(Plugin->ParameterName(i, name))) {
+      const void* end = memchr(name, '\0', sizeof name);
+      const size_t length = end ? static_cast<const char*>(end) - name : sizeof name;
+      memcpy(var.Name, name, length < sizeof var.Name ? length : sizeof var.Name - 1);
     }
-    const FFMixed value = Call(FF_GETPARAMETERDEFAULT, static_cast<uint32_t>(i), PluginInstance);
-    if (!Failed(value)) SetVar(i, &value.FloatValue);
+    const FFMixed value = Plugin->Call(FF_GETPARAMETERDEFAULT, i);
+    if (!FreeframeFailed(value)) SetVar(static_cast<int32_t>(i), &value.FloatValue);
   }
   Vars[n].Class = VAR_END;
 }
@@ -142,44 +139,53 @@ void CFilterFreeframe::ReleaseFrames() {
   FrameTarget = FrameCopy = -1;
 }
 
-// The frames released, the plug-in de-initialised (when this filter initialised it and was its last user) and
-// its library unloaded.
-void CFilterFreeframe::Unload(bool initialised) {
-  ReleaseFrames();
-  if (initialised && --LibraryUsers[Library] == 0) {
-    Call(FF_DEINITIALISE, 0u);
-    LibraryUsers.erase(Library);
-  }
-  if (Library) FreeLibrary(Library);
-  Library = nullptr;
-  PlugMain = nullptr;
-}
-
 bool CFilterFreeframe::Fail(bool initialised) {
-  Unload(initialised);
+  if (initialised) Plugin->DeInitialise();
+  Plugin.reset();
+  ReleaseFrames();
+  Vars.clear();
   CFilter::End();
   return false;
 }
 
+bool CFilterFreeframe::Faulted() {
+  if (!Plugin || Plugin->Fault().empty()) return false;
+  if (!FaultLogged)
+    LogPrint("ERR: CFilterFreeframe plugin %s %s: the layer is drawn with the plain filter\n", PluginName.c_str(),
+             Plugin->Fault().c_str());
+  FaultLogged = true;
+  return true;
+}
+
 void CFilterFreeframe::End() {
   if (!Initialised) return;
-  Call(FF_DEINSTANTIATE, 0u, PluginInstance);
-  PluginInstance = nullptr;
+  Plugin->DeInstantiate();
+  Plugin->DeInitialise();
+  Faulted();
+  Plugin.reset();
+  ReleaseFrames();
   Vars.clear();
-  Unload(true);
   CFilter::End();
 }
 
 void CFilterFreeframe::Draw(CRenderer* renderer, const TFXTargetInfo* info, float layerAlpha) {
   if (!Initialised) return;
+  if (Faulted()) {
+    CFilter::Draw(renderer, info, layerAlpha);
+    return;
+  }
   renderer->ApplyDefaultStates();
   // The copies run outside a scene.
   renderer->EndScene();
   ReadBackFrame(info);
-  ProcessFrame();
-  UploadFrame();
+  const bool processed = ProcessFrame();
+  if (processed) UploadFrame();
   renderer->SetRenderTarget(-1);
   renderer->BeginScene();
+  if (!processed) {
+    CFilter::Draw(renderer, info, layerAlpha);
+    return;
+  }
 
   SetupBlend(renderer, info, layerAlpha);
   g_Pool->BindTexture(FrameTarget, 0);
@@ -203,25 +209,19 @@ void CFilterFreeframe::ReadBackFrame(const TFXTargetInfo* info) {
   device->GetRenderTargetData(target->Surface, copy->Surface);
 }
 
-void CFilterFreeframe::ProcessFrame() {
+bool CFilterFreeframe::ProcessFrame() {
   CTexture* copy = g_Pool->GetTexture(FrameCopy);
   TLockedRect rect;
-  if (!copy || !copy->Lock(&rect)) return;
-  const size_t rowBytes = static_cast<size_t>(FrameWidth) * 4;
-  FFMixed frame;
-  if (rect.Pitch == static_cast<int32_t>(rowBytes)) {
-    frame.PointerValue = rect.Bits;
-    Call(FF_PROCESSFRAME, frame, PluginInstance);
-  } else {
-    // FreeFrame frames are tightly packed: padded rows go through a packed copy.
-    PackedFrame.resize(static_cast<size_t>(FrameWidth) * FrameHeight);
-    char* bits = static_cast<char*>(rect.Bits);
-    for (int32_t y = 0; y < FrameHeight; ++y) memcpy(&PackedFrame[y * FrameWidth], bits + y * rect.Pitch, rowBytes);
-    frame.PointerValue = PackedFrame.data();
-    Call(FF_PROCESSFRAME, frame, PluginInstance);
-    for (int32_t y = 0; y < FrameHeight; ++y) memcpy(bits + y * rect.Pitch, &PackedFrame[y * FrameWidth], rowBytes);
-  }
+  if (!copy || !copy->Lock(&rect)) return true;
+  const FFMixed result = Plugin->ProcessFrame(rect.Bits, rect.Pitch);
   copy->Unlock();
+  if (Faulted()) return false;
+  if (!FreeframeFailed(result)) return true;
+  if (!FailWarned)
+    LogPrint("WAR: CFilterFreeframe plugin %s failed processFrame (FF_FAIL): its frames are shown unprocessed\n",
+             PluginName.c_str());
+  FailWarned = true;
+  return false;
 }
 
 void CFilterFreeframe::UploadFrame() {
@@ -232,21 +232,15 @@ void CFilterFreeframe::UploadFrame() {
 
 void CFilterFreeframe::SetVar(int32_t var, const void* value) {
   if (!Initialised || var < 0 || var >= NumParameters() || !value) return;
-  SetParameterStruct parameter;
-  parameter.ParameterNumber = static_cast<uint32_t>(var);
-  parameter.NewParameterValue = *static_cast<const float*>(value);
-  parameter.NewParameterMixed.PointerValue = nullptr;
-  parameter.NewParameterMixed.FloatValue = parameter.NewParameterValue;
-  FFMixed input;
-  input.PointerValue = &parameter;
-  Call(FF_SETPARAMETER, input, PluginInstance);
+  Plugin->SetParameter(static_cast<uint32_t>(var), *static_cast<const float*>(value));
+  Faulted();
 }
 
 const void* CFilterFreeframe::GetVar(int32_t var) {
   if (!Initialised || var < 0 || var >= NumParameters()) return nullptr;
-  const FFMixed value = Call(FF_GETPARAMETER, static_cast<uint32_t>(var), PluginInstance);
+  const FFMixed value = Plugin->Call(FF_GETPARAMETER, static_cast<uint32_t>(var));
   // All ones is no parameter value: as a float it is not a number.
-  if (Failed(value)) return nullptr;
+  if (Faulted() || FreeframeFailed(value)) return nullptr;
   ParamValue = value.FloatValue;
   return &ParamValue;
 }

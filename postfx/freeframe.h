@@ -24,9 +24,18 @@ enum {
   FF_GETPARAMETERDEFAULT = 6,
   FF_SETPARAMETER = 8,
   FF_GETPARAMETER = 9,
+  FF_GETPLUGINCAPS = 10,
   FF_INSTANTIATE = 11,
   FF_DEINSTANTIATE = 12,
 };
+
+// getPluginCaps indexes: how many input frames an effect needs at least (a mixer needs two).
+enum { FF_CAP_MINIMUMINPUTFRAMES = 10 };
+
+// "processFrame" for FF_PROCESSFRAME, for log lines.
+const char* FreeframeFunctionName(uint32_t code);
+// Whether the function works on an instance (the others are the library's: info, caps, initialise, instantiate).
+bool FreeframeCallTakesInstance(uint32_t code);
 
 constexpr uint32_t FF_SUCCESS = 0;
 constexpr uint32_t FF_FAIL = 0xFFFFFFFF;

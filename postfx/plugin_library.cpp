@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/directory_stack.h"
 #include "base/log.h"
 #include "platform/system/data_path.h"
 #include "platform/system/dynamic_library.h"
@@ -30,17 +31,26 @@ HMODULE Load(const std::string& path) {
 
 } // namespace
 
-HMODULE LoadPluginLibrary(const char* who, const char* name) {
+std::string FindPluginLibrary(const char* who, const char* name, std::string* searched) {
   const std::string fileName = name ? name : "";
   if (!IsBareFileName(fileName)) {
     LogPrint("ERR: %s refuses library %s: plug-ins are named by file name, not by path\n", who, fileName.c_str());
-    return nullptr;
+    return "";
   }
   const std::string file = SharedLibraryName(fileName);
   // The show's own copy, found without regard to case as all show data is.
   const std::string inShow = "./" + ResolveDataPath(file);
-  if (IsFile(inShow)) return Load(inShow);
+  if (IsFile(inShow)) return inShow;
   const std::string inEngine = ResolveDataPath(EnginePluginFolder() + "/" + file);
-  if (IsFile(inEngine)) return Load(inEngine);
-  return nullptr;
+  if (IsFile(inEngine)) return inEngine;
+  // Show data copied from Windows may bring the Windows library along, which cannot load here.
+  if (searched && file != fileName && IsFile("./" + ResolveDataPath(fileName)))
+    *searched = "looked for " + file + " in " + CurrentDir() + " and in " + EnginePluginFolder() + ": only " +
+                fileName + " is there, a Windows library, which this platform cannot load";
+  return "";
+}
+
+HMODULE LoadPluginLibrary(const char* who, const char* name) {
+  const std::string path = FindPluginLibrary(who, name);
+  return path.empty() ? nullptr : Load(path);
 }

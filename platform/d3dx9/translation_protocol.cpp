@@ -1,11 +1,7 @@
 #include "platform/d3dx9/translation_protocol.h"
 
-#include <cerrno>
-
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "platform/d3dx9/translation_words.h"
+#include "platform/system/worker_process.h"
 
 std::vector<DWORD> RequestMessage(const HlslTranslationRequest& r, TranslatorFault fault) {
   std::vector<DWORD> out{0, static_cast<DWORD>(fault)};
@@ -73,26 +69,5 @@ bool ReadAnswerMessage(WordReader& in, TranslationAnswer& a) {
 }
 
 bool SendWords(int fd, const std::vector<DWORD>& words) {
-  const char* at = reinterpret_cast<const char*>(words.data());
-  size_t left = words.size() * sizeof(DWORD);
-  while (left > 0) {
-    ssize_t n = send(fd, at, left, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    at += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool ReceiveBytes(int fd, void* data, size_t bytes) {
-  char* at = static_cast<char*>(data);
-  while (bytes > 0) {
-    ssize_t n = read(fd, at, bytes);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    at += n;
-    bytes -= static_cast<size_t>(n);
-  }
-  return true;
+  return SendBytes(fd, words.data(), words.size() * sizeof(DWORD));
 }

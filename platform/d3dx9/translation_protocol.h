@@ -6,6 +6,7 @@
 
 #include "platform/d3d9/word_stream.h"
 #include "platform/d3dx9/hlsl_translator.h"
+#include "platform/system/worker_process.h"
 
 // A message longer than this is damage, not a translation.
 constexpr DWORD kMaxTranslationMessageWords = 16u << 20;
@@ -26,6 +27,5 @@ bool ReadRequestMessage(WordReader& in, HlslTranslationRequest& request, Transla
 std::vector<DWORD> AnswerMessage(const TranslationAnswer& answer);
 bool ReadAnswerMessage(WordReader& in, TranslationAnswer& answer);
 
-// Whole writes and reads on a blocking descriptor, retried after signals; false when the other side is gone.
+// A whole message on a blocking descriptor; false when the other side is gone.
 bool SendWords(int fd, const std::vector<DWORD>& words);
-bool ReceiveBytes(int fd, void* data, size_t bytes);

@@ -6,20 +6,20 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/d3dx9/translation_protocol.h"
+#include "platform/system/worker_process.h"
 
-extern char** environ;
+#ifndef VEXA_TRANSLATOR_BUILD_PATH
+#define VEXA_TRANSLATOR_BUILD_PATH nullptr // a packaged build looks beside the player only
+#endif
 
 namespace {
 
@@ -47,19 +47,8 @@ TranslatorFault FaultFor(const HlslTranslationRequest& request) {
   return kind == "crash" ? TranslatorFault::Crash : kind == "hang" ? TranslatorFault::Hang : TranslatorFault::None;
 }
 
-// Beside the running executable (an installed player), else where the build put it.
-std::string ProgramPath() {
-  std::error_code error;
-  std::filesystem::path beside = std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / kProgram;
-#ifdef VEXA_TRANSLATOR_BUILD_PATH
-  if (error || access(beside.c_str(), X_OK) != 0) return VEXA_TRANSLATOR_BUILD_PATH;
-#endif
-  return beside.string();
-}
-
 struct Worker {
-  pid_t Pid = -1;
-  int Socket = -1;
+  WorkerProcess Process;
   TranslationJob* Job = nullptr; // the job it translates now
   Clock::time_point Deadline;
   std::string Bytes; // the answer so far
@@ -70,32 +59,12 @@ std::vector<Worker> Pool;
 
 // Starts a worker; false with errno set when it cannot be.
 bool Spawn(Worker& w) {
-  int fds[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return false;
-  static const std::string path = ProgramPath();
-  std::string parent = std::to_string(getpid());
-  char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(parent.c_str()), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 0); // the worker's descriptor 0; the rest close on exec
-  pid_t pid = -1;
-  int result = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  if (result != 0) {
-    close(fds[0]);
-    errno = result;
-    return false;
-  }
-  w.Pid = pid;
-  w.Socket = fds[0];
+  static const std::string path = WorkerProgramPath(kProgram, VEXA_TRANSLATOR_BUILD_PATH);
+  WorkerLaunch launch;
+  launch.Program = path;
+  if (!StartWorker(launch, w.Process)) return false;
   w.Bytes.clear();
   return true;
-}
-
-std::string SignalName(int signal) {
-  const char* name = sigabbrev_np(signal);
-  return name ? std::string("SIG") + name : "signal " + std::to_string(signal);
 }
 
 void Fail(TranslationJob& job, const std::string& why) {
@@ -106,11 +75,7 @@ void Fail(TranslationJob& job, const std::string& why) {
 
 // Ends a worker that failed its job, and says why in the job's diagnostics. The slot is refilled when needed.
 void Retire(Worker& w, bool timedOut, double limit) {
-  kill(w.Pid, SIGKILL);
-  close(w.Socket);
-  int status = 0;
-  while (waitpid(w.Pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  const int status = EndWorker(w.Process);
   std::string how = timedOut ? "did not finish within " + std::to_string(static_cast<int>(limit)) + " s"
                     : WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL ? "crashed (" + SignalName(WTERMSIG(status)) + ")"
                                                                         : "ended without an answer";
@@ -124,7 +89,7 @@ bool Collect(Worker& w, Clock::time_point now, double limit) {
   char buffer[65536];
   ssize_t n;
   // Requests are sent blocking (the worker reads them whole before anything else); answers are read as they come.
-  while ((n = recv(w.Socket, buffer, sizeof buffer, MSG_DONTWAIT)) > 0 || (n < 0 && errno == EINTR))
+  while ((n = recv(w.Process.Socket, buffer, sizeof buffer, MSG_DONTWAIT)) > 0 || (n < 0 && errno == EINTR))
     if (n > 0) w.Bytes.append(buffer, static_cast<size_t>(n));
   bool open = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
   DWORD count = 0;
@@ -168,17 +133,17 @@ void TranslateInWorkers(const std::vector<TranslationJob*>& jobs) {
       if (next >= jobs.size()) break;
       if (w.Job) continue;
       TranslationJob& job = *jobs[next];
-      if (w.Pid < 0 && !Spawn(w)) {
+      if (w.Process.Pid < 0 && !Spawn(w)) {
         if (busy > 0) break; // a busy worker will come free
         ++next;
-        Fail(job, "the shader translator (" + ProgramPath() + ") cannot be started: " + std::strerror(errno));
+        Fail(job, "the shader translator (" + WorkerProgramPath(kProgram, VEXA_TRANSLATOR_BUILD_PATH) + ") cannot be started: " + std::strerror(errno));
         continue;
       }
       ++next;
       w.Job = &job;
       w.Deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit));
       ++busy;
-      if (!SendWords(w.Socket, RequestMessage(job.Request, FaultFor(job.Request)))) {
+      if (!SendWords(w.Process.Socket, RequestMessage(job.Request, FaultFor(job.Request)))) {
         Retire(w, false, limit);
         --busy;
       }
@@ -188,7 +153,7 @@ void TranslateInWorkers(const std::vector<TranslationJob*>& jobs) {
     Clock::time_point soonest = Clock::time_point::max();
     for (const Worker& w : Pool)
       if (w.Job) {
-        fds.push_back({w.Socket, POLLIN, 0});
+        fds.push_back({w.Process.Socket, POLLIN, 0});
         soonest = std::min(soonest, w.Deadline);
       }
     long long wait = std::chrono::duration_cast<std::chrono::milliseconds>(soonest - Clock::now()).count() + 1;

@@ -85,6 +85,8 @@ TEST(RunOptions, RejectsWhatItDoesNotUnderstand) {
       {{"--loop", "0", "inf"}, "bad --loop '0' 'inf'"},
       {{"--script-budget", "-1"}, "bad --script-budget '-1'"},
       {{"--script-budget", "nan"}, "bad --script-budget 'nan'"},
+      {{"--freeframe-time-limit", "0"}, "bad --freeframe-time-limit '0'"},
+      {{"--freeframe-time-limit", "nan"}, "bad --freeframe-time-limit 'nan'"},
       {{"--fullscreen"}, "unknown option '--fullscreen'"},
       {{"--loop", "3", "1"}, "bad --loop '3' '1'"},
       {{"--loop", "1", "x"}, "bad --loop"},
@@ -104,4 +106,15 @@ TEST(RunOptions, RejectsWhatItDoesNotUnderstand) {
     EXPECT_FALSE(Parse(c.Args, o, error)) << c.Message;
     EXPECT_NE(error.find(c.Message), std::string::npos) << error;
   }
+}
+
+TEST(RunOptions, FreeframePluginsRunInWorkersWithATimeLimitUnlessAsked) {
+  RunOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({}, o, error)) << error;
+  EXPECT_FALSE(o.FreeframeInProcess);
+  EXPECT_DOUBLE_EQ(o.FreeframeTimeLimit, 2.0);
+  ASSERT_TRUE(Parse({"--freeframe-time-limit", "0.25", "--freeframe-in-process"}, o, error)) << error;
+  EXPECT_TRUE(o.FreeframeInProcess);
+  EXPECT_DOUBLE_EQ(o.FreeframeTimeLimit, 0.25);
 }

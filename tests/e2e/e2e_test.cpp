@@ -190,6 +190,75 @@ TEST_F(ShowTest, AShaderThatCrashesTheTranslatorCostsOnlyItsFilter) {
   EXPECT_NE(log.find("fragile.fx(7): error: the shader translator crashed (SIGSEGV)"), std::string::npos) << log;
 }
 
+// A red layer through a FreeFrame plug-in that misbehaves from its third frame, under white at half opacity. The
+// show starts at 1 s (both layers faded in), so the plug-in's first frame is the capture's first: inverted to
+// cyan under the white. From the third frame the red layer is drawn by the plain filter, with the white over it,
+// and the show plays every frame to the end.
+TEST_F(ShowTest, AFreeframePluginThatFailsCostsItsFilterNotTheShow) {
+  const struct {
+    const char* Plugin;
+    std::string Options, Line;
+  } cases[] = {
+      {"ff_crash", "", "ERR: CFilterFreeframe plugin fault.dll crashed with SIGSEGV in processFrame: the layer is "
+                       "drawn with the plain filter\n"},
+      {"ff_hang", " --freeframe-time-limit 0.5",
+       "ERR: CFilterFreeframe plugin fault.dll gave no answer within 0.5 s in processFrame: the layer is drawn with "
+       "the plain filter\n"},
+      {"ff_process_fails", "",
+       "WAR: CFilterFreeframe plugin fault.dll failed processFrame (FF_FAIL): its frames are shown unprocessed\n"},
+      {"ff_mixer", "",
+       "ERR: CFilterFreeframe refuses plugin fault.dll: it mixes 2 inputs, and only one-input effects are hosted\n"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(Root / "show");
+    fs::remove_all(Root / "frames");
+    CopyShow(VEXA_SHOWS "/freeframe_fault");
+    fs::copy_file(std::string(VEXA_TEST_PLUGINS "/") + c.Plugin + ".so", Show / "filters/fault.so");
+    ASSERT_EQ(Play(8, "64x48", "--fps 30 --start 1" + c.Options), 0) << c.Plugin;
+    EXPECT_EQ(FrameCount(), 8) << c.Plugin;
+    const bool refused = c.Plugin == std::string("ff_mixer");
+    ExpectPixel(0, refused ? TPixel{255, 127, 127} : TPixel{127, 255, 255}, 1);
+    for (int frame = 2; frame < 8; ++frame) ExpectPixel(frame, {255, 127, 127}, 1);
+    const std::string log = Log();
+    EXPECT_NE(log.find(c.Line), std::string::npos) << c.Plugin << "\n" << log;
+    size_t lines = 0;
+    for (const char* kind : {"ERR: ", "WAR: "})
+      for (size_t at = log.find(kind); at != std::string::npos; at = log.find(kind, at + 1)) ++lines;
+    EXPECT_EQ(lines, refused ? 2u : 1u) << c.Plugin << " (a refused filter adds the factory's line)\n" << log;
+  }
+}
+
+// A player killed while its FreeFrame worker hangs leaves no worker behind.
+TEST_F(ShowTest, AFreeframeWorkerEndsWithAKilledPlayer) {
+  CopyShow(VEXA_SHOWS "/freeframe_fault");
+  fs::copy_file(VEXA_TEST_PLUGINS "/ff_hang.so", Show / "filters/fault.so");
+  // Killed once its first frame is out (the third hangs), the player itself, not a program around it.
+  const std::string play = "cd '" + Root.string() + "' && { SDL_AUDIODRIVER=dummy '" VEXA_PATH "' '" + Show.string() +
+                           "' --headless --mode 64x48 --fps 30 --start 1 --freeframe-time-limit 600 --capture frames "
+                           "> player.out 2>&1 & pid=$!; for i in $(seq 300); do [ -s '" + Frame(0).string() +
+                           "' ] && break; sleep 0.2; done; sleep 1; kill -KILL $pid; wait $pid; }";
+  std::system(play.c_str());
+  // The worker's arguments name the plug-in's path, in this test's own folder; the pattern does not match the
+  // shell that runs pgrep.
+  const std::string survivors = "for i in $(seq 50); do pgrep -f '[v]exa-freeframe [0-9]+ " + Show.string() +
+                                "/' > /dev/null || exit 0; sleep 0.1; done; exit 1";
+  EXPECT_EQ(std::system(survivors.c_str()), 0) << "a worker outlived the player";
+  EXPECT_TRUE(fs::exists(Frame(0))) << ReadText(Root / "player.out");
+}
+
+// The crash in a video capture: the video has every frame, those before the crash and those after.
+TEST_F(ShowTest, AVideoCaptureKeepsItsFramesWhenAFreeframePluginCrashes) {
+  if (!HaveProgram("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";
+  CopyShow(VEXA_SHOWS "/freeframe_fault");
+  fs::copy_file(VEXA_TEST_PLUGINS "/ff_crash.so", Show / "filters/fault.so");
+  ASSERT_EQ(Play(12, "64x48", "--fps 30 --start 1 --capture show.mkv"), 0);
+  EXPECT_NE(Log().find("crashed with SIGSEGV in processFrame"), std::string::npos) << Log();
+  const std::string probe = "ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames "
+                            "-of csv=p=0 show.mkv > probe.txt";
+  ASSERT_EQ(std::system(("cd '" + Root.string() + "' && " + probe).c_str()), 0) << ReadText(Root / "player.out");
+  EXPECT_EQ(std::atoi(ReadText(Root / "probe.txt").c_str()), 12);
+}
+
 TEST_F(ShowTest, ReplacingAnFXCrossFadesAndTheShowEndsAtItsEndTime) {
   CopyShow(VEXA_SHOWS "/cross_fade");
   ASSERT_EQ(Play(1000), 0);
@@ -528,6 +597,7 @@ TEST_F(ShowTest, APluginBuiltAgainstTheInstalledSdkDrawsInTheInstalledPlayer) {
   EXPECT_TRUE(fs::exists(fs::path(pluginDir) / "tegula.so")) << pluginDir;
   EXPECT_TRUE(fs::exists(prefix / VEXA_INSTALL_DOCDIR / "examples/tegula/tegula.cpp"));
   EXPECT_TRUE(fs::exists(prefix / "bin/vexa-translator")) << "the player's shader worker goes beside it";
+  EXPECT_TRUE(fs::exists(prefix / "bin/vexa-freeframe")) << "and its FreeFrame worker";
 
   CopyShow(VEXA_SHOWS "/sdk_plugin");
   const std::string compile = "cd '" + Root.string() + "' && c++ -shared -O2 -Wall -Werror $(" + pkgConfig +

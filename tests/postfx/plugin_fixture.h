@@ -12,6 +12,7 @@
 #include "fx/fx.h"
 #include "postfx/filter.h"
 #include "postfx/filter_factory.h"
+#include "postfx/freeframe_plugin.h"
 #include "render/renderer.h"
 #include "render/resource_pool.h"
 #include "render/texture.h"
@@ -21,12 +22,17 @@ class PluginTest : public RenderTest {
  protected:
   static constexpr int kWidth = 640, kHeight = 480; // the fixture's back buffer
 
+  // FreeFrame plug-ins are loaded into the test's process here, where a test can look into them; the worker
+  // processes are tested on their own (filter_freeframe_worker_test.cpp).
   void SetUp() override {
     RenderTest::SetUp();
     LogStart = Log().size();
+    g_FreeframeHosting = TFreeframeHosting{};
+    g_FreeframeHosting.InProcess = true;
   }
   void TearDown() override {
     for (void* handle : Handles) dlclose(handle);
+    g_FreeframeHosting = TFreeframeHosting{};
     RenderTest::TearDown();
   }
 

@@ -2,17 +2,13 @@
 // (platform/d3dx9/translation_worker.h). It answers the requests that arrive on descriptor 0 until the player
 // closes it or ends; a crash or hang here costs the player one shader.
 #include <csignal>
-#include <cstdlib>
 
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include "platform/d3dx9/translation_protocol.h"
 
 int main(int argc, char** argv) {
-  // Ends with the player even when the player is killed and cannot close the socket.
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (argc < 2 || getppid() != static_cast<pid_t>(std::atol(argv[1]))) return 0;
+  if (argc < 2 || !BecomeWorkerOf(argv[1])) return 0;
   constexpr int kSocket = 0;
   for (;;) {
     DWORD count = 0;

@@ -1,7 +1,10 @@
 // bench_freeframe_frame: what a FreeFrame filter costs per frame, split into its parts (read-back of the layer
-// into system memory, the plug-in call, upload of the result), at frame sizes 256 x 256 and 640 x 480, for a
-// 640 x 480 layer on a 640 x 480 back buffer. The reference, measured in the same run, is the plain filter
-// drawing the same layer. The plug-in inverts its frame (one pass over the pixels).
+// into system memory, the plug-in call, upload of the result), at frame sizes 256 x 256, 640 x 480 and
+// 1280 x 720, each for a layer of the frame's size on a 640 x 480 back buffer, with the plug-in in a worker
+// process and in the player's own process. The references, measured in the same run, are the plain filter
+// drawing the same layer and, for the worker, the plug-in in process; each is timed in rounds taken in turn, the
+// fastest round kept. The plug-in inverts its frame (one pass over the pixels).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -14,13 +17,15 @@
 #include "postfx/filter.h"
 #include "postfx/filter_factory.h"
 #include "postfx/filter_freeframe.h"
+#include "postfx/freeframe_plugin.h"
 #include "render/renderer.h"
 #include "render/resource_pool.h"
 #include "render/texture.h"
 
 namespace {
 
-constexpr int kFrames = 200;
+constexpr int kFrames = 100;
+constexpr int kRounds = 5;
 constexpr int kWidth = 640, kHeight = 480;
 
 using Clock = std::chrono::steady_clock;
@@ -88,22 +93,23 @@ int main() {
     std::fprintf(stderr, "bench_freeframe_frame: no headless device\n");
     return 1;
   }
-  TFXTargetInfo info;
-  info.Target = g_Pool->CreateTexture(kWidth, kHeight, D3DFMT_A8R8G8B8, false, true, false, 0);
-  g_Renderer.Device->ColorFill(g_Pool->GetTexture(info.Target)->Surface, nullptr, 0xFF336699);
-  g_Renderer.SetRenderTarget(-1);
-  g_Renderer.ApplyDefaultStates();
-
-  std::unique_ptr<CFilter> plain(CreateFilter("none"));
-  DrawMs(plain.get(), info); // warm-up: programs compiled
-  const double plainMs = DrawMs(plain.get(), info);
-  std::printf("plain_filter_ms_per_frame: %.3f\n", plainMs);
-
   const struct {
     int Width, Height;
-  } sizes[] = {{256, 256}, {640, 480}};
+  } sizes[] = {{256, 256}, {640, 480}, {1280, 720}};
   for (const auto& size : sizes) {
     const std::string name = std::to_string(size.Width) + "x" + std::to_string(size.Height);
+    TFXTargetInfo info;
+    info.Target = g_Pool->CreateTexture(size.Width, size.Height, D3DFMT_A8R8G8B8, false, true, false, 0);
+    g_Renderer.Device->ColorFill(g_Pool->GetTexture(info.Target)->Surface, nullptr, 0xFF336699);
+    g_Renderer.SetRenderTarget(-1);
+    g_Renderer.ApplyDefaultStates();
+
+    std::unique_ptr<CFilter> plain(CreateFilter("none"));
+    DrawMs(plain.get(), info); // warm-up: programs compiled
+    double plainMs = 1e30;
+    for (int round = 0; round < kRounds; ++round) plainMs = std::min(plainMs, DrawMs(plain.get(), info));
+    std::printf("plain_filter_%s_ms_per_frame: %.3f\n", name.c_str(), plainMs);
+
     const std::string xml = "<filter filterclass=\"FilterFreeframe\"><plugin>bench_ff_invert.dll</plugin><width>" +
                             std::to_string(size.Width) + "</width><height>" + std::to_string(size.Height) +
                             "</height></filter>";
@@ -111,20 +117,32 @@ int main() {
       std::fputs(xml.c_str(), file);
       std::fclose(file);
     }
-    std::unique_ptr<CFilter> filter(CreateFilter("bench_freeframe.xml"));
-    CFilterFreeframe* freeframe = dynamic_cast<CFilterFreeframe*>(filter.get());
-    if (!freeframe) {
-      std::fprintf(stderr, "bench_freeframe_frame: the plug-in did not load (run from the bench's build folder)\n");
-      return 1;
+    std::unique_ptr<CFilter> filters[2]; // worker, in process
+    for (bool inProcess : {false, true}) {
+      g_FreeframeHosting.InProcess = inProcess;
+      filters[inProcess].reset(CreateFilter("bench_freeframe.xml"));
+      if (!dynamic_cast<CFilterFreeframe*>(filters[inProcess].get())) {
+        std::fprintf(stderr, "bench_freeframe_frame: the plug-in did not load (run from the bench's build folder)\n");
+        return 1;
+      }
+      DrawMs(filters[inProcess].get(), info); // warm-up
     }
-    DrawMs(filter.get(), info); // warm-up
-    const double totalMs = DrawMs(filter.get(), info);
-    const TParts parts = PartsMs(freeframe, info);
-    std::printf("freeframe_%s_readback_ms: %.3f\n", name.c_str(), parts.ReadBack);
-    std::printf("freeframe_%s_plugin_call_ms: %.3f\n", name.c_str(), parts.PluginCall);
-    std::printf("freeframe_%s_upload_ms: %.3f\n", name.c_str(), parts.Upload);
-    std::printf("freeframe_%s_ms_per_frame: %.3f\n", name.c_str(), totalMs);
-    std::printf("freeframe_%s_vs_plain_ratio: %.2f\n", name.c_str(), totalMs / plainMs);
+    // Rounds of each in turn, the fastest kept: on a shared machine the slow rounds are other people's work.
+    double msPerFrame[2] = {1e30, 1e30};
+    for (int round = 0; round < kRounds; ++round)
+      for (bool inProcess : {false, true})
+        msPerFrame[inProcess] = std::min(msPerFrame[inProcess], DrawMs(filters[inProcess].get(), info));
+    for (bool inProcess : {false, true}) {
+      const std::string label = "freeframe_" + name + (inProcess ? "_in_process" : "_worker");
+      const TParts parts = PartsMs(dynamic_cast<CFilterFreeframe*>(filters[inProcess].get()), info);
+      std::printf("%s_readback_ms: %.3f\n", label.c_str(), parts.ReadBack);
+      std::printf("%s_plugin_call_ms: %.3f\n", label.c_str(), parts.PluginCall);
+      std::printf("%s_upload_ms: %.3f\n", label.c_str(), parts.Upload);
+      std::printf("%s_ms_per_frame: %.3f\n", label.c_str(), msPerFrame[inProcess]);
+      std::printf("%s_vs_plain_ratio: %.2f\n", label.c_str(), msPerFrame[inProcess] / plainMs);
+    }
+    std::printf("freeframe_%s_worker_vs_in_process_ratio: %.3f\n", name.c_str(), msPerFrame[0] / msPerFrame[1]);
+    g_Pool->ReleaseTexture(info.Target);
   }
   std::remove("bench_freeframe.xml");
   g_Renderer.Shutdown();

@@ -111,13 +111,14 @@ class Effect final : public ID3DXEffect {
     bool anyValid = Model.Techniques.empty();
     for (EffectTechnique& t : Model.Techniques) {
       std::string reason;
+      bool byDesign = false; // the technique asks for what this device never runs (assembly), no fault of its code
       for (EffectPass& pass : t.Passes) {
         CompiledShader* stages[2] = {nullptr, nullptr}; // vertex, pixel
         for (const StateAssignment& s : pass.States) {
           const EffectStateInfo* info = s.Info;
           SettleConstant(s);
           if (s.Form == StateAssignment::Unsupported) {
-            if (reason.empty()) reason = s.Reason;
+            if (reason.empty()) reason = s.Reason, byDesign = true;
           } else if (!info) {
             warnState(s, "unknown state '" + s.Name + "' ignored");
           } else if (info->Kind == EffectStateKind::Ignored) {
@@ -125,6 +126,8 @@ class Effect final : public ID3DXEffect {
           } else if (info->Kind == EffectStateKind::VertexShader || info->Kind == EffectStateKind::PixelShader) {
             std::vector<const StateAssignment*>& candidates = Candidates[&s];
             candidates = ShaderCandidates(s);
+            if (const StateAssignment* held = UnsupportedShaderHeld(s))
+              if (reason.empty()) reason = held->Reason, byDesign = true;
             for (const StateAssignment* code : candidates)
               if (!Compile(*code, messages) && reason.empty())
                 reason = "shader '" + code->Entry + "' does not compile";
@@ -136,7 +139,8 @@ class Effect final : public ID3DXEffect {
           reason = "the shaders of pass '" + pass.Name + "' do not link on this device";
       }
       if (!reason.empty())
-        messages += Source.Where(t.Line) + ": warning: technique '" + t.Name + "' cannot run: " + reason + "\n";
+        messages += Source.Where(t.Line) + (byDesign ? ": warning: " : ": error: ") + "technique '" + t.Name +
+                    "' cannot run: " + reason + "\n";
       Valid[&t] = reason.empty();
       ToSave[&t] = {StatesChangedBy(t, true), StatesChangedBy(t, false)};
       anyValid = anyValid || reason.empty();
@@ -595,6 +599,17 @@ class Effect final : public ID3DXEffect {
       for (const StateAssignment& code : variable->Shaders)
         if (code.Form == StateAssignment::Compile) list.push_back(&code);
     return list;
+  }
+
+  // The assembly shader (or other shader that cannot run) a `VertexShader = <Vs>` names: refused like one
+  // written in the pass. Null when the variable holds only shaders that compile.
+  const StateAssignment* UnsupportedShaderHeld(const StateAssignment& s) const {
+    if (s.Form != StateAssignment::Value || s.Expression.Type != ExpressionNode::Name) return nullptr;
+    const EffectParameter* variable = Model.FindParameter(s.Expression.Text);
+    if (!variable) return nullptr;
+    for (const StateAssignment& code : variable->Shaders)
+      if (code.Form == StateAssignment::Unsupported) return &code;
+    return nullptr;
   }
 
   bool Compile(const StateAssignment& s, std::string& messages) {

@@ -418,6 +418,8 @@ class Parser {
     do {
       Declarator d = OneDeclarator(type);
       if (!Ok) return;
+      // A global `const` without a value is a parameter the host sets (glslang would fold it to 0).
+      if (!isStatic && ConstToken && !d.HasInitialiser) BlankTokens(ConstToken, ConstToken + 1);
       EffectParameter p;
       p.Name = d.Name;
       p.Semantic = d.Semantic;

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include <poll.h>
 #include <spawn.h>
@@ -18,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/d3dx9/translation_protocol.h"
+#include "platform/system/usable_cores.h"
 
 extern char** environ;
 
@@ -158,7 +158,7 @@ void TranslateInWorkers(const std::vector<TranslationJob*>& jobs) {
   if (jobs.empty()) return;
   std::lock_guard<std::mutex> lock(PoolLock);
   double limit = TimeLimit();
-  size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  size_t cores = UsableCores();
   if (Pool.size() < cores) Pool.resize(cores);
   size_t next = 0, busy = 0;
   while (next < jobs.size() || busy > 0) {

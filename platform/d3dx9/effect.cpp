@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <sstream>
 #include <tuple>
 #include <unordered_set>
 
@@ -623,7 +624,10 @@ class Effect final : public ID3DXEffect {
     }
     auto translated = Translated.find(&s);
     if (translated == Translated.end()) return false; // every compile statement was given by TakeTranslations
-    messages += translated->second.Messages;
+    // Two passes that compile the same function say the same: once is enough.
+    std::istringstream lines(translated->second.Messages);
+    for (std::string line; std::getline(lines, line);)
+      if (messages.find(line + "\n") == std::string::npos) messages += line + "\n";
     if (!translated->second.Ok) return false;
     shader.Translation = std::move(translated->second.Translation);
     shader.Vertex = wantVertex;

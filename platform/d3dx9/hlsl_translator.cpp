@@ -17,8 +17,21 @@ namespace {
 
 // Direct3D 9 idioms that glslang translates wrongly or not at all; the effect parser renames the calls.
 // fmod keeps the sign of x (glslang lowers it to GLSL mod, which does not); texCUBEproj has no GLSL equivalent;
-// tex1D reads a 2D texture, as 1D samplers are 2D ones here.
+// tex1D reads a 2D texture, as 1D samplers are 2D ones here; dx9_element is component k of a value cast to an
+// array (every element of a scalar).
 const char kPrelude[] =
+    "float dx9_element(float v, int k) { return v; }\n"
+    "float dx9_element(float2 v, int k) { return v[k]; }\n"
+    "float dx9_element(float3 v, int k) { return v[k]; }\n"
+    "float dx9_element(float4 v, int k) { return v[k]; }\n"
+    "int dx9_element(int v, int k) { return v; }\n"
+    "int dx9_element(int2 v, int k) { return v[k]; }\n"
+    "int dx9_element(int3 v, int k) { return v[k]; }\n"
+    "int dx9_element(int4 v, int k) { return v[k]; }\n"
+    "bool dx9_element(bool v, int k) { return v; }\n"
+    "bool dx9_element(bool2 v, int k) { return v[k]; }\n"
+    "bool dx9_element(bool3 v, int k) { return v[k]; }\n"
+    "bool dx9_element(bool4 v, int k) { return v[k]; }\n"
     "float dx9_fmod(float x, float y) { return x - y * trunc(x / y); }\n"
     "float2 dx9_fmod(float2 x, float2 y) { return x - y * trunc(x / y); }\n"
     "float3 dx9_fmod(float3 x, float3 y) { return x - y * trunc(x / y); }\n"
@@ -545,6 +558,6 @@ bool TranslateHlsl(const HlslTranslationRequest& request, HlslTranslation& resul
 }
 
 std::string HlslTranslatorVersion() {
-  return "vexa-hlsl-1 glslang-" + std::to_string(GLSLANG_VERSION_MAJOR) + "." + std::to_string(GLSLANG_VERSION_MINOR) +
+  return "vexa-hlsl-2 glslang-" + std::to_string(GLSLANG_VERSION_MAJOR) + "." + std::to_string(GLSLANG_VERSION_MINOR) +
          "." + std::to_string(GLSLANG_VERSION_PATCH) + " spirv-cross-2021.01.15";
 }

@@ -21,8 +21,13 @@ bool IsLaterKeyword(const std::string& s) {
   return false;
 }
 
-// half, half2, half3x4 ... as float, float2, float3x4; "" for other names.
-std::string AsFloatType(const std::string& s) {
+// The type as glslang must read it, "" when it reads it right: half, half2, half3x4 ... as float, float2,
+// float3x4; one-component vectors (float1, int1, half1 ...) as scalars, which they are in Direct3D 9, swizzles,
+// assignments to .x and compound assignments included (glslang's 1-vectors are no l-values there).
+std::string AsGlslangType(const std::string& s) {
+  static const char* const kScalars[] = {"float", "half", "int", "uint", "bool", "double", "dword"};
+  for (const char* scalar : kScalars)
+    if (s == std::string(scalar) + "1") return std::strcmp(scalar, "half") == 0 ? "float" : scalar;
   if (s.compare(0, 4, "half") != 0) return "";
   std::string rest = s.substr(4);
   bool shape = rest.empty() || (rest.size() == 1 && rest[0] >= '1' && rest[0] <= '4') ||
@@ -47,7 +52,7 @@ std::string RewriteHlslVocabulary(const std::string& source) {
     } else if (t.Type == EffectToken::Ident && IsLaterKeyword(t.Text)) {
       replacement = GlslangHlslName(t.Text);
     } else if (t.Type == EffectToken::Ident) {
-      replacement = AsFloatType(t.Text);
+      replacement = AsGlslangType(t.Text);
     } else if (t.Type == EffectToken::Number && (t.Text.back() == 'h' || t.Text.back() == 'H') &&
                t.Text.compare(0, 2, "0x") != 0 && t.Text.compare(0, 2, "0X") != 0) {
       replacement = t.Text.substr(0, t.Text.size() - 1);

@@ -1,7 +1,7 @@
 #pragma once
 // The Direct3D 9 compiler's words where glslang's HLSL front end reads later HLSL: names that are keywords only
 // in shader model 4 and after (`line`, `point`, `linear`, `cbuffer` ...) are ordinary identifiers, and `half`
-// is float precision on every Direct3D 9 target (types and literals such as 0.5h). Both hold in every part of
+// is float precision on every Direct3D 9 target (types and literals such as 0.5h), float1 is a scalar. Both hold in every part of
 // the source: globals, locals, parameters, functions, included files. A parameter's `in` is its default and
 // changes nothing, also on system values (VPOS, VFACE).
 #include <string>

@@ -6,6 +6,7 @@
 
 #include "platform/d3dx9/effect_lexer.h"
 #include "platform/d3dx9/hlsl_vocabulary.h"
+#include "platform/d3dx9/private_globals.h"
 #include "platform/d3dx9/translation_cache.h"
 
 namespace {
@@ -155,7 +156,7 @@ bool MakeRequest(const EffectModel& model, const PreprocessedSource& source, con
     request.Source += "\n#line " + std::to_string(LineAt(model.ShaderSource, function->Begin)) + "\n" + copy + "\n";
     request.Entry = "dx9_entry_" + function->Name;
   }
-  request.Source = RewriteHlslVocabulary(request.Source);
+  request.Source = RewriteHlslVocabulary(WithPrivateGlobalCopies(request.Source, model));
   request.Entry = GlslangHlslName(request.Entry);
   return true;
 }

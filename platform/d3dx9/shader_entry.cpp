@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/d3dx9/effect_lexer.h"
+#include "platform/d3dx9/hlsl_intrinsics.h"
 #include "platform/d3dx9/hlsl_vocabulary.h"
 #include "platform/d3dx9/private_globals.h"
 #include "platform/d3dx9/translation_cache.h"
@@ -156,7 +157,7 @@ bool MakeRequest(const EffectModel& model, const PreprocessedSource& source, con
     request.Source += "\n#line " + std::to_string(LineAt(model.ShaderSource, function->Begin)) + "\n" + copy + "\n";
     request.Entry = "dx9_entry_" + function->Name;
   }
-  request.Source = RewriteHlslVocabulary(WithPrivateGlobalCopies(request.Source, model));
+  request.Source = WithDirect3DIntrinsics(RewriteHlslVocabulary(WithPrivateGlobalCopies(request.Source, model)));
   request.Entry = GlslangHlslName(request.Entry);
   return true;
 }

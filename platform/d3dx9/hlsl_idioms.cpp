@@ -168,6 +168,29 @@ void MatrixSwizzles(const std::string& text, const Tokens& t, std::vector<Edit>&
   }
 }
 
+// `float4(a, b) = ddx(v);` assigns the components of the value to the constructor's arguments in order (an
+// l-value the Direct3D compiler takes from shader model 3): `dx9_split4(ddx(v), a, b);`, whose overloads the
+// translator adds for the argument types.
+void ConstructorAssignments(const std::string& text, const Tokens& t, std::vector<Edit>& edits) {
+  static const char* const kTypes[] = {"float2", "float3", "float4", "half2", "half3", "half4"};
+  for (size_t i = 0; i + 3 < t.size(); ++i) {
+    const char* type = nullptr;
+    for (const char* k : kTypes)
+      if (IsText(t[i], k)) type = k;
+    if (!type || !IsText(t[i + 1], "(")) continue;
+    bool statementStart = i == 0 || IsText(t[i - 1], ";") || IsText(t[i - 1], "{") || IsText(t[i - 1], "}") ||
+                          IsText(t[i - 1], ")") || IsText(t[i - 1], "else");
+    size_t close = ClosingOf(t, i + 1);
+    if (!statementStart || close == kNone || !IsText(t[close + 1], "=")) continue;
+    size_t semicolon = NextAtDepth0(t, close + 2, ";");
+    if (semicolon == kNone || semicolon == close + 2) continue;
+    std::string value = text.substr(End(t[close + 1]), t[semicolon].Offset - End(t[close + 1]));
+    std::string targets = text.substr(End(t[i + 1]), t[close].Offset - End(t[i + 1]));
+    edits.push_back({t[i].Offset, End(t[semicolon]) - t[i].Offset,
+                     std::string("dx9_split") + type[std::strlen(type) - 1] + "(" + value + ", " + targets + ");"});
+  }
+}
+
 // A positive integer literal, 0 otherwise.
 unsigned Count(const EffectToken& t) {
   if (t.Type != EffectToken::Number || t.Text.find_first_not_of("0123456789") != std::string::npos) return 0;
@@ -341,6 +364,7 @@ std::string RewriteHlslIdioms(const std::string& source) {
     ArrayCasts(text, t, edits);
     BraceElidedInitialisers(text, t, edits);
     ConstantBufferBlocks(text, t, edits);
+    ConstructorAssignments(text, t, edits);
     if (!Apply(text, std::move(edits))) break;
   }
   return text;

@@ -167,11 +167,44 @@ std::string Overloads(const Intrinsic& in) {
   return out;
 }
 
+// The overloads of dx9_splitN(value, out parts...): the value's components in order into parts of every
+// combination of sizes that adds up to N.
+std::string Splits(int n) {
+  std::string out;
+  std::vector<std::vector<int>> partitions{{}};
+  for (size_t k = 0; k < partitions.size(); ++k) {
+    int sum = 0;
+    for (int p : partitions[k]) sum += p;
+    for (int p = 1; sum + p <= n; ++p) {
+      std::vector<int> longer = partitions[k];
+      longer.push_back(p);
+      partitions.push_back(longer);
+    }
+  }
+  static const char* const kComponents = "xyzw";
+  for (const std::vector<int>& parts : partitions) {
+    int sum = 0;
+    for (int p : parts) sum += p;
+    if (sum != n || parts.size() < 2) continue;
+    std::string signature = "void dx9_split" + std::to_string(n) + "(float" + std::to_string(n) + " v", body;
+    int at = 0;
+    for (size_t k = 0; k < parts.size(); ++k) {
+      std::string name = std::string(1, static_cast<char>('a' + k));
+      signature += ", out " + std::string(parts[k] == 1 ? "float" : "float" + std::to_string(parts[k])) + " " + name;
+      body += " " + name + " = v." + std::string(kComponents + at, static_cast<size_t>(parts[k])) + ";";
+      at += parts[k];
+    }
+    out += signature + ") {" + body + " }\n";
+  }
+  return out;
+}
+
 } // namespace
 
 std::string WithDirect3DIntrinsics(const std::string& source) {
   std::string out, helpers;
   std::set<const Intrinsic*> used;
+  std::set<std::string> splits;
   size_t at = 0;
   std::vector<EffectToken> t = LexEffect(source);
   for (size_t i = 0; i + 1 < t.size(); ++i) {
@@ -184,12 +217,14 @@ std::string WithDirect3DIntrinsics(const std::string& source) {
         helpers += m.Type() + " dx9_fmod(" + m.Type() + " a, " + m.Type() + " b) { return " + m.Type() + "(" +
                    RowCalls("dx9_fmod", m, {"a", "b"}) + "); }\n";
     }
+    if (!in && t[i].Text.size() == 10 && t[i].Text.compare(0, 9, "dx9_split") == 0 && splits.insert(t[i].Text).second)
+      helpers += Splits(t[i].Text[9] - '0');
     if (!in) continue;
     if (used.insert(in).second) helpers += Overloads(*in);
     out.append(source, at, t[i].Offset - at);
     out += "dx9_" + t[i].Text;
     at = t[i].Offset + t[i].Text.size();
   }
-  if (used.empty()) return source;
+  if (helpers.empty()) return source;
   return helpers + "#line 1\n" + out + source.substr(at);
 }

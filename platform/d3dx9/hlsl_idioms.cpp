@@ -258,11 +258,15 @@ void BraceElidedInitialisers(const std::string& text, const Tokens& t, std::vect
     auto found = token.Type == EffectToken::Ident ? named.find(token.Text) : named.end();
     return found != named.end() ? found->second : Count(token);
   };
+  size_t declared = kNone; // the type of the declaration being read: `float2 a[2] = {...}, b[2] = {...};`
   for (size_t i = 0; i + 3 < t.size(); ++i) {
+    if (IsText(t[i], ";")) declared = kNone;
     unsigned rows = 1, columns = 1;
-    if (t[i].Type != EffectToken::Ident || !IsNumericTypeName(t[i].Text, &rows, &columns) ||
-        t[i + 1].Type != EffectToken::Ident || !IsText(t[i + 2], "["))
-      continue;
+    bool typed = t[i].Type == EffectToken::Ident && IsNumericTypeName(t[i].Text, &rows, &columns);
+    if (typed && t[i + 1].Type == EffectToken::Ident) declared = i;
+    size_t typeToken = typed ? i : IsText(t[i], ",") && declared != kNone ? declared : kNone;
+    if (typeToken == kNone || t[i + 1].Type != EffectToken::Ident || !IsText(t[i + 2], "[")) continue;
+    if (!typed) IsNumericTypeName(t[typeToken].Text, &rows, &columns);
     std::vector<unsigned> dimensions;
     size_t at = i + 2;
     while (IsText(t[at], "[") && countAt(t[at + 1]) && IsText(t[at + 2], "]")) {
@@ -304,7 +308,7 @@ void BraceElidedInitialisers(const std::string& text, const Tokens& t, std::vect
     for (size_t k = 0; k < items.size(); ++k) {
       for (size_t g : groups)
         if (k % g == 0) out += "{";
-      if (byComponent && components > 1 && k % components == 0) out += t[i].Text + "(";
+      if (byComponent && components > 1 && k % components == 0) out += t[typeToken].Text + "(";
       out += text.substr(items[k].first, items[k].second - items[k].first);
       if (byComponent && components > 1 && (k + 1) % components == 0) out += ")";
       for (size_t g = groups.size(); g-- > 0;)

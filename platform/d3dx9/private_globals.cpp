@@ -83,6 +83,36 @@ std::vector<Body> FunctionBodies(const Tokens& t) {
   return bodies;
 }
 
+// Whether argument `index` of a call of `function` is an out or inout parameter: of sincos, modf and frexp, or
+// of a function of the effect (any overload).
+bool IsOutArgument(const EffectModel& model, const std::string& function, size_t index) {
+  if (function == "sincos") return index >= 1;
+  if (function == "modf" || function == "frexp") return index == 1;
+  for (const EffectFunction& f : model.Functions) {
+    if (f.Name != function || index >= f.Parameters.size()) continue;
+    const EffectFunctionParameter& p = f.Parameters[index];
+    for (const EffectToken& q : LexEffect(model.ShaderSource.substr(p.Begin, p.End - p.Begin)))
+      if (q.Type == EffectToken::Ident && (q.Text == "out" || q.Text == "inout")) return true;
+  }
+  return false;
+}
+
+// Whether the use at token i is a whole argument of a call that writes it.
+bool IsPassedOut(const EffectModel& model, const Tokens& t, size_t i, size_t bodyOpen) {
+  size_t index = 0;
+  int depth = 0;
+  for (size_t k = i; k-- > bodyOpen;) {
+    if (Is(t[k], ")") || Is(t[k], "]")) ++depth;
+    if (Is(t[k], "(") || Is(t[k], "[")) {
+      if (depth-- > 0) continue;
+      return Is(t[k], "(") && k > 0 && t[k - 1].Type == EffectToken::Ident && IsOutArgument(model, t[k - 1].Text, index);
+    }
+    if (depth == 0 && Is(t[k], ",")) ++index;
+    if (depth == 0 && (Is(t[k], ";") || Is(t[k], "{") || Is(t[k], "}"))) return false;
+  }
+  return false;
+}
+
 // Whether token i, a use of a name, is written: assigned (through members and indices) or incremented.
 bool IsWritten(const Tokens& t, size_t i) {
   if (i > 0 && (Is(t[i - 1], "++") || Is(t[i - 1], "--"))) return true;
@@ -124,7 +154,7 @@ std::string WithPrivateGlobalCopies(const std::string& source, const EffectModel
       for (size_t i = bodies[b].Open; i < bodies[b].Close; ++i)
         if (IsUse(t, i, p.Name)) {
           first = std::min(first, b);
-          written = written || IsWritten(t, i);
+          written = written || IsWritten(t, i) || IsPassedOut(model, t, i, bodies[b].Open);
         }
     }
     if (written && first < bodies.size() && bodies[first].DeclarationStart > 0) firstUse[p.Name] = first;

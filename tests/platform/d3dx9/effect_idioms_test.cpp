@@ -117,10 +117,12 @@ TEST_F(EffectIdiomsTest, CorpusConstructsComputeTheirValues) {
       {"corpus/system_values.fx", "Vector", nullptr, 0xFFFFFFFF, 0x303000},
       {"corpus/system_values.fx", "Uniform", nullptr, 0xFFFFFFFF, 0x303000},
       {"corpus/system_values.fx", "Facing", nullptr, 0xFFFFFFFF, 0x00FF00},
-      // The copies: LightDir zeroed unless Enable, halved by Dim; Counter + 0.25 in Weights[1].x; Counter * 2.
+      {"corpus/system_values.fx", "Lower", nullptr, 0xFFFFFFFF, 0x303000},
+      {"corpus/system_values.fx", "Struct", nullptr, 0xFFFFFFFF, 0x3030FF},
+      // The copies: LightDir zeroed unless Enable, halved by Dim; Counter + 0.25 in Weights[1].x.
       {"corpus/global_writes.fx", "Pixel", nullptr, 0xFFFFFFFF, 0x800000},
       {"corpus/global_writes.fx", "Pixel", [](ID3DXEffect* e) { e->SetBool("Enable", TRUE); }, 0xFFFFFFFF, 0x9F4060},
-      {"corpus/global_writes.fx", "Vertex", nullptr, 0xFFFFFFFF, 0x800000},
+      {"corpus/global_writes.fx", "Vertex", nullptr, 0xFFFFFFFF, 0x80FF40}, // Counter * 2, cos(0), Quarter
       {"corpus/entry_overloads.fx", "Plain", nullptr, 0xFFFFFFFF, 0x400000},
       {"corpus/entry_overloads.fx", "Tinted", nullptr, 0xFFFFFFFF, 0xFF8000},
       {"corpus/entry_overloads.fx", "Untinted", nullptr, 0xFFFFFFFF, 0x0000FF},
@@ -192,6 +194,7 @@ TEST_F(EffectIdiomsTest, ParametersKeepTheValuesTheFileGivesThem) {
       {"corpus/global_writes.fx", "Pixel", "Counter", {0.25f}},
       {"corpus/global_writes.fx", "Pixel", "LightDir", {0.25f, 0.5f, 0.75f}},
       {"corpus/global_writes.fx", "Vertex", "Counter", {0.25f}},
+      {"corpus/global_writes.fx", "Vertex", "Whole", {0.5f}},
       {"corpus/brace_elision.fx", nullptr, "Table", {0.25f, 0.5f, 0.75f, 1, 0.125f, 0.25f, 0.375f, 0.5f}},
       {"corpus/constant_buffer.fx", nullptr, "Tint", {0.5f, 0.25f, 1, 1}},
       {"corpus/later_keywords.fx", nullptr, "point", {0.5f, 0, 0, 0}},

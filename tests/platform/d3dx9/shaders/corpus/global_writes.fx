@@ -1,11 +1,14 @@
 // Shader code that writes parameters writes a copy private to the invocation, initialised from the parameter:
-// whole, by component, by element, in a called function, in vertex and pixel shaders.
+// whole, by component, by element, in a called function, as an out argument, in vertex and pixel shaders.
 bool Enable = false;
 float3 LightDir = float3(0.25, 0.5, 0.75);
 float Counter = 0.25;
 float4 Weights[2] = { 0.5, 0.5, 0.5, 0.5, 0.25, 0.25, 0.25, 0.25 };
+float Angle = 1;
+float Whole = 0.5;
 
 void Dim() { LightDir *= 0.5; }
+void Quarter(out float x) { x = 0.25; }
 
 float4 PS() : COLOR
 {
@@ -20,7 +23,10 @@ void VS(float4 p : POSITION, out float4 o : POSITION, out float4 c : COLOR0)
 {
   o = p;
   Counter = Counter * 2;
-  c = float4(Counter, 0, 0, 1);
+  float s;
+  sincos(0, s, Angle);
+  Quarter(Whole);
+  c = float4(Counter, Angle, Whole, 1);
 }
 
 float4 Colour(float4 c : COLOR0) : COLOR { return c; }

@@ -217,7 +217,8 @@ std::string WithDirect3DIntrinsics(const std::string& source) {
         helpers += m.Type() + " dx9_fmod(" + m.Type() + " a, " + m.Type() + " b) { return " + m.Type() + "(" +
                    RowCalls("dx9_fmod", m, {"a", "b"}) + "); }\n";
     }
-    if (!in && t[i].Text.size() == 10 && t[i].Text.compare(0, 9, "dx9_split") == 0 && splits.insert(t[i].Text).second)
+    if (!in && t[i].Text.size() == 10 && t[i].Text.compare(0, 9, "dx9_split") == 0 && t[i].Text[9] >= '2' &&
+        t[i].Text[9] <= '4' && splits.insert(t[i].Text).second)
       helpers += Splits(t[i].Text[9] - '0');
     if (!in) continue;
     if (used.insert(in).second) helpers += Overloads(*in);

@@ -134,48 +134,43 @@ bool IsWritten(const Tokens& t, size_t i) {
   return IsAssignment(t[k]) || Is(t[k], "++") || Is(t[k], "--");
 }
 
-bool IsUse(const Tokens& t, size_t i, const std::string& name) {
-  return t[i].Type == EffectToken::Ident && t[i].Text == name && !(i > 0 && Is(t[i - 1], "."));
-}
-
 } // namespace
 
 std::string WithPrivateGlobalCopies(const std::string& source, const EffectModel& model) {
   Tokens t = LexEffect(source);
   std::vector<Body> bodies = FunctionBodies(t);
-  // The parameters some function body writes, and the first body that uses each.
-  std::map<std::string, size_t> firstUse;
-  for (const EffectParameter& p : model.Parameters) {
-    if (!p.Type.IsNumeric() || TypeText(p.Type).empty()) continue;
-    bool written = false;
-    size_t first = bodies.size();
-    for (size_t b = 0; b < bodies.size(); ++b) {
-      if (bodies[b].Parameters.count(p.Name)) continue;
-      for (size_t i = bodies[b].Open; i < bodies[b].Close; ++i)
-        if (IsUse(t, i, p.Name)) {
-          first = std::min(first, b);
-          written = written || IsWritten(t, i) || IsPassedOut(model, t, i, bodies[b].Open);
-        }
+  std::map<std::string, const EffectParameter*> candidates;
+  for (const EffectParameter& p : model.Parameters)
+    if (p.Type.IsNumeric() && !TypeText(p.Type).empty()) candidates[p.Name] = &p;
+  // One pass over the bodies: the uses of each parameter, whether one writes it, the first body using it.
+  struct Uses {
+    std::vector<size_t> Tokens;
+    size_t FirstBody = 0;
+    bool Written = false;
+  };
+  std::map<std::string, Uses> uses;
+  for (size_t b = 0; b < bodies.size(); ++b)
+    for (size_t i = bodies[b].Open; i < bodies[b].Close; ++i) {
+      if (t[i].Type != EffectToken::Ident || (i > 0 && Is(t[i - 1], ".")) || !candidates.count(t[i].Text) ||
+          bodies[b].Parameters.count(t[i].Text))
+        continue;
+      auto found = uses.find(t[i].Text);
+      if (found == uses.end()) found = uses.emplace(t[i].Text, Uses{{}, b, false}).first;
+      found->second.Tokens.push_back(i);
+      found->second.Written = found->second.Written || IsWritten(t, i) || IsPassedOut(model, t, i, bodies[b].Open);
     }
-    if (written && first < bodies.size() && bodies[first].DeclarationStart > 0) firstUse[p.Name] = first;
-  }
-  if (firstUse.empty()) return source;
-  // Insertions (the copies' declarations) and renames, by offset.
+  // The copies' declarations go before the first function that uses them; the uses name the copies.
   std::map<size_t, std::pair<size_t, std::string>> edits; // offset -> (length replaced, text)
-  for (const auto& entry : firstUse) {
-    const EffectParameter* p = model.FindParameter(entry.first);
-    std::string array = p->Type.Elements ? "[" + std::to_string(p->Type.Elements) + "]" : "";
-    size_t start = bodies[entry.second].DeclarationStart;
+  for (const auto& entry : uses) {
+    if (!entry.second.Written || bodies[entry.second.FirstBody].DeclarationStart == 0) continue;
+    const EffectParameter& p = *candidates[entry.first];
+    size_t start = bodies[entry.second.FirstBody].DeclarationStart;
     while (t[start].Type == EffectToken::Directive) ++start; // a directive keeps its line to itself
-    size_t at = t[start].Offset;
-    std::string& text = edits[at].second;
-    text += "static " + TypeText(p->Type) + " " + kPrefix + p->Name + array + " = " + p->Name + "; ";
-    for (const Body& b : bodies) {
-      if (b.Parameters.count(p->Name)) continue;
-      for (size_t i = b.Open; i < b.Close; ++i)
-        if (IsUse(t, i, p->Name)) edits[t[i].Offset] = {t[i].Text.size(), kPrefix + p->Name};
-    }
+    std::string array = p.Type.Elements ? "[" + std::to_string(p.Type.Elements) + "]" : "";
+    edits[t[start].Offset].second += "static " + TypeText(p.Type) + " " + kPrefix + p.Name + array + " = " + p.Name + "; ";
+    for (size_t i : entry.second.Tokens) edits[t[i].Offset] = {t[i].Text.size(), kPrefix + p.Name};
   }
+  if (edits.empty()) return source;
   std::string out;
   size_t at = 0;
   for (const auto& e : edits) {

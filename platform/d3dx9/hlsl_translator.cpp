@@ -12,6 +12,8 @@
 #include <sstream>
 
 #include "platform/d3d9/d3d9types.h"
+#include "platform/d3dx9/hlsl_intrinsics.h"
+#include "platform/d3dx9/hlsl_vocabulary.h"
 
 namespace {
 
@@ -197,13 +199,14 @@ class Translator {
   bool CompileToSpirv(std::vector<uint32_t>& spirv) {
     InitialiseGlslang();
     EShLanguage stage = Vertex ? EShLangVertex : EShLangFragment;
-    std::string text = kPrelude + Request.Source;
+    std::string text = kPrelude + WithDirect3DIntrinsics(RewriteHlslVocabulary(Request.Source));
     if (Request.PackRowMajor) text = "#pragma pack_matrix(row_major)\n#line 1\n" + text;
     const char* strings[] = {text.c_str()};
     const int lengths[] = {static_cast<int>(text.size())};
     glslang::TShader shader(stage);
     shader.setStringsWithLengths(strings, lengths, 1);
-    shader.setEntryPoint(Request.Entry.c_str());
+    std::string entry = GlslangHlslName(Request.Entry);
+    shader.setEntryPoint(entry.c_str());
     shader.setEnvInput(glslang::EShSourceHlsl, stage, glslang::EShClientVulkan, 100);
     shader.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
     shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
@@ -255,7 +258,8 @@ class Translator {
       globals = r.id;
       // The HLSL names, before SPIRV-Cross renames those that are GLSL keywords ("output" -> "_output").
       const spirv_cross::SPIRType& block = compiler.get_type(r.base_type_id);
-      for (uint32_t m = 0; m < block.member_types.size(); ++m) GlobalNames.push_back(compiler.get_member_name(r.base_type_id, m));
+      for (uint32_t m = 0; m < block.member_types.size(); ++m)
+        GlobalNames.push_back(OriginalHlslName(compiler.get_member_name(r.base_type_id, m)));
       compiler.set_name(r.base_type_id, "dx9_Globals");
       compiler.set_name(r.id, "dx9_G");
       compiler.unset_decoration(r.id, spv::DecorationBinding);
@@ -343,7 +347,7 @@ class Translator {
     std::set<UINT> taken;
     std::vector<std::pair<const spirv_cross::Resource*, int>> ordered; // resource, explicit register
     for (const spirv_cross::Resource& r : list) {
-      std::string name = compiler.get_name(r.id);
+      std::string name = OriginalHlslName(compiler.get_name(r.id));
       int order = static_cast<int>(Request.Samplers.size());
       int reg = -1;
       for (size_t i = 0; i < Request.Samplers.size(); ++i)
@@ -358,7 +362,7 @@ class Translator {
     UINT next = 0;
     for (const auto& entry : ordered) {
       const spirv_cross::Resource& r = *entry.first;
-      std::string name = compiler.get_name(r.id);
+      std::string name = OriginalHlslName(compiler.get_name(r.id));
       int reg = -1;
       for (const auto& s : Request.Samplers)
         if (s.first == name) reg = s.second;

@@ -5,8 +5,6 @@
 #include <utility>
 
 #include "platform/d3dx9/effect_lexer.h"
-#include "platform/d3dx9/hlsl_intrinsics.h"
-#include "platform/d3dx9/hlsl_vocabulary.h"
 #include "platform/d3dx9/private_globals.h"
 #include "platform/d3dx9/translation_cache.h"
 
@@ -145,9 +143,9 @@ bool MakeRequest(const EffectModel& model, const PreprocessedSource& source, con
   request.Entry = entry.Entry;
   request.Profile = entry.Profile;
   request.PackRowMajor = packRowMajor;
-  for (const auto& sampler : model.Samplers) request.Samplers.emplace_back(GlslangHlslName(sampler.first), sampler.second);
+  request.Samplers = model.Samplers;
   for (const EffectParameter& p : model.Parameters)
-    if (p.RegisterSet == 'c' && p.Register >= 0) request.Registers[GlslangHlslName(p.Name)] = p.Register;
+    if (p.RegisterSet == 'c' && p.Register >= 0) request.Registers[p.Name] = p.Register;
   bool hasUniforms = std::any_of(function->Parameters.begin(), function->Parameters.end(),
                                  [](const EffectFunctionParameter& p) { return p.Uniform; });
   // glslang would take the first overload: the one chosen gets a name of its own.
@@ -157,8 +155,7 @@ bool MakeRequest(const EffectModel& model, const PreprocessedSource& source, con
     request.Source += "\n#line " + std::to_string(LineAt(model.ShaderSource, function->Begin)) + "\n" + copy + "\n";
     request.Entry = "dx9_entry_" + function->Name;
   }
-  request.Source = WithDirect3DIntrinsics(RewriteHlslVocabulary(WithPrivateGlobalCopies(request.Source, model)));
-  request.Entry = GlslangHlslName(request.Entry);
+  request.Source = WithPrivateGlobalCopies(request.Source, model);
   return true;
 }
 
@@ -190,8 +187,6 @@ void CompileShaderEntryBatches(std::vector<ShaderEntryBatch>& batches) {
       result.Messages += source.Where(entry.Line) + ": error: shader function '" + entry.Entry + "' does not compile\n";
     result.Ok = jobs[j].Ok;
     result.Translation = std::move(jobs[j].Result);
-    for (ShaderConstantRange& c : result.Translation.Constants) c.Name = OriginalHlslName(c.Name);
-    for (ShaderSamplerBinding& b : result.Translation.Samplers) b.Name = OriginalHlslName(b.Name);
   }
 }
 

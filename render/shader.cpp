@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "platform/d3dx9/d3dx9tex.h"
 #include "platform/system/current_directory.h"
+#include "render/effect_messages.h"
 #include "render/release.h"
 #include "render/renderer.h"
 #include "render/shader_constants.h"
@@ -83,6 +84,8 @@ bool CShader::LoadEffectFile(const char* path) {
     Effect = nullptr;
     return false;
   }
+  // The effect loads while some of its techniques may not: each of their errors is said once, here.
+  if (errors) LogEffectMessages(static_cast<const char*>(errors->GetBufferPointer()));
   ReleaseAndClear(errors);
   Kind = 1;
 
@@ -114,6 +117,13 @@ bool CShader::LoadEffectFile(const char* path) {
     binding.ConstantIndex = -1;
     D3DXPARAMETER_DESC desc{};
     Effect->GetParameterDesc(binding.Handle, &desc);
+    if (desc.Type == D3DXPT_TEXTURE) {
+      LogPrint("WAR: %s: texture parameter '%s' has the generic type texture, which is not loaded from its "
+               "SasResourceAddress: it samples black; declare it texture2D or textureCUBE\n", path, desc.Name);
+    } else if (desc.Type == D3DXPT_TEXTURE1D || desc.Type == D3DXPT_TEXTURE3D) {
+      LogPrint("WAR: %s: texture parameter '%s' is set by nothing (only texture2D and textureCUBE are loaded from "
+               "a SasResourceAddress): it samples black\n", path, desc.Name);
+    }
     if (desc.Type == D3DXPT_TEXTURE2D || desc.Type == D3DXPT_TEXTURECUBE) {
       D3DXHANDLE annotation = Effect->GetAnnotationByName(binding.Handle, "SasResourceAddress");
       const char* file = nullptr;

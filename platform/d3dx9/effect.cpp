@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <sstream>
 #include <tuple>
 #include <unordered_set>
 
@@ -111,13 +112,14 @@ class Effect final : public ID3DXEffect {
     bool anyValid = Model.Techniques.empty();
     for (EffectTechnique& t : Model.Techniques) {
       std::string reason;
+      bool byDesign = false; // the technique asks for what this device never runs (assembly), no fault of its code
       for (EffectPass& pass : t.Passes) {
         CompiledShader* stages[2] = {nullptr, nullptr}; // vertex, pixel
         for (const StateAssignment& s : pass.States) {
           const EffectStateInfo* info = s.Info;
           SettleConstant(s);
           if (s.Form == StateAssignment::Unsupported) {
-            if (reason.empty()) reason = s.Reason;
+            if (reason.empty()) reason = s.Reason, byDesign = true;
           } else if (!info) {
             warnState(s, "unknown state '" + s.Name + "' ignored");
           } else if (info->Kind == EffectStateKind::Ignored) {
@@ -125,6 +127,8 @@ class Effect final : public ID3DXEffect {
           } else if (info->Kind == EffectStateKind::VertexShader || info->Kind == EffectStateKind::PixelShader) {
             std::vector<const StateAssignment*>& candidates = Candidates[&s];
             candidates = ShaderCandidates(s);
+            if (const StateAssignment* held = UnsupportedShaderHeld(s))
+              if (reason.empty()) reason = held->Reason, byDesign = true;
             for (const StateAssignment* code : candidates)
               if (!Compile(*code, messages) && reason.empty())
                 reason = "shader '" + code->Entry + "' does not compile";
@@ -136,7 +140,8 @@ class Effect final : public ID3DXEffect {
           reason = "the shaders of pass '" + pass.Name + "' do not link on this device";
       }
       if (!reason.empty())
-        messages += Source.Where(t.Line) + ": warning: technique '" + t.Name + "' cannot run: " + reason + "\n";
+        messages += Source.Where(t.Line) + (byDesign ? ": warning: " : ": error: ") + "technique '" + t.Name +
+                    "' cannot run: " + reason + "\n";
       Valid[&t] = reason.empty();
       ToSave[&t] = {StatesChangedBy(t, true), StatesChangedBy(t, false)};
       anyValid = anyValid || reason.empty();
@@ -597,6 +602,17 @@ class Effect final : public ID3DXEffect {
     return list;
   }
 
+  // The assembly shader (or other shader that cannot run) a `VertexShader = <Vs>` names: refused like one
+  // written in the pass. Null when the variable holds only shaders that compile.
+  const StateAssignment* UnsupportedShaderHeld(const StateAssignment& s) const {
+    if (s.Form != StateAssignment::Value || s.Expression.Type != ExpressionNode::Name) return nullptr;
+    const EffectParameter* variable = Model.FindParameter(s.Expression.Text);
+    if (!variable) return nullptr;
+    for (const StateAssignment& code : variable->Shaders)
+      if (code.Form == StateAssignment::Unsupported) return &code;
+    return nullptr;
+  }
+
   bool Compile(const StateAssignment& s, std::string& messages) {
     auto found = Shaders.find(&s);
     if (found != Shaders.end()) return found->second.Ok;
@@ -608,7 +624,10 @@ class Effect final : public ID3DXEffect {
     }
     auto translated = Translated.find(&s);
     if (translated == Translated.end()) return false; // every compile statement was given by TakeTranslations
-    messages += translated->second.Messages;
+    // Two passes that compile the same function say the same: once is enough.
+    std::istringstream lines(translated->second.Messages);
+    for (std::string line; std::getline(lines, line);)
+      if (messages.find(line + "\n") == std::string::npos) messages += line + "\n";
     if (!translated->second.Ok) return false;
     shader.Translation = std::move(translated->second.Translation);
     shader.Vertex = wantVertex;

@@ -95,7 +95,7 @@ class Parser {
   std::vector<Edit> Edits;
   std::map<std::string, EffectType> NamedTypes; // structs and typedefs
   std::set<std::string> Deferred;                // statics initialised by the entry points
-  size_t ConstToken = 0;                         // the "const" of the declaration being read, 0 when none
+  size_t ConstToken = 0;                         // just past the "const" of the declaration being read, 0 when none
   std::map<std::string, std::pair<std::vector<double>, unsigned>> Constants; // evaluated globals by name
 
   // ---- tokens and messages
@@ -385,7 +385,7 @@ class Parser {
         isStatic = true;
         staticToken = At;
       }
-      if (q == "const") ConstToken = At;
+      if (q == "const") ConstToken = At + 1; // a file's first token is token 0
       if (q == "row_major") rowMajor = true;
       if (q == "column_major") columnMajor = true;
       if (q == "shared" || q == "extern") {
@@ -418,6 +418,8 @@ class Parser {
     do {
       Declarator d = OneDeclarator(type);
       if (!Ok) return;
+      // A global `const` without a value is a parameter the host sets (glslang would fold it to 0).
+      if (!isStatic && ConstToken && !d.HasInitialiser) BlankTokens(ConstToken - 1, ConstToken);
       EffectParameter p;
       p.Name = d.Name;
       p.Semantic = d.Semantic;
@@ -458,7 +460,7 @@ class Parser {
     Model.DeferredInitialisers += d.Name + " = " + TextOf(d.InitialiserBegin, At) + "; ";
     Deferred.insert(d.Name);
     BlankTokens(d.InitialiserBegin - 1, At);
-    if (ConstToken) BlankTokens(ConstToken, ConstToken + 1);
+    if (ConstToken) BlankTokens(ConstToken - 1, ConstToken);
   }
 
   Declarator OneDeclarator(const EffectType& type) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "platform/d3dx9/effect_lexer.h"
 
@@ -167,6 +168,29 @@ void MatrixSwizzles(const std::string& text, const Tokens& t, std::vector<Edit>&
   }
 }
 
+// `float4(a, b) = ddx(v);` assigns the components of the value to the constructor's arguments in order (an
+// l-value the Direct3D compiler takes from shader model 3): `dx9_split4(ddx(v), a, b);`, whose overloads the
+// translator adds for the argument types.
+void ConstructorAssignments(const std::string& text, const Tokens& t, std::vector<Edit>& edits) {
+  static const char* const kTypes[] = {"float2", "float3", "float4", "half2", "half3", "half4"};
+  for (size_t i = 0; i + 3 < t.size(); ++i) {
+    const char* type = nullptr;
+    for (const char* k : kTypes)
+      if (IsText(t[i], k)) type = k;
+    if (!type || !IsText(t[i + 1], "(")) continue;
+    bool statementStart = i == 0 || IsText(t[i - 1], ";") || IsText(t[i - 1], "{") || IsText(t[i - 1], "}") ||
+                          IsText(t[i - 1], ")") || IsText(t[i - 1], "else");
+    size_t close = ClosingOf(t, i + 1);
+    if (!statementStart || close == kNone || !IsText(t[close + 1], "=")) continue;
+    size_t semicolon = NextAtDepth0(t, close + 2, ";");
+    if (semicolon == kNone || semicolon == close + 2) continue;
+    std::string value = text.substr(End(t[close + 1]), t[semicolon].Offset - End(t[close + 1]));
+    std::string targets = text.substr(End(t[i + 1]), t[close].Offset - End(t[i + 1]));
+    edits.push_back({t[i].Offset, End(t[semicolon]) - t[i].Offset,
+                     std::string("dx9_split") + type[std::strlen(type) - 1] + "(" + value + ", " + targets + ");"});
+  }
+}
+
 // A positive integer literal, 0 otherwise.
 unsigned Count(const EffectToken& t) {
   if (t.Type != EffectToken::Number || t.Text.find_first_not_of("0123456789") != std::string::npos) return 0;
@@ -174,7 +198,9 @@ unsigned Count(const EffectToken& t) {
   return n > 0 && n <= 65536 ? static_cast<unsigned>(n) : 0;
 }
 
-// `= (int[4])v;` becomes `= { (int)((v)[0]), ... };`: glslang cannot cast a vector to an array.
+// `= (int[4])v;` becomes `= { (int)(dx9_element(v, 0)), ... };`: glslang cannot cast to an array. Direct3D
+// casts a vector component by component and a scalar to every element; the translator's dx9_element overloads
+// take either.
 void ArrayCasts(const std::string& text, const Tokens& t, std::vector<Edit>& edits) {
   for (size_t i = 1; i + 6 < t.size(); ++i) {
     unsigned size = Count(t[i + 3]);
@@ -187,26 +213,67 @@ void ArrayCasts(const std::string& text, const Tokens& t, std::vector<Edit>& edi
     std::string operand = OneLine(text, t[i + 6].Offset, t[semicolon].Offset);
     std::string list = "{";
     for (unsigned k = 0; k < size; ++k)
-      list += (k ? ", (" : " (") + t[i + 1].Text + ")((" + operand + ")[" + std::to_string(k) + "])";
+      list += (k ? ", (" : " (") + t[i + 1].Text + ")(dx9_element((" + operand + "), " + std::to_string(k) + "))";
     list += " }" + std::string(LineBreaks(text, t[i].Offset, t[semicolon].Offset), '\n');
     edits.push_back({t[i].Offset, t[semicolon].Offset - t[i].Offset, list});
   }
 }
 
+// Integer constants an array size may name: `static const int N = 2;`, `const uint Taps = 5;`.
+std::map<std::string, unsigned> NamedCounts(const Tokens& t) {
+  std::map<std::string, unsigned> counts;
+  for (size_t i = 1; i + 4 < t.size(); ++i)
+    if (IsText(t[i - 1], "const") && (IsText(t[i], "int") || IsText(t[i], "uint")) && t[i + 1].Type == EffectToken::Ident &&
+        IsText(t[i + 2], "=") && Count(t[i + 3]) && IsText(t[i + 4], ";"))
+      counts[t[i + 1].Text] = Count(t[i + 3]);
+  return counts;
+}
+
+// The token past a declarator's semantics, register bindings and annotations that start at `at`.
+size_t PastDeclaratorExtras(const Tokens& t, size_t at) {
+  for (;;) {
+    if (IsText(t[at], ":") && t[at + 1].Type == EffectToken::Ident) {
+      at += 2;
+      if (IsText(t[at], "(")) {
+        size_t close = ClosingOf(t, at);
+        if (close == kNone) return at;
+        at = close + 1;
+      }
+    } else if (IsText(t[at], "<")) {
+      while (t[at].Type != EffectToken::End && !IsText(t[at], ">")) ++at;
+      if (t[at].Type == EffectToken::End) return at;
+      ++at;
+    } else {
+      return at;
+    }
+  }
+}
+
 // `float2 o[2] = {1, 2, 3, 4};` and `float m[2][2] = {1, 2, 3, 4};` get the braces and constructors the
-// Direct3D compiler lets authors leave out; the items keep their text and line breaks.
+// Direct3D compiler lets authors leave out, in every declaration form: globals and locals, with qualifiers,
+// semantics, annotations, and sizes given by named constants. The items keep their text and line breaks.
 void BraceElidedInitialisers(const std::string& text, const Tokens& t, std::vector<Edit>& edits) {
+  std::map<std::string, unsigned> named = NamedCounts(t);
+  auto countAt = [&](const EffectToken& token) {
+    auto found = token.Type == EffectToken::Ident ? named.find(token.Text) : named.end();
+    return found != named.end() ? found->second : Count(token);
+  };
+  size_t declared = kNone; // the type of the declaration being read: `float2 a[2] = {...}, b[2] = {...};`
   for (size_t i = 0; i + 3 < t.size(); ++i) {
+    if (IsText(t[i], ";")) declared = kNone;
     unsigned rows = 1, columns = 1;
-    if (t[i].Type != EffectToken::Ident || !IsNumericTypeName(t[i].Text, &rows, &columns) ||
-        t[i + 1].Type != EffectToken::Ident || !IsText(t[i + 2], "["))
-      continue;
+    bool typed = t[i].Type == EffectToken::Ident && IsNumericTypeName(t[i].Text, &rows, &columns);
+    if (typed && t[i + 1].Type == EffectToken::Ident) declared = i;
+    size_t typeToken = typed ? i : IsText(t[i], ",") && declared != kNone ? declared : kNone;
+    if (typeToken == kNone || t[i + 1].Type != EffectToken::Ident || !IsText(t[i + 2], "[")) continue;
+    if (!typed) IsNumericTypeName(t[typeToken].Text, &rows, &columns);
     std::vector<unsigned> dimensions;
     size_t at = i + 2;
-    while (IsText(t[at], "[") && Count(t[at + 1]) && IsText(t[at + 2], "]")) {
-      dimensions.push_back(Count(t[at + 1]));
+    while (IsText(t[at], "[") && countAt(t[at + 1]) && IsText(t[at + 2], "]")) {
+      dimensions.push_back(countAt(t[at + 1]));
       at += 3;
     }
+    at = PastDeclaratorExtras(t, at);
     if (dimensions.empty() || !IsText(t[at], "=") || !IsText(t[at + 1], "{")) continue;
     size_t open = at + 1, close = ClosingOf(t, open);
     if (close == kNone) continue;
@@ -241,7 +308,7 @@ void BraceElidedInitialisers(const std::string& text, const Tokens& t, std::vect
     for (size_t k = 0; k < items.size(); ++k) {
       for (size_t g : groups)
         if (k % g == 0) out += "{";
-      if (byComponent && components > 1 && k % components == 0) out += t[i].Text + "(";
+      if (byComponent && components > 1 && k % components == 0) out += t[typeToken].Text + "(";
       out += text.substr(items[k].first, items[k].second - items[k].first);
       if (byComponent && components > 1 && (k + 1) % components == 0) out += ")";
       for (size_t g = groups.size(); g-- > 0;)
@@ -250,6 +317,25 @@ void BraceElidedInitialisers(const std::string& text, const Tokens& t, std::vect
     }
     out += text.substr(items.back().second, End(t[close]) - items.back().second);
     edits.push_back({t[open].Offset, End(t[close]) - t[open].Offset, out});
+  }
+}
+
+// `cbuffer Name : register(b0) { float4 Tint; float Gain; };` in an fx_2_0 effect: the members are ordinary
+// parameters, so the block's own text goes (lines kept). `cbuffer` used as a name is left alone.
+void ConstantBufferBlocks(const std::string& text, const Tokens& t, std::vector<Edit>& edits) {
+  for (size_t i = 0; i + 2 < t.size(); ++i) {
+    if (t[i].Type != EffectToken::Ident || (t[i].Text != "cbuffer" && t[i].Text != "tbuffer") ||
+        t[i + 1].Type != EffectToken::Ident || (i > 0 && IsText(t[i - 1], ".")))
+      continue;
+    size_t open = i + 2;
+    if (IsText(t[open], ":")) // register(bN)
+      while (t[open].Type != EffectToken::End && !IsText(t[open], "{") && !IsText(t[open], ";")) ++open;
+    if (!IsText(t[open], "{")) continue;
+    size_t close = ClosingOf(t, open);
+    if (close == kNone) continue;
+    size_t end = IsText(t[close + 1], ";") ? close + 1 : close;
+    edits.push_back({t[i].Offset, End(t[open]) - t[i].Offset, std::string(LineBreaks(text, t[i].Offset, End(t[open])), '\n')});
+    edits.push_back({t[close].Offset, End(t[end]) - t[close].Offset, ""});
   }
 }
 
@@ -281,6 +367,8 @@ std::string RewriteHlslIdioms(const std::string& source) {
     MatrixSwizzles(text, t, edits);
     ArrayCasts(text, t, edits);
     BraceElidedInitialisers(text, t, edits);
+    ConstantBufferBlocks(text, t, edits);
+    ConstructorAssignments(text, t, edits);
     if (!Apply(text, std::move(edits))) break;
   }
   return text;

@@ -12,13 +12,28 @@
 #include <sstream>
 
 #include "platform/d3d9/d3d9types.h"
+#include "platform/d3dx9/hlsl_intrinsics.h"
+#include "platform/d3dx9/hlsl_vocabulary.h"
 
 namespace {
 
 // Direct3D 9 idioms that glslang translates wrongly or not at all; the effect parser renames the calls.
 // fmod keeps the sign of x (glslang lowers it to GLSL mod, which does not); texCUBEproj has no GLSL equivalent;
-// tex1D reads a 2D texture, as 1D samplers are 2D ones here.
+// tex1D reads a 2D texture, as 1D samplers are 2D ones here; dx9_element is component k of a value cast to an
+// array (every element of a scalar).
 const char kPrelude[] =
+    "float dx9_element(float v, int k) { return v; }\n"
+    "float dx9_element(float2 v, int k) { return v[k]; }\n"
+    "float dx9_element(float3 v, int k) { return v[k]; }\n"
+    "float dx9_element(float4 v, int k) { return v[k]; }\n"
+    "int dx9_element(int v, int k) { return v; }\n"
+    "int dx9_element(int2 v, int k) { return v[k]; }\n"
+    "int dx9_element(int3 v, int k) { return v[k]; }\n"
+    "int dx9_element(int4 v, int k) { return v[k]; }\n"
+    "bool dx9_element(bool v, int k) { return v; }\n"
+    "bool dx9_element(bool2 v, int k) { return v[k]; }\n"
+    "bool dx9_element(bool3 v, int k) { return v[k]; }\n"
+    "bool dx9_element(bool4 v, int k) { return v[k]; }\n"
     "float dx9_fmod(float x, float y) { return x - y * trunc(x / y); }\n"
     "float2 dx9_fmod(float2 x, float2 y) { return x - y * trunc(x / y); }\n"
     "float3 dx9_fmod(float3 x, float3 y) { return x - y * trunc(x / y); }\n"
@@ -184,13 +199,14 @@ class Translator {
   bool CompileToSpirv(std::vector<uint32_t>& spirv) {
     InitialiseGlslang();
     EShLanguage stage = Vertex ? EShLangVertex : EShLangFragment;
-    std::string text = kPrelude + Request.Source;
+    std::string text = kPrelude + WithDirect3DIntrinsics(RewriteHlslVocabulary(Request.Source));
     if (Request.PackRowMajor) text = "#pragma pack_matrix(row_major)\n#line 1\n" + text;
     const char* strings[] = {text.c_str()};
     const int lengths[] = {static_cast<int>(text.size())};
     glslang::TShader shader(stage);
     shader.setStringsWithLengths(strings, lengths, 1);
-    shader.setEntryPoint(Request.Entry.c_str());
+    std::string entry = GlslangHlslName(Request.Entry);
+    shader.setEntryPoint(entry.c_str());
     shader.setEnvInput(glslang::EShSourceHlsl, stage, glslang::EShClientVulkan, 100);
     shader.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
     shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
@@ -242,7 +258,8 @@ class Translator {
       globals = r.id;
       // The HLSL names, before SPIRV-Cross renames those that are GLSL keywords ("output" -> "_output").
       const spirv_cross::SPIRType& block = compiler.get_type(r.base_type_id);
-      for (uint32_t m = 0; m < block.member_types.size(); ++m) GlobalNames.push_back(compiler.get_member_name(r.base_type_id, m));
+      for (uint32_t m = 0; m < block.member_types.size(); ++m)
+        GlobalNames.push_back(OriginalHlslName(compiler.get_member_name(r.base_type_id, m)));
       compiler.set_name(r.base_type_id, "dx9_Globals");
       compiler.set_name(r.id, "dx9_G");
       compiler.unset_decoration(r.id, spv::DecorationBinding);
@@ -330,7 +347,7 @@ class Translator {
     std::set<UINT> taken;
     std::vector<std::pair<const spirv_cross::Resource*, int>> ordered; // resource, explicit register
     for (const spirv_cross::Resource& r : list) {
-      std::string name = compiler.get_name(r.id);
+      std::string name = OriginalHlslName(compiler.get_name(r.id));
       int order = static_cast<int>(Request.Samplers.size());
       int reg = -1;
       for (size_t i = 0; i < Request.Samplers.size(); ++i)
@@ -345,7 +362,7 @@ class Translator {
     UINT next = 0;
     for (const auto& entry : ordered) {
       const spirv_cross::Resource& r = *entry.first;
-      std::string name = compiler.get_name(r.id);
+      std::string name = OriginalHlslName(compiler.get_name(r.id));
       int reg = -1;
       for (const auto& s : Request.Samplers)
         if (s.first == name) reg = s.second;

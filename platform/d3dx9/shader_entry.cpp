@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/d3dx9/effect_lexer.h"
+#include "platform/d3dx9/private_globals.h"
 #include "platform/d3dx9/translation_cache.h"
 
 namespace {
@@ -72,11 +73,14 @@ bool BoundCopy(const EffectModel& model, const EffectFunction& f, const ShaderEn
 }
 
 // The source with the bodies of functions the entry point never calls blanked (lines kept): Direct3D's compiler
-// ignores them, and one broken helper must not break every technique of a file.
-std::string ReachableSource(const EffectModel& model, const std::string& entry) {
-  std::set<std::string> reached{entry};
-  std::vector<std::string> pending{entry};
-  for (const EffectToken& t : LexEffect(model.DeferredInitialisers))
+// ignores them, and one broken helper must not break every technique of a file. The entry's compile arguments
+// and the deferred static initialisers run in the entry too, and may call functions.
+std::string ReachableSource(const EffectModel& model, const ShaderEntry& entry) {
+  std::set<std::string> reached{entry.Entry};
+  std::vector<std::string> pending{entry.Entry};
+  std::string callers = model.DeferredInitialisers;
+  for (const std::string& argument : entry.Arguments) callers += " " + argument;
+  for (const EffectToken& t : LexEffect(callers))
     if (t.Type == EffectToken::Ident && model.FindFunction(t.Text) && reached.insert(t.Text).second)
       pending.push_back(t.Text);
   while (!pending.empty()) {
@@ -97,6 +101,27 @@ std::string ReachableSource(const EffectModel& model, const std::string& entry) 
   return source;
 }
 
+// The function `compile` names: of overloads, the one whose uniform parameters the compile arguments fill (as
+// many arguments as uniforms, or fewer where the rest have defaults), the first when none does.
+const EffectFunction* EntryFunction(const EffectModel& model, const ShaderEntry& entry, bool& overloaded) {
+  const EffectFunction* first = nullptr;
+  const EffectFunction* fitting = nullptr;
+  overloaded = false;
+  for (const EffectFunction& f : model.Functions) {
+    if (f.Name != entry.Entry) continue;
+    if (first) overloaded = true;
+    else first = &f;
+    size_t uniforms = 0, required = 0;
+    for (const EffectFunctionParameter& p : f.Parameters)
+      if (p.Uniform) {
+        ++uniforms;
+        if (p.Default.empty()) required = uniforms;
+      }
+    if (!fitting && entry.Arguments.size() >= required && entry.Arguments.size() <= uniforms) fitting = &f;
+  }
+  return fitting ? fitting : first;
+}
+
 } // namespace
 
 namespace {
@@ -110,10 +135,11 @@ bool MakeRequest(const EffectModel& model, const PreprocessedSource& source, con
   };
   if (!IsSupportedProfile(entry.Profile))
     return fail("shader profile '" + entry.Profile + "' is not supported (vs_1_0 to vs_3_0, ps_1_1 to ps_3_0)");
-  const EffectFunction* function = model.FindFunction(entry.Entry);
+  bool overloaded = false;
+  const EffectFunction* function = EntryFunction(model, entry, overloaded);
   if (!function) return fail("shader function '" + entry.Entry + "' not found");
 
-  request.Source = ReachableSource(model, entry.Entry);
+  request.Source = ReachableSource(model, entry);
   request.Entry = entry.Entry;
   request.Profile = entry.Profile;
   request.PackRowMajor = packRowMajor;
@@ -122,12 +148,14 @@ bool MakeRequest(const EffectModel& model, const PreprocessedSource& source, con
     if (p.RegisterSet == 'c' && p.Register >= 0) request.Registers[p.Name] = p.Register;
   bool hasUniforms = std::any_of(function->Parameters.begin(), function->Parameters.end(),
                                  [](const EffectFunctionParameter& p) { return p.Uniform; });
-  if (hasUniforms || !entry.Arguments.empty() || !model.DeferredInitialisers.empty()) {
+  // glslang would take the first overload: the one chosen gets a name of its own.
+  if (hasUniforms || overloaded || !entry.Arguments.empty() || !model.DeferredInitialisers.empty()) {
     std::string copy, error;
     if (!BoundCopy(model, *function, entry, copy, error)) return fail(error);
     request.Source += "\n#line " + std::to_string(LineAt(model.ShaderSource, function->Begin)) + "\n" + copy + "\n";
     request.Entry = "dx9_entry_" + function->Name;
   }
+  request.Source = WithPrivateGlobalCopies(request.Source, model);
   return true;
 }
 

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 
 #include "platform/d3dx9/translation_protocol.h"
+#include "platform/system/usable_cores.h"
 #include "platform/system/worker_process.h"
 
 #ifndef VEXA_TRANSLATOR_BUILD_PATH
@@ -125,7 +125,7 @@ void TranslateInWorkers(const std::vector<TranslationJob*>& jobs) {
   if (jobs.empty()) return;
   std::lock_guard<std::mutex> lock(PoolLock);
   double limit = TimeLimit();
-  size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  size_t cores = UsableCores();
   if (Pool.size() < cores) Pool.resize(cores);
   size_t next = 0, busy = 0;
   while (next < jobs.size() || busy > 0) {

@@ -1,7 +1,7 @@
 #pragma once
 // Shader translation in worker processes. glslang, the SPIR-V optimiser and SPIRV-Cross run on whatever HLSL an
 // effect file holds; a crash or a hang in them must cost that shader, not the show. Translations go to a pool of
-// worker processes, the program vexa-translator (one per core, started when first needed and kept for the next
+// worker processes, the program vexa-translator (one per core of the process's CPU affinity, started when first needed and kept for the next
 // translations), several at once. A worker that dies on a signal, answers nonsense or runs past the time limit
 // becomes an error diagnostic of that shader, and a fresh worker takes its place.
 //

@@ -105,6 +105,21 @@ TEST_F(ReloadTest, AShaderSavedAgainDrawsAtOnceAndABrokenOneKeepsTheLastGoodUnti
   EXPECT_EQ(Pinned().find("tint.fx"), std::string::npos) << "nothing of the failure stays on screen:\n" << Pinned();
 }
 
+// A save whose effect still has a technique that runs reloads, and the technique it lost says why on screen.
+TEST_F(ReloadTest, ATechniqueThatStopsCompilingIsShownOnScreenWhileTheOthersDraw) {
+  Start("CInit(100, 0, 1)\nCAddEvent(0, 0, CLoadFX('tinted.xml'), 0)\n");
+  ASSERT_EQ(Middle(), 0xFF0000u) << Log();
+  Save("filters/tint.fx", Tint("float4(0, 1, 0, 1)") +
+                              "float4 Broken() : COLOR0 { return Missing; }\n"
+                              "technique Later { pass P { PixelShader = compile ps_2_0 Broken(); } }\n");
+  EXPECT_EQ(Middle(), 0x00FF00u);
+  EXPECT_NE(Log().find("Reloaded filters/tint.fx\n"), std::string::npos) << Log();
+  const std::string error = "ERR: tint.fx(5): error: 'Missing' : unknown variable";
+  EXPECT_NE(Log().find(error), std::string::npos) << Log();
+  EXPECT_NE(Pinned().find(error), std::string::npos) << Pinned();
+  EXPECT_NE(Pinned().find("ERR: tint.fx(6): error: technique 'Later' cannot run"), std::string::npos) << Pinned();
+}
+
 TEST_F(ReloadTest, AHundredReloadsLeaveDescriptorsAndMemoryAsTheyWere) {
   // The software driver's drawing threads let go of what a reload replaced in their own time, which moves the
   // heap by megabytes either way; drawing on the calling thread keeps the measure to what the player holds.

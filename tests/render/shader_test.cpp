@@ -133,6 +133,34 @@ TEST_F(ShaderTest, EffectTextureFailuresAreLoggedOnLinesOfTheirOwn) {
   EXPECT_NE(Log().find("ERR: Can't load texture missing.png from FX textured.fx\n"), std::string::npos) << Log();
 }
 
+// The effect loads with its good technique; the author still hears, once and with file and line, of the one
+// that does not compile (an error) and of the assembly one (left out by design), and of textures nothing loads.
+TEST_F(ShaderTest, TechniquesThatCannotRunAreLoggedWithFileAndLine) {
+  WriteFile("partial.fx",
+            "texture Generic < string SasResourceAddress = \"generic.png\"; >;\n"
+            "texture3D Volume;\n"
+            "float4 Good() : COLOR0 { return 1; }\n"
+            "float4 Bad() : COLOR0 { return Missing; }\n"
+            "technique A { pass { PixelShader = compile ps_2_0 Good(); } }\n"
+            "technique B { pass { PixelShader = compile ps_2_0 Bad(); } }\n"
+            "technique C { pass { PixelShader = compile ps_2_0 Bad(); } }\n"
+            "technique D { pass { PixelShader = asm { ps_2_0 mov oC0, c0 }; } }\n");
+  int id = g_Pool->LoadShader("partial.fx");
+  ASSERT_GE(id, 0) << Log();
+  EXPECT_EQ(g_Pool->GetShader(id)->TechniqueCount, 1);
+  const std::string log = Log();
+  const std::string compileError = "ERR: partial.fx(4): error: 'Missing' : unknown variable";
+  EXPECT_NE(log.find(compileError), std::string::npos) << log;
+  EXPECT_EQ(log.find(compileError), log.rfind(compileError)) << "said once for both techniques\n" << log;
+  for (const char* line : {"ERR: partial.fx(6): error: technique 'B' cannot run: shader 'Bad' does not compile\n",
+                           "ERR: partial.fx(7): error: technique 'C' cannot run: shader 'Bad' does not compile\n",
+                           "WAR: partial.fx(8): warning: technique 'D' cannot run: assembly shaders",
+                           "WAR: partial.fx: texture parameter 'Generic' has the generic type texture",
+                           "declare it texture2D or textureCUBE\n",
+                           "WAR: partial.fx: texture parameter 'Volume' is set by nothing"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
 TEST_F(ShaderTest, EffectTechniquesAndConstantBindings) {
   WriteFile("three.fx",
             "float4 Wave : WAVE;\n"

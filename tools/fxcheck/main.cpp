@@ -1,7 +1,9 @@
-// vexa-fxcheck [-D NAME[=VALUE]]... FILE...: for show authors. Loads each effect file as the player would, on a
-// headless device, and prints its valid techniques, or the errors with file and line. -D defines a macro for
-// every file, as a host program passes them to the effect compiler (VALUE defaults to 1). Exit status 1 when a
-// file has no valid technique, 2 on a usage error or when no device can be made.
+// vexa-fxcheck [--any-valid] [-D NAME[=VALUE]]... FILE...: for show authors. Loads each effect file as the player
+// would, on a headless device, and prints each technique with whether it compiled, then the errors with file and
+// line. -D defines a macro for every file, as a host program passes them to the effect compiler (VALUE defaults
+// to 1). Exit status 1 when any technique of any file has a compile error (a technique left out by design, for
+// assembly shaders, is none), or with --any-valid only when a file has no valid technique; 2 on a usage error or
+// when no device can be made.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,31 +23,45 @@ IDirect3DDevice9* CreateHeadlessDevice(IDirect3D9* d3d) {
   return device;
 }
 
-// Prints the file's report; false when it has no valid technique.
-bool Check(IDirect3DDevice9* device, const char* path, const D3DXMACRO* defines) {
+struct Report {
+  bool AnyValid = false;
+  bool CompileErrors = false;
+};
+
+// Prints the file's report: each technique, valid or not and why, then the messages.
+Report Check(IDirect3DDevice9* device, const char* path, const D3DXMACRO* defines) {
   ID3DXEffect* effect = nullptr;
   ID3DXBuffer* messages = nullptr;
   HRESULT hr = D3DXCreateEffectFromFileA(device, path, defines, nullptr, 0, nullptr, &effect, &messages);
   std::string text = messages ? static_cast<const char*>(messages->GetBufferPointer()) : "";
   if (messages) messages->Release();
-  std::string techniques;
+  Report report;
+  report.CompileErrors = FAILED(hr) || text.find(": error: ") != std::string::npos;
+  std::string valid, techniques;
   if (SUCCEEDED(hr)) {
-    D3DXHANDLE technique = nullptr;
-    while (SUCCEEDED(effect->FindNextValidTechnique(technique, &technique)) && technique) {
-      D3DXTECHNIQUE_DESC desc{};
-      effect->GetTechniqueDesc(technique, &desc);
-      techniques += (techniques.empty() ? "" : ", ") + std::string(desc.Name && *desc.Name ? desc.Name : "(unnamed)");
+    D3DXEFFECT_DESC desc{};
+    effect->GetDesc(&desc);
+    for (UINT i = 0; i < desc.Techniques; ++i) {
+      D3DXHANDLE technique = effect->GetTechnique(i);
+      D3DXTECHNIQUE_DESC techniqueDesc{};
+      effect->GetTechniqueDesc(technique, &techniqueDesc);
+      std::string name = techniqueDesc.Name && *techniqueDesc.Name ? techniqueDesc.Name : "(unnamed)";
+      bool ok = effect->ValidateTechnique(technique) == D3D_OK;
+      bool byDesign = text.find(": warning: technique '" + name + "' cannot run") != std::string::npos;
+      report.AnyValid = report.AnyValid || ok;
+      if (ok) valid += (valid.empty() ? "" : ", ") + name;
+      techniques += "  technique " + name + ": " +
+                    (ok ? "compiled" : byDesign ? "cannot run here (assembly shaders)" : "does not compile") + "\n";
     }
     effect->Release();
   }
-  bool ok = !techniques.empty();
-  if (ok) {
-    std::printf("%s: valid techniques: %s\n", path, techniques.c_str());
-  } else {
+  if (report.AnyValid)
+    std::printf("%s: valid techniques: %s\n", path, valid.c_str());
+  else
     std::printf("%s: no valid technique\n", path);
-  }
+  std::fputs(techniques.c_str(), stdout);
   std::fputs(text.c_str(), stdout);
-  return ok;
+  return report;
 }
 
 } // namespace
@@ -53,8 +69,11 @@ bool Check(IDirect3DDevice9* device, const char* path, const D3DXMACRO* defines)
 int main(int argc, char** argv) {
   std::vector<std::string> definitions; // "NAME=VALUE", split in place below
   std::vector<const char*> files;
+  bool anyValidEnough = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "-D", 2) != 0) {
+    if (std::strcmp(argv[i], "--any-valid") == 0) {
+      anyValidEnough = true;
+    } else if (std::strncmp(argv[i], "-D", 2) != 0) {
       files.push_back(argv[i]);
     } else if (argv[i][2]) {
       definitions.push_back(argv[i] + 2);
@@ -66,7 +85,7 @@ int main(int argc, char** argv) {
     }
   }
   if (files.empty()) {
-    std::fprintf(stderr, "usage: vexa-fxcheck [-D NAME[=VALUE]]... FILE...\n");
+    std::fprintf(stderr, "usage: vexa-fxcheck [--any-valid] [-D NAME[=VALUE]]... FILE...\n");
     return 2;
   }
   std::vector<D3DXMACRO> defines;
@@ -83,9 +102,12 @@ int main(int argc, char** argv) {
     if (d3d) d3d->Release();
     return 2;
   }
-  bool allValid = true;
-  for (const char* file : files) allValid = Check(device, file, defines.data()) && allValid;
+  bool failed = false;
+  for (const char* file : files) {
+    Report report = Check(device, file, defines.data());
+    failed = failed || (anyValidEnough ? !report.AnyValid : report.CompileErrors);
+  }
   device->Release();
   d3d->Release();
-  return allValid ? 0 : 1;
+  return failed ? 1 : 0;
 }

@@ -1,6 +1,9 @@
-// Constructs of real-world effect files (matrix swizzles, compile arguments that are parameters, samplers and
-// constants, typedefs, brace-elided initialisers, arrays of inputs, host macros): each corpus file draws the
-// value its construct computes, and a parameter passed as an argument follows SetValue like a uniform.
+// Constructs of real-world effect files (matrix swizzles, compile arguments that are parameters or call
+// functions, samplers and constants, typedefs, brace-elided initialisers, arrays of inputs, host macros, and the
+// classes of HLSL that Direct3D 9 compilers accept: const parameters, later keywords as names, casts to arrays,
+// constructor targets, float1, intrinsics over all types, VPOS and VFACE, writes to parameters, overloaded
+// entries, half, cbuffer): each corpus file draws the value its construct computes, and a parameter passed as an
+// argument follows SetValue like a uniform.
 #include <functional>
 
 #include "tests/platform/d3dx9/effect_device_test.h"
@@ -42,6 +45,13 @@ TEST_F(EffectIdiomsTest, CorpusConstructsComputeTheirValues) {
   using Step = std::function<void(ID3DXEffect*)>;
   IDirect3DTexture9* grey = MakeTexture(1, 1, {0xFF808080});
   IDirect3DTexture9* red = MakeTexture(1, 1, {0xFFFF0000});
+  Step setConstants = [](ID3DXEffect* e) {
+    D3DXVECTOR4 offset(0.25f, 0.5f, 0, 0);
+    e->SetVector("Offset", &offset);
+    e->SetFloat("timer", 0.25f);
+    e->SetFloat("Gain", 0.75f);
+    e->SetFloat("Bias", 1.0f);
+  };
   struct Case {
     const char* Fixture;
     const char* Technique;
@@ -78,12 +88,55 @@ TEST_F(EffectIdiomsTest, CorpusConstructsComputeTheirValues) {
        0xFFFFFFFF, 0x00FF00},
       // Offsets[0].x + Offsets[1].y, Half(Weights[1][0]), (int)(0.25 * 4 + 0.5) * Weights[0][1]
       {"corpus/front_end_idioms.fx", "Idioms", nullptr, 0xFF404040, 0x9F6080},
+      // Const parameters without a value take what the host sets: (Offset.x + timer, Gain, Bias), (timer, Offset.y, 0.5).
+      {"corpus/const_parameters.fx", "Pixel", setConstants, 0xFFFFFFFF, 0x80BFFF},
+      {"corpus/const_parameters.fx", "Vertex", setConstants, 0xFFFFFFFF, 0x408080},
+      {"corpus/assembly_variable.fx", "Hlsl", nullptr, 0xFFFFFFFF, 0x00FF00},
+      // 0.125 + Snorm(0.25), triangle(line, 0.25), point.x + Unorm(0.25); line set by name moves green.
+      {"corpus/later_keywords.fx", "Sm2", nullptr, 0xFFFFFFFF, 0x9F80BF},
+      {"corpus/later_keywords.fx", "Sm3", [](ID3DXEffect* e) { e->SetFloat("line", 0.5f); }, 0xFFFFFFFF, 0x9FBFBF},
+      // (Quarter(), Half(1), Gain * Quarter() + 0.5) and (Half(Gain), Quarter() * 2, Half(Half(1))).
+      {"corpus/compile_argument_calls.fx", "Calls", nullptr, 0xFFFFFFFF, 0x40809F},
+      {"corpus/compile_argument_calls.fx", "Sm3Calls", nullptr, 0xFFFFFFFF, 0x408040},
+      // Table[1].x + local[1].x, Offsets[1].x, rows[1].y + local[1].y
+      {"corpus/brace_elision.fx", "Elided", nullptr, 0xFFFFFFFF, 0x80BFBF},
+      // Level, v.y, 2 * 0.125
+      {"corpus/array_casts.fx", "Sm2", nullptr, 0xFFFFFFFF, 0x40BF40},
+      {"corpus/array_casts.fx", "Sm3", [](ID3DXEffect* e) { e->SetFloat("Level", 0.5f); }, 0xFFFFFFFF, 0x80BF40},
+      // b.y * x, a.y + ddx, a.x + ddx
+      {"corpus/lvalue_constructors.fx", "Targets", nullptr, 0xFFFFFFFF, 0xFF8040},
+      // Level, 0.25 + h, 0.5 + Level
+      {"corpus/float1_scalars.fx", "Sm2", nullptr, 0xFFFFFFFF, 0x4080BF},
+      {"corpus/float1_scalars.fx", "Sm3", nullptr, 0xFFFFFFFF, 0x4080BF},
+      // saturate(M)[1][0] + lerp(M, 0, 0.5)[1][0], any(K) ? 0.5 : 0, frexp(3) = 0.75 * 2^2 with max and normalize
+      {"corpus/intrinsic_types.fx", "Pixel", nullptr, 0xFFFFFFFF, 0x608060},
+      {"corpus/intrinsic_types.fx", "Pixel", [](ID3DXEffect* e) { e->SetFloat("K", 0); }, 0xFFFFFFFF, 0x600060},
+      {"corpus/intrinsic_types.fx", "Vertex", nullptr, 0xFFFFFFFF, 0x40FF80}, // saturate(M)[1][0], [0][0], abs(M)[0][1]
+      // Pixel (3, 3): VPOS / 16 whatever the qualifier, the width or the other parameters.
+      {"corpus/system_values.fx", "In", nullptr, 0xFFFFFFFF, 0x303000},
+      {"corpus/system_values.fx", "Vector", nullptr, 0xFFFFFFFF, 0x303000},
+      {"corpus/system_values.fx", "Uniform", nullptr, 0xFFFFFFFF, 0x303000},
+      {"corpus/system_values.fx", "Facing", nullptr, 0xFFFFFFFF, 0x00FF00},
+      {"corpus/system_values.fx", "Lower", nullptr, 0xFFFFFFFF, 0x303000},
+      {"corpus/system_values.fx", "Struct", nullptr, 0xFFFFFFFF, 0x3030FF},
+      // The copies: LightDir zeroed unless Enable, halved by Dim; Counter + 0.25 in Weights[1].x.
+      {"corpus/global_writes.fx", "Pixel", nullptr, 0xFFFFFFFF, 0x800000},
+      {"corpus/global_writes.fx", "Pixel", [](ID3DXEffect* e) { e->SetBool("Enable", TRUE); }, 0xFFFFFFFF, 0x9F4060},
+      {"corpus/global_writes.fx", "Vertex", nullptr, 0xFFFFFFFF, 0x80FF40}, // Counter * 2, cos(0), Quarter
+      {"corpus/entry_overloads.fx", "Plain", nullptr, 0xFFFFFFFF, 0x400000},
+      {"corpus/entry_overloads.fx", "Tinted", nullptr, 0xFFFFFFFF, 0xFF8000},
+      {"corpus/entry_overloads.fx", "Untinted", nullptr, 0xFFFFFFFF, 0x0000FF},
+      {"corpus/entry_overloads.fx", "Pair", nullptr, 0xFFFFFFFF, 0x80BF00},
+      {"corpus/half_precision.fx", "Sm2", nullptr, 0xFFFFFFFF, 0x4080BF},
+      {"corpus/half_precision.fx", "Sm3", [](ID3DXEffect* e) { e->SetFloat("Level", 0); }, 0xFFFFFFFF, 0xFF80BF},
+      {"corpus/constant_buffer.fx", "Buffered", [](ID3DXEffect* e) { e->SetFloat("Gain", 1); }, 0xFFFFFFFF, 0x8040FF},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(Load(c.Fixture)) << c.Fixture << "\n" << messages_;
     ASSERT_EQ(effect_->SetTechnique(c.Technique), D3D_OK) << c.Technique;
     if (c.Setup) c.Setup(effect_);
-    EXPECT_TRUE(ColorNear(Draw(c.Diffuse), c.Expected, 1)) << c.Fixture << " " << c.Technique;
+    DWORD drawn = Draw(c.Diffuse);
+    EXPECT_TRUE(ColorNear(drawn, c.Expected, 1)) << c.Fixture << " " << c.Technique << ": " << std::hex << drawn;
   }
 }
 
@@ -127,6 +180,35 @@ TEST_F(EffectIdiomsTest, BraceElidedInitialValuesOfParametersKeepTheirOrder) {
     EXPECT_EQ(values, c.Values) << c.Parameter;
   }
   EXPECT_TRUE(ColorNear(Draw(), 0x6080BF, 1)); // (0.375, 0.5, 3 / 4)
+}
+
+// What the shaders do to their copies stays there, and parameters declared in a brace-elided initialiser with
+// an annotation or in a cbuffer keep the values the file gives them.
+TEST_F(EffectIdiomsTest, ParametersKeepTheValuesTheFileGivesThem) {
+  struct Case {
+    const char* Fixture;
+    const char* Technique; // drawn first, or null
+    const char* Parameter;
+    std::vector<float> Values;
+  } cases[] = {
+      {"corpus/global_writes.fx", "Pixel", "Counter", {0.25f}},
+      {"corpus/global_writes.fx", "Pixel", "LightDir", {0.25f, 0.5f, 0.75f}},
+      {"corpus/global_writes.fx", "Vertex", "Counter", {0.25f}},
+      {"corpus/global_writes.fx", "Vertex", "Whole", {0.5f}},
+      {"corpus/brace_elision.fx", nullptr, "Table", {0.25f, 0.5f, 0.75f, 1, 0.125f, 0.25f, 0.375f, 0.5f}},
+      {"corpus/constant_buffer.fx", nullptr, "Tint", {0.5f, 0.25f, 1, 1}},
+      {"corpus/later_keywords.fx", nullptr, "point", {0.5f, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Load(c.Fixture)) << c.Fixture << "\n" << messages_;
+    if (c.Technique) {
+      ASSERT_EQ(effect_->SetTechnique(c.Technique), D3D_OK);
+      Draw();
+    }
+    std::vector<float> values(c.Values.size());
+    ASSERT_EQ(effect_->GetFloatArray(c.Parameter, values.data(), static_cast<UINT>(values.size())), D3D_OK) << c.Parameter;
+    EXPECT_EQ(values, c.Values) << c.Fixture << " " << c.Parameter;
+  }
 }
 
 TEST_F(EffectIdiomsTest, MacrosFromTheHostReachThePreprocessor) {

@@ -81,14 +81,15 @@ TEST_F(EffectIsolationTest, ATranslatorCrashOrHangFailsOnlyThatShader) {
 } // namespace
 
 // Shaders found by fuzzing that crash glslang itself (ps_3_0): a global declared again with another type, a
-// float1 multiplied by a matrix, a constant array whose size is cut off, an entry parameter with a type and no
-// name, an out-array parameter whose size is garbled, a float3 multiplied by a 2 x 2 matrix. Each translation
-// fails with the worker's crash as its error, and the next shader translates as before.
+// one-component vector multiplied by a matrix, a constant array whose size is cut off, an entry parameter with
+// a type and no name, an out-array parameter whose size is garbled, a float3 multiplied by a 2 x 2 matrix. Each
+// translation fails with the worker's crash as its error, and the next shader translates as before. The finding
+// spelled float1 no longer reaches glslang's crash, float1 being a scalar: it is an ordinary compile error.
 TEST(TranslatorCrashTest, AShaderThatCrashesGlslangFailsWithThatReason) {
   TestCacheDirectory();
   const char* root = std::getenv("VEXA_SOURCE_DIR");
   for (const char* finding :
-       {"glslang_redeclared_global_ps_3_0.hlsl", "glslang_mul_float1_by_matrix_ps_3_0.hlsl",
+       {"glslang_redeclared_global_ps_3_0.hlsl", "glslang_mul_vector1_by_matrix_ps_3_0.hlsl",
         "glslang_unsized_const_array_ps_3_0.hlsl", "glslang_parameter_without_name_ps_3_0.hlsl",
         "glslang_broken_out_array_parameter_ps_3_0.hlsl", "glslang_mul_float3_by_2x2_matrix_ps_3_0.hlsl"}) {
     SCOPED_TRACE(finding);
@@ -112,4 +113,16 @@ TEST(TranslatorCrashTest, AShaderThatCrashesGlslangFailsWithThatReason) {
     diagnostics.clear();
     EXPECT_TRUE(TranslateHlslCached(sturdy, translation, diagnostics));
   }
+  std::ifstream file(std::string(root ? root : ".") + "/tools/fuzz/findings/glslang_mul_float1_by_matrix_ps_3_0.hlsl",
+                     std::ios::binary);
+  HlslTranslationRequest scalar;
+  scalar.Source.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(scalar.Source.empty());
+  scalar.Profile = "ps_3_0";
+  scalar.Entry = "main";
+  HlslTranslation translation;
+  std::vector<HlslDiagnostic> diagnostics;
+  EXPECT_FALSE(TranslateHlslCached(scalar, translation, diagnostics));
+  ASSERT_FALSE(diagnostics.empty());
+  EXPECT_EQ(diagnostics[0].Message.find("crashed"), std::string::npos) << diagnostics[0].Message;
 }

@@ -64,6 +64,20 @@ Report Check(IDirect3DDevice9* device, const char* path, const D3DXMACRO* define
   return report;
 }
 
+const char kUsage[] =
+    "usage: vexa-fxcheck [--any-valid] [-D NAME[=VALUE]]... FILE...\n"
+    "\n"
+    "Loads each effect file as the player would, on a headless device, and prints each technique with whether\n"
+    "it compiled, then the errors with file and line.\n"
+    "\n"
+    "  -D NAME[=VALUE]  define a macro for every file, as a host program passes them (VALUE defaults to 1)\n"
+    "  --any-valid      fail only for a file with no valid technique, not for any technique's compile error\n"
+    "  -h, --help       print this text\n"
+    "  --version        print the version\n"
+    "\n"
+    "Exit status: 0 when every technique compiled (or, with --any-valid, every file has a valid technique), 1\n"
+    "otherwise, 2 on a usage error or when no device can be made.\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -73,6 +87,15 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--any-valid") == 0) {
       anyValidEnough = true;
+    } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (std::strcmp(argv[i], "--version") == 0) {
+      std::puts("vexa-fxcheck " VEXA_VERSION);
+      return 0;
+    } else if (std::strncmp(argv[i], "--", 2) == 0) {
+      std::fprintf(stderr, "vexa-fxcheck: unknown option '%s'\n\n%s", argv[i], kUsage);
+      return 2;
     } else if (std::strncmp(argv[i], "-D", 2) != 0) {
       files.push_back(argv[i]);
     } else if (argv[i][2]) {
@@ -85,7 +108,7 @@ int main(int argc, char** argv) {
     }
   }
   if (files.empty()) {
-    std::fprintf(stderr, "usage: vexa-fxcheck [--any-valid] [-D NAME[=VALUE]]... FILE...\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   std::vector<D3DXMACRO> defines;

@@ -76,6 +76,7 @@ bool CDemo::Init(HINSTANCE instance) {
   InWindow = windowed && !g_Run.Headless;
   g_ScreenMessages.Attach();
   g_ScreenMessages.Visible = InWindow;
+  g_ScreenMessages.StatusVisible = InWindow; // a capture never shows it: a replay draws the same frames
   LoadShow();
   MarkStartupPhase("waiting for the music");
   Watching = InWindow && !g_Run.NoWatch && Reloader.Watch();
@@ -120,6 +121,7 @@ void CDemo::Start() {
     Seek(g_Run.Start);
   else if (Looping && LoopFrom > StartTime)
     Seek(LoopFrom);
+  Osc.Open();
 }
 
 void CDemo::Advance(float clock, bool fixedSpectrum) {
@@ -134,6 +136,7 @@ void CDemo::Advance(float clock, bool fixedSpectrum) {
 bool CDemo::Update() {
   if (InWindow) Keys.Handle(*this);
   if (Watching) Reloader.Poll(*this);
+  Osc.ApplyDue(*this);
   if (Looping && ShowTime() >= LoopTo) {
     LogPrint("Loop back to %.2f\n", LoopFrom);
     Seek(LoopFrom);
@@ -220,6 +223,7 @@ void CDemo::Render() {
 void CDemo::Shutdown() {
   if (!Initialised) return;
   Initialised = false;
+  Osc.Close();
   g_ScreenMessages.Detach();
   g_ScreenMessages.Clear();
   UnloadShow();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/hot_reload.h"
+#include "core/osc_control.h"
 #include "core/script_host.h"
 #include "core/show_keys.h"
 #include "core/timeline.h"
@@ -58,6 +59,7 @@ class CDemo {
   CShowKeys Keys;
   bool Watching = false;
   CHotReload Reloader;
+  COscControl Osc;
 
  private:
   // One frame's show step at the layer stack's clock value: events and ramps, the spectrum, the layers.

@@ -358,7 +358,7 @@ void CLayerManager::Render() {
   }
 
   if (ShowInfo) DrawInfo();
-  if (g_ScreenMessages.Visible) g_ScreenMessages.Draw(g_Renderer, *Font);
+  if (g_ScreenMessages.Visible || g_ScreenMessages.StatusVisible) g_ScreenMessages.Draw(g_Renderer, *Font);
   g_Renderer.EndScene();
   if (!g_Run.Capture.empty()) CaptureFrame(g_Renderer, g_Run.Capture.c_str(), FramesRendered);
   g_Renderer.Present();

@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
   }
   // The capture folder is named from where vexa was started, not from inside the show.
   if (!g_Run.Capture.empty()) g_Run.Capture = std::filesystem::absolute(g_Run.Capture).string();
+  for (std::string* path : {&g_Run.OscRecord, &g_Run.OscReplay})
+    if (!path->empty()) *path = std::filesystem::absolute(*path).string();
   if (!g_Run.ShowDir.empty() && chdir(g_Run.ShowDir.c_str()) != 0) {
     std::fprintf(stderr, "vexa: cannot enter the show folder '%s'\n", g_Run.ShowDir.c_str());
     return 2;

@@ -16,6 +16,23 @@ bool ParseNumber(const char* text, double& value) {
   return end != text && *end == '\0' && std::isfinite(value);
 }
 
+// [HOST:]PORT, HOST possibly an IPv6 address in brackets.
+bool ParseListenAddress(const std::string& text, std::string& host, int& port) {
+  const size_t colon = text.rfind(':');
+  std::string portText = text;
+  if (colon != std::string::npos) {
+    host = text.substr(0, colon);
+    portText = text.substr(colon + 1);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    if (host.empty()) return false;
+  }
+  double number = 0;
+  if (!ParseNumber(portText.c_str(), number) || number < 0 || number > 65535 || number != static_cast<int>(number))
+    return false;
+  port = static_cast<int>(number);
+  return true;
+}
+
 bool ParseMode(const char* text, int& width, int& height) {
   int w = 0, h = 0;
   char tail = 0;
@@ -31,6 +48,7 @@ const char* RunOptionsUsage() {
   return "usage: vexa [SHOWDIR] [--mode WxH] [--window] [--headless]\n"
          "            [--capture OUT] [--fps N] [--start T] [--end T] [--loop A B] [--frames N]\n"
          "            [--no-watch] [--script-budget S] [--strict] [--verbose]\n"
+         "            [--osc [HOST:]PORT] [--osc-record FILE] [--osc-replay FILE]\n"
          "\n"
          "  SHOWDIR        the show's folder (default: the current directory)\n"
          "  --mode WxH     play at this resolution without the setup dialog (full-screen unless --window)\n"
@@ -49,6 +67,12 @@ const char* RunOptionsUsage() {
          "                 (default 10; 0: no limit)\n"
          "  --strict       exit with status 1 when the log has any ERR line\n"
          "  --verbose      print on standard error where the time from start to the first frame went\n"
+         "  --osc [HOST:]PORT  take OSC messages on this UDP port (0: one the system picks; the log says\n"
+         "                 which), from this machine only unless HOST names another address to listen on\n"
+         "                 (OSC has no authentication: anyone who reaches the port controls the show)\n"
+         "  --osc-record FILE  write every OSC message applied, with its frame and show time\n"
+         "  --osc-replay FILE  apply the messages of a recording at the frames (at the recording's --fps)\n"
+         "                 or show times (at another rate) they were applied at\n"
          "  --help         print this text\n"
          "\n"
          "Keys in a window:\n"
@@ -57,6 +81,7 @@ const char* RunOptionsUsage() {
          "  Home           go to the start\n"
          "  L              first press: loop from here; second: loop up to here; third: stop looping\n"
          "  M              show or hide the error and warning lines of the log over the picture\n"
+         "  O              show or hide the line with the OSC port and the last message received\n"
          "  Escape         quit\n";
 }
 
@@ -138,6 +163,15 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
       options.Strict = true;
     } else if (!std::strcmp(arg, "--verbose")) {
       options.Verbose = true;
+    } else if (!std::strcmp(arg, "--osc")) {
+      if (!value(text)) return false;
+      if (!ParseListenAddress(text, options.OscHost, options.OscPort)) {
+        error = std::string("bad --osc '") + text + "': expected a port, or HOST:PORT, for example 9000";
+        return false;
+      }
+    } else if (!std::strcmp(arg, "--osc-record") || !std::strcmp(arg, "--osc-replay")) {
+      if (!value(text)) return false;
+      (arg[8] == 'c' ? options.OscRecord : options.OscReplay) = text;
     } else if (arg[0] == '-') {
       error = std::string("unknown option '") + arg + "'";
       return false;

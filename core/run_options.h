@@ -19,6 +19,10 @@ struct RunOptions {
   double ScriptBudget = 10;  // seconds the show script may run while loading; 0: no limit
   bool Strict = false;       // any ERR line makes the exit status 1
   bool Verbose = false;      // print where the start-up time went
+  std::string OscHost = "127.0.0.1"; // --osc: where to listen; the machine itself unless named
+  int OscPort = -1;          // -1: no OSC; 0: a port the system chooses
+  std::string OscRecord;     // write every applied OSC message here
+  std::string OscReplay;     // apply the messages of this recording
   bool Help = false;
 };
 

@@ -61,6 +61,8 @@ void COscControl::Close() {
   ReplayPending = false;
   ReplayLine = 0;
   Frame = 0;
+  AppliedCount = 0;
+  ListenAddress.clear();
 }
 
 int COscControl::Port() const { return Receiver ? Receiver->Port() : -1; }
@@ -105,6 +107,7 @@ void COscControl::Apply(CDemo& demo, const OscMessage& message, int64_t frame, f
     Warn(message.Address + ": " + problem + ", ignored");
     return;
   }
+  ++AppliedCount;
   if (Recording) Recording << FormatOscRecord(TOscRecord{frame, time, message}) << "\n";
   if (Receiver) g_ScreenMessages.ShowStatus("OSC " + ListenAddress + "  " + Spelled(message));
 }

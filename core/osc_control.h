@@ -29,6 +29,10 @@ class COscControl {
   void Close();
   bool Listening() const { return Receiver != nullptr; }
   int Port() const;
+  // HOST:PORT as bound, numerically ("127.0.0.1:9000"); empty when not listening.
+  const std::string& Address() const { return ListenAddress; }
+  // Messages applied since Open.
+  int64_t Applied() const { return AppliedCount; }
   // The start of a frame: applies the messages due in it, replayed ones first, and records them.
   void ApplyDue(CDemo& demo);
 
@@ -53,6 +57,7 @@ class COscControl {
   bool ReplayPending = false;
   TOscRecord NextReplay;
   int64_t Frame = 0;          // frames since the show started
+  int64_t AppliedCount = 0;
   TClock::time_point LastWarning{};
   bool Warned = false;
   int64_t HeldBack = 0;       // problems not written since the last line

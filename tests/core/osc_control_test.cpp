@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -214,6 +216,117 @@ TEST_F(OscControlTest, EachMessageChangesThePictureAsItsTimelineEventDoes) {
     EXPECT_EQ(differing, 0) << "pixels that differ from the scripted event's picture";
     EXPECT_NE(scripted, untouched) << "the event changes the picture";
   }
+}
+
+// Sends raw bytes to the show's port, as a broken or hostile peer would.
+void SendDatagram(int port, const std::string& bytes) {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  close(fd);
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+TEST_F(OscControlTest, BadMessagesAreWarnedAtMostOnceASecondAndChangeNothing) {
+  StartShow(kBaseScript);
+  const CFilter* filter = Demo.Layers->FindFX(0)->Filter;
+  SendDatagram(Demo.Osc.Port(), "not OSC at all");
+  // A bundle whose element claims more bytes than the datagram has.
+  SendDatagram(Demo.Osc.Port(), std::string("#bundle\0\0\0\0\0\0\0\0\1\0\0\1\0", 20));
+  lo_send(Peer, "/somewhere/else", "");
+  lo_send(Peer, "/vexa/fx/spot/alpha", "s", "half");   // a text where a number belongs
+  lo_send(Peer, "/vexa/fx/spot/speed", "ff", 1.0, 2.0); // neither a value nor a whole ramp
+  lo_send(Peer, "/vexa/fx/nothing/hide", "");
+  lo_send(Peer, "/vexa/event", "is", 12, "spot");        // no such kind
+  lo_send(Peer, "/vexa/seek", "");
+  // Filters are files of the show's own filters folder: no message reaches beyond it.
+  WriteFile("secret.xml", "<filter filterclass=\"FilterPixelate\"/>");
+  lo_send(Peer, "/vexa/fx/spot/filter", "s", "../secret.xml");
+  lo_send(Peer, "/vexa/fx/spot/filter", "s", (Root / "secret.xml").c_str());
+  lo_send(Peer, "/vexa/fx/spot/alpha", "f", 0.5f); // the one good message, after the others
+  ASSERT_TRUE(StepUntilApplied(1)) << Log();
+  Step();
+  EXPECT_EQ(Demo.Osc.Applied(), 1);
+  EXPECT_EQ(Demo.Layers->FindFX(0)->Filter, filter) << "the filter was kept";
+  const std::string log = Log();
+  EXPECT_LE(Count(log, "WAR: OSC"), 2u) << log;
+  EXPECT_EQ(log.find("ERR: "), std::string::npos) << log;
+  Demo.Shutdown();
+  // What was held back is counted when the show ends.
+  const std::string all = Log();
+  EXPECT_NE(all.find("WAR: OSC"), std::string::npos) << all;
+  EXPECT_TRUE(all.find("more problems") != std::string::npos) << all;
+}
+
+TEST_F(OscControlTest, TenThousandMessagesAtOnceAreAppliedInBoundedBatchesAFrame) {
+  StartShow(kBaseScript);
+  for (int i = 0; i < 10000; ++i) lo_send(Peer, "/vexa/fx/spot/alpha", "f", (i % 100) / 100.0f);
+  lo_send(Peer, "/vexa/fx/spot/alpha", "f", 0.25f);
+  // The kernel may drop some of a burst this size; what arrives is applied in order, a bounded number a frame.
+  int64_t before = 0;
+  int quietFrames = 0;
+  for (int frame = 0; frame < 2000 && quietFrames < 50; ++frame) {
+    Step();
+    const int64_t applied = Demo.Osc.Applied();
+    EXPECT_LE(applied - before, static_cast<int64_t>(COscControl::kMostPerFrame));
+    quietFrames = applied == before ? quietFrames + 1 : 0;
+    before = applied;
+    if (quietFrames > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_GT(Demo.Osc.Applied(), 1000) << Log();
+  EXPECT_EQ(Log().find("ERR: "), std::string::npos) << Log();
+}
+
+TEST_F(OscControlTest, ABundleIsAppliedWhenItsTimeTagComes) {
+  StartShow(kBaseScript);
+  lo_timetag due;
+  lo_timetag_now(&due);
+  constexpr double kAhead = 1.5;
+  due.sec += static_cast<uint32_t>(kAhead);
+  due.frac += static_cast<uint32_t>((kAhead - static_cast<uint32_t>(kAhead)) * 4294967296.0);
+  const Clock::time_point sent = Clock::now();
+  lo_bundle bundle = lo_bundle_new(due);
+  lo_message later = lo_message_new();
+  lo_message_add_float(later, 0.5f);
+  lo_bundle_add_message(bundle, "/vexa/fx/spot/alpha", later);
+  ASSERT_GT(lo_send_bundle(Peer, bundle), 0);
+  lo_bundle_free_recursive(bundle);
+  lo_send(Peer, "/vexa/fx/spot/hide", "");
+  ASSERT_TRUE(StepUntilApplied(1));
+  EXPECT_LT(Clock::now() - sent, std::chrono::duration<double>(kAhead)) << "the plain message came first";
+  ASSERT_TRUE(StepUntilApplied(2));
+  EXPECT_GE(Clock::now() - sent, std::chrono::duration<double>(kAhead - 0.05)) << "the bundle waited for its time";
+}
+
+TEST_F(OscControlTest, TheListenerIsBoundToTheLoopbackAddressOnly) {
+  StartShow(kBaseScript);
+  const int port = Demo.Osc.Port();
+  EXPECT_EQ(Demo.Osc.Address(), "127.0.0.1:" + std::to_string(port));
+  // Another address of the machine (127.0.0.2 is one on every Linux) is free on the same port, which it would not
+  // be with the show listening on all addresses; what is sent there does not reach the show.
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in other{};
+  other.sin_family = AF_INET;
+  other.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, "127.0.0.2", &other.sin_addr);
+  ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&other), sizeof other), 0) << std::strerror(errno);
+  lo_address elsewhere = lo_address_new("127.0.0.2", std::to_string(port).c_str());
+  lo_send(elsewhere, "/vexa/fx/spot/hide", "");
+  lo_address_free(elsewhere);
+  char received[256];
+  EXPECT_GT(recv(fd, received, sizeof received, 0), 0) << "the message went to the other socket";
+  close(fd);
+  lo_send(Peer, "/vexa/fx/spot/alpha", "f", 0.5f);
+  ASSERT_TRUE(StepUntilApplied(1));
+  EXPECT_EQ(Demo.Osc.Applied(), 1) << "only the message sent to 127.0.0.1";
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "core/screen_messages.h"
 #include "core/startup_report.h"
 #include "core/window.h"
+#include "platform/audio/audio_capture.h"
 #include "platform/system/setup_dialog.h"
 
 CDemo* g_Demo = nullptr;
@@ -30,6 +31,9 @@ constexpr int kInitialResolution = 2;
 constexpr double kSeekStepsPerSecond = 60;
 
 } // namespace
+
+CDemo::CDemo() = default;
+CDemo::~CDemo() { Shutdown(); }
 
 bool CDemo::ChooseDisplay(int& selection, bool& windowed) {
   if (g_Run.ModeGiven || g_Run.Headless) {
@@ -111,7 +115,8 @@ void CDemo::UnloadShow() {
 
 void CDemo::Start() {
   Events.Start();
-  StartMusic(Music, StartTime);
+  if (g_Run.AudioIn) OpenLiveInput();
+  if (MusicPlays()) StartMusic(Music, StartTime);
   Layers->ResetClock();
   if (g_Run.LoopGiven) SetLoop(g_Run.LoopFrom, g_Run.LoopTo);
   if (g_Run.LoopGiven && !Looping)
@@ -124,12 +129,25 @@ void CDemo::Start() {
   Osc.Open();
 }
 
+void CDemo::OpenLiveInput() {
+  std::string error;
+  LiveInput = AudioCapture::Open(g_Run.AudioInDevice, error);
+  if (LiveInput)
+    LogPrint("Live input: %s (%s, %d Hz)\n", g_Run.AudioInDevice.empty() ? "the default device" : g_Run.AudioInDevice.c_str(),
+             LiveInput->DriverName(), LiveInput->Rate());
+  else
+    LogPrint("ERR: Can't open the live input: %s; the spectrum comes from the music\n", error.c_str());
+}
+
 void CDemo::Advance(float clock, bool fixedSpectrum) {
   // Events, ramps and music follow the show time; the layer stack runs on its own clock from 0, so an FX shown
   // before the start time still fades in and starts its own time at 0.
   const float t = clock + StartTime;
   Events.Update(t, *Layers);
-  RefreshSpectrum(Music, t, fixedSpectrum, Spectrum, Layers->Bands);
+  if (LiveInput)
+    RefreshSpectrumFromInput(*LiveInput, Spectrum, Layers->Bands);
+  else
+    RefreshSpectrum(Music, t, fixedSpectrum, Spectrum, Layers->Bands);
   Layers->Update(clock);
 }
 
@@ -176,7 +194,7 @@ void CDemo::Seek(float t) {
     if (i >= steps - drawnSteps) Layers->DrawTargetsOnly();
   }
   Layers->SetClock(static_cast<double>(steps) / rate);
-  PlaceMusic(Music, ShowTime(), !Paused());
+  PlaceMusic(Music, ShowTime(), !Paused() && MusicPlays());
 }
 
 void CDemo::ReloadEffects() {
@@ -200,10 +218,12 @@ void CDemo::SetPaused(bool paused) {
   if (paused)
     PauseMusic(Music);
   else
-    PlaceMusic(Music, ShowTime(), true);
+    PlaceMusic(Music, ShowTime(), MusicPlays());
 }
 
 bool CDemo::Paused() const { return Layers->Paused; }
+
+bool CDemo::MusicPlays() const { return !LiveInput || g_Run.AudioInPlaysMusic; }
 
 void CDemo::SetLoop(float from, float to) {
   // Within the show: a loop past its end goes back at the end.
@@ -224,6 +244,7 @@ void CDemo::Shutdown() {
   if (!Initialised) return;
   Initialised = false;
   Osc.Close();
+  LiveInput.reset();
   g_ScreenMessages.Detach();
   g_ScreenMessages.Clear();
   UnloadShow();

@@ -11,13 +11,14 @@
 #include "core/timeline.h"
 #include "platform/system/win_types.h"
 
+class AudioCapture;
 class CFX;
 class CLayerManager;
 
 class CDemo {
  public:
-  CDemo() = default;
-  ~CDemo() { Shutdown(); }
+  CDemo();
+  ~CDemo();
 
   bool Init(HINSTANCE instance);
   void Start();
@@ -60,12 +61,17 @@ class CDemo {
   bool Watching = false;
   CHotReload Reloader;
   COscControl Osc;
+  std::unique_ptr<AudioCapture> LiveInput; // --audio-in: the spectrum's source instead of the music
 
  private:
   // One frame's show step at the layer stack's clock value: events and ramps, the spectrum, the layers.
   void Advance(float clock, bool fixedSpectrum);
   // Every FX an event acted on (or every FX) is built again from its layout, as the script left it.
   void RebuildFX(bool onlyTouched);
+  // A live input takes the music's place, unless it is asked to play along.
+  bool MusicPlays() const;
+  // --audio-in: the capture device, or an ERR line and the music's spectrum.
+  void OpenLiveInput();
   // Runs the script; --start and --end then adjust its times.
   void LoadShow();
   void UnloadShow();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/log.h"
 #include "core/demo.h"
@@ -13,6 +14,7 @@
 #include "core/startup_report.h"
 #include "core/video_capture.h"
 #include "core/window.h"
+#include "platform/audio/audio_capture.h"
 #include "platform/system/window.h"
 
 namespace {
@@ -24,6 +26,19 @@ int Summarise() {
   std::fprintf(stderr, "vexa: %d error%s, %d warning%s; log: %s\n", log.Errors, log.Errors == 1 ? "" : "s",
                log.Warnings, log.Warnings == 1 ? "" : "s", *log.Where ? log.Where : "none");
   return g_Run.Strict && log.Errors > 0 ? 1 : 0;
+}
+
+// --audio-in list: the names --audio-in takes, one a line.
+int ListCaptureDevices() {
+  std::string error;
+  const std::vector<std::string> names = AudioCapture::DeviceNames(error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "vexa: %s\n", error.c_str());
+    return 1;
+  }
+  for (const std::string& name : names) std::printf("%s\n", name.c_str());
+  if (names.empty()) std::fprintf(stderr, "vexa: no capture devices\n");
+  return 0;
 }
 
 } // namespace
@@ -40,6 +55,7 @@ int main(int argc, char** argv) {
     std::fputs(RunOptionsUsage(), stdout);
     return 0;
   }
+  if (g_Run.AudioIn && g_Run.AudioInDevice == "list") return ListCaptureDevices();
   std::string encoderError;
   if (CVideoCapture::IsVideoName(g_Run.Capture) && !CVideoCapture::EncoderAvailable(encoderError)) {
     std::fprintf(stderr, "vexa: %s\n", encoderError.c_str());

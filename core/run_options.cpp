@@ -1,5 +1,7 @@
 #include "core/run_options.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,11 @@ bool ParseNumber(const char* text, double& value) {
   char* end = nullptr;
   value = std::strtod(text, &end);
   return end != text && *end == '\0' && std::isfinite(value);
+}
+
+bool IsFolder(const char* path) {
+  struct stat info {};
+  return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // [HOST:]PORT, HOST possibly an IPv6 address in brackets.
@@ -49,6 +56,7 @@ const char* RunOptionsUsage() {
          "            [--capture OUT] [--fps N] [--start T] [--end T] [--loop A B] [--frames N]\n"
          "            [--no-watch] [--script-budget S] [--strict] [--verbose]\n"
          "            [--osc [HOST:]PORT] [--osc-record FILE] [--osc-replay FILE]\n"
+         "            [--audio-in [DEVICE]] [--audio-in-plays-music]\n"
          "\n"
          "  SHOWDIR        the show's folder (default: the current directory)\n"
          "  --mode WxH     play at this resolution without the setup dialog (full-screen unless --window)\n"
@@ -73,6 +81,10 @@ const char* RunOptionsUsage() {
          "  --osc-record FILE  write every OSC message applied, with its frame and show time\n"
          "  --osc-replay FILE  apply the messages of a recording at the frames (at the recording's --fps)\n"
          "                 or show times (at another rate) they were applied at\n"
+         "  --audio-in [DEVICE]  take the spectrum from a capture device (default: the system's default\n"
+         "                 input) instead of the music, which then does not play; \"--audio-in list\"\n"
+         "                 prints the devices\n"
+         "  --audio-in-plays-music  with --audio-in, play the show's music all the same\n"
          "  --help         print this text\n"
          "\n"
          "Keys in a window:\n"
@@ -169,6 +181,13 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         error = std::string("bad --osc '") + text + "': expected a port, or HOST:PORT, for example 9000";
         return false;
       }
+    } else if (!std::strcmp(arg, "--audio-in")) {
+      options.AudioIn = true;
+      // The device is optional: what follows is an option, or the show's folder, or the device's name.
+      if (i + 1 < argc && argv[i + 1][0] != '-' && !IsFolder(argv[i + 1])) options.AudioInDevice = argv[++i];
+      if (options.AudioInDevice == "default") options.AudioInDevice.clear();
+    } else if (!std::strcmp(arg, "--audio-in-plays-music")) {
+      options.AudioInPlaysMusic = true;
     } else if (!std::strcmp(arg, "--osc-record") || !std::strcmp(arg, "--osc-replay")) {
       if (!value(text)) return false;
       (arg[8] == 'c' ? options.OscRecord : options.OscReplay) = text;

@@ -23,6 +23,9 @@ struct RunOptions {
   int OscPort = -1;          // -1: no OSC; 0: a port the system chooses
   std::string OscRecord;     // write every applied OSC message here
   std::string OscReplay;     // apply the messages of this recording
+  bool AudioIn = false;      // the spectrum comes from a capture device, not the music
+  std::string AudioInDevice; // empty: the default device; "list": print the devices
+  bool AudioInPlaysMusic = false; // with AudioIn, the music plays all the same
   bool Help = false;
 };
 

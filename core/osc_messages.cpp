@@ -127,9 +127,21 @@ bool COscMessages::Apply(CDemo& demo, const OscMessage& message, std::string& pr
 bool COscMessages::ApplyEvent(CDemo& demo, int kind, const std::string& fx, const OscMessage& message, size_t first,
                               std::string& problem) {
   const TSignature& signature = kSignatures[kind];
-  if (!Matches(signature.Instant, message, first) && !Matches(signature.Ramp, message, first)) {
+  const bool ramp = Matches(signature.Ramp, message, first);
+  if (!Matches(signature.Instant, message, first) && !ramp) {
     problem = Expected(kind);
     return false;
+  }
+  if (kind == EVENT_FX_VAR || kind == EVENT_FILTER_VAR) {
+    const double valueKind = message.Arguments[first].Number;
+    if (valueKind != VALUE_INT && valueKind != VALUE_FLOAT && valueKind != VALUE_BOOL) {
+      problem = "the value kind is 0 (integer), 1 (float) or 2 (boolean)";
+      return false;
+    }
+    if (ramp && valueKind != VALUE_FLOAT) {
+      problem = "only a float value (kind 1) can ramp";
+      return false;
+    }
   }
   const int32_t id = FindFX(*demo.Layers, fx);
   if (id < 0) {
@@ -146,7 +158,8 @@ bool COscMessages::ApplyEvent(CDemo& demo, int kind, const std::string& fx, cons
   lua_pushnumber(L, kind);
   lua_pushnumber(L, 0);
   lua_pushnumber(L, id);
-  const bool boolValue = (kind == EVENT_FX_VAR || kind == EVENT_FILTER_VAR) && message.Arguments[first].Number == VALUE_BOOL;
+  const bool boolValue =
+      (kind == EVENT_FX_VAR || kind == EVENT_FILTER_VAR) && message.Arguments[first].Number == VALUE_BOOL;
   const size_t valueAt = first + (kind == EVENT_FX_VAR ? 4 : 2);
   for (size_t i = first; i < message.Arguments.size(); ++i) {
     const OscArgument& argument = message.Arguments[i];
@@ -159,7 +172,7 @@ bool COscMessages::ApplyEvent(CDemo& demo, int kind, const std::string& fx, cons
   }
   const size_t slot = static_cast<size_t>(id);
   CFX* object = slot < demo.FXTable.size() ? demo.FXTable[slot] : nullptr;
-  std::unique_ptr<TEvent> event(CreateEvent(L, object));
+  std::unique_ptr<TEvent> event(CreateEvent(L, object, false));
   lua_settop(L, 0);
   if (!event) {
     problem = "the event could not be made";

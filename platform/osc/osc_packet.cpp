@@ -93,10 +93,6 @@ uint64_t OscTimeTagNow() {
   return uint64_t{now.sec} << 32 | now.frac;
 }
 
-uint64_t OscTimeTagAfter(uint64_t tag, double seconds) {
-  return tag + static_cast<uint64_t>(static_cast<int64_t>(seconds * kTwoTo32));
-}
-
 double OscSecondsBetween(uint64_t from, uint64_t to) {
   return static_cast<double>(static_cast<int64_t>(to - from)) / kTwoTo32;
 }

@@ -26,8 +26,7 @@ struct OscMessage {
 // not OSC or a bundle is damaged; the messages before the damage are kept.
 bool ParseOscPacket(const unsigned char* data, size_t size, std::vector<OscMessage>& messages, std::string& reason);
 
-// The time tag of the present moment, and of a moment `seconds` from it.
+// The time tag of the present moment.
 uint64_t OscTimeTagNow();
-uint64_t OscTimeTagAfter(uint64_t tag, double seconds);
 // Seconds from `from` to `to` (negative when `to` is earlier).
 double OscSecondsBetween(uint64_t from, uint64_t to);

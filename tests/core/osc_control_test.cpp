@@ -247,6 +247,8 @@ TEST_F(OscControlTest, BadMessagesAreWarnedAtMostOnceASecondAndChangeNothing) {
   lo_send(Peer, "/vexa/fx/nothing/hide", "");
   lo_send(Peer, "/vexa/event", "is", 12, "spot");        // no such kind
   lo_send(Peer, "/vexa/seek", "");
+  lo_send(Peer, "/vexa/fx/red/var", "isssfff", 0, "", "", "Green", 0.0, 1.0, 2.0); // an integer cannot ramp
+  lo_send(Peer, "/vexa/fx/red/var", "isssf", 7, "", "", "Green", 1.0);             // no value kind 7
   // Filters are files of the show's own filters folder: no message reaches beyond it.
   WriteFile("secret.xml", "<filter filterclass=\"FilterPixelate\"/>");
   lo_send(Peer, "/vexa/fx/spot/filter", "s", "../secret.xml");
@@ -259,6 +261,7 @@ TEST_F(OscControlTest, BadMessagesAreWarnedAtMostOnceASecondAndChangeNothing) {
   const std::string log = Log();
   EXPECT_LE(Count(log, "WAR: OSC"), 2u) << log;
   EXPECT_EQ(log.find("ERR: "), std::string::npos) << log;
+  EXPECT_EQ(log.find("WAR: Event"), std::string::npos) << "every problem goes through the rate-limited line";
   Demo.Shutdown();
   // What was held back is counted when the show ends.
   const std::string all = Log();
@@ -287,11 +290,12 @@ TEST_F(OscControlTest, TenThousandMessagesAtOnceAreAppliedInBoundedBatchesAFrame
 
 TEST_F(OscControlTest, ABundleIsAppliedWhenItsTimeTagComes) {
   StartShow(kBaseScript);
-  lo_timetag due;
-  lo_timetag_now(&due);
+  lo_timetag now;
+  lo_timetag_now(&now);
   constexpr double kAhead = 1.5;
-  due.sec += static_cast<uint32_t>(kAhead);
-  due.frac += static_cast<uint32_t>((kAhead - static_cast<uint32_t>(kAhead)) * 4294967296.0);
+  // In units of 2^-32 seconds, so that the fraction carries into the seconds.
+  const uint64_t tag = (uint64_t{now.sec} << 32 | now.frac) + static_cast<uint64_t>(kAhead * 4294967296.0);
+  lo_timetag due{static_cast<uint32_t>(tag >> 32), static_cast<uint32_t>(tag)};
   const Clock::time_point sent = Clock::now();
   lo_bundle bundle = lo_bundle_new(due);
   lo_message later = lo_message_new();

@@ -37,7 +37,9 @@ void COscControl::Open() {
       LogPrint("ERR: Can't listen for OSC: %s\n", error.c_str());
     }
   }
-  if (!g_Run.OscRecord.empty()) {
+  if (!g_Run.OscRecord.empty() && g_Run.OscRecord == g_Run.OscReplay) {
+    LogPrint("ERR: Can't record OSC into %s: it is the recording being replayed\n", g_Run.OscRecord.c_str());
+  } else if (!g_Run.OscRecord.empty()) {
     Recording.open(g_Run.OscRecord, std::ios::out | std::ios::trunc);
     if (Recording)
       Recording << FormatOscRecordingHeader(g_Run.Fps) << "\n" << std::flush;

@@ -12,6 +12,13 @@ constexpr size_t kBundleHeaderBytes = sizeof kBundleTag + 8; // the tag, then th
 constexpr int kMaxBundleDepth = 16;
 constexpr double kTwoTo32 = 4294967296.0;
 
+// liblo's arguments lie on 4-byte boundaries only, short of what its 8-byte union asks for: read by copy.
+template <typename T> T ArgumentValue(const lo_arg* argument) {
+  T value;
+  std::memcpy(&value, argument, sizeof value);
+  return value;
+}
+
 uint32_t ReadBigEndian32(const unsigned char* bytes) {
   return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | uint32_t{bytes[3]};
 }
@@ -36,16 +43,16 @@ bool ParseMessage(const unsigned char* data, size_t size, uint64_t timeTag, std:
   for (int i = 0; i < count && types; ++i) {
     OscArgument argument;
     argument.Type = types[i];
-    const lo_arg& value = *values[i];
+    const lo_arg* value = values[i];
     switch (types[i]) {
-      case LO_INT32: argument.Number = value.i; break;
-      case LO_INT64: argument.Number = static_cast<double>(value.h); break;
-      case LO_FLOAT: argument.Number = value.f; break;
-      case LO_DOUBLE: argument.Number = value.d; break;
+      case LO_INT32: argument.Number = ArgumentValue<int32_t>(value); break;
+      case LO_INT64: argument.Number = static_cast<double>(ArgumentValue<int64_t>(value)); break;
+      case LO_FLOAT: argument.Number = ArgumentValue<float>(value); break;
+      case LO_DOUBLE: argument.Number = ArgumentValue<double>(value); break;
       case LO_TRUE: argument.Number = 1; break;
       case LO_FALSE: argument.Number = 0; break;
       case LO_STRING:
-      case LO_SYMBOL: argument.Text = &value.s; break;
+      case LO_SYMBOL: argument.Text = reinterpret_cast<const char*>(value); break;
       default: break; // blobs, MIDI, characters ...: kept by their tag only
     }
     parsed.Arguments.push_back(std::move(argument));

@@ -40,13 +40,16 @@ TEST(LiveInput, AToneGivesTheBandsTheSameToneInAMusicFileGives) {
 
   NullSinkServer server;
   ASSERT_TRUE(server.Ready());
+  // The tone plays before SDL records: SDL 2.26 loses a PulseAudio operation for every change of a sink it sees
+  // while it runs (the sink starting to play is one), which the leak checker would count against the test.
+  server.Play(file);
+  ASSERT_TRUE(server.WaitUntilPlaying());
   std::string error;
   const std::vector<std::string> devices = AudioCapture::DeviceNames(error);
   EXPECT_NE(std::find(devices.begin(), devices.end(), NullSinkServer::kCaptureDevice), devices.end()) << error;
   std::unique_ptr<AudioCapture> input = AudioCapture::Open(NullSinkServer::kCaptureDevice, error);
   ASSERT_NE(input, nullptr) << error;
   EXPECT_STREQ(input->DriverName(), "pulseaudio");
-  server.Play(file);
   float raw[256];
   ASSERT_TRUE(EventuallyTrue([&] {
     input->Analyse(raw);

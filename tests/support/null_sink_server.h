@@ -59,6 +59,14 @@ class NullSinkServer {
 
   static bool Installed() { return std::system("command -v pulseaudio > /dev/null 2>&1") == 0; }
   bool Ready() const { return Started; }
+  // True once something plays into the sink; false if nothing does within ten seconds.
+  bool WaitUntilPlaying() const {
+    for (int i = 0; i < 1000; ++i) {
+      if (std::system("pactl list short sinks 2>/dev/null | grep -q RUNNING") == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
   // Plays a sound file into the sink through PulseAudio's own client, in the background.
   void Play(const std::string& file) const {
     std::system(("paplay '" + file + "' > /dev/null 2>&1 &").c_str());

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "demo_fixture.h"
+#include "core/screen_messages.h"
 #include "postfx/filter.h"
 
 namespace {
@@ -331,6 +332,23 @@ TEST_F(OscControlTest, TheListenerIsBoundToTheLoopbackAddressOnly) {
   lo_send(Peer, "/vexa/fx/spot/alpha", "f", 0.5f);
   ASSERT_TRUE(StepUntilApplied(1));
   EXPECT_EQ(Demo.Osc.Applied(), 1) << "only the message sent to 127.0.0.1";
+}
+
+// In a window a line over the picture names the port and the last message; a capture never shows it.
+TEST_F(OscControlTest, TheStatusLineIsDrawnOnlyWhenSwitchedOn) {
+  const std::string redOnly = "CInit(10, 0, 2, false)\nred = CLoadFX('red.xml')\nCAddEvent(0, 0, red, 0)\n";
+  for (const bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "switched on" : "headless: off");
+    StartShow(redOnly);
+    EXPECT_FALSE(g_ScreenMessages.StatusVisible) << "headless runs start with it off";
+    g_ScreenMessages.StatusVisible = shown;
+    for (int i = 0; i < 15; ++i) Step(); // the red layer has faded in
+    const std::vector<D3DCOLOR> before = Picture();
+    lo_send(Peer, "/vexa/fx/red/speed", "f", 2.0f); // changes nothing a picture of one colour shows
+    ASSERT_TRUE(StepUntilApplied(1));
+    EXPECT_EQ(Picture() != before, shown);
+    g_ScreenMessages.StatusVisible = false;
+  }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "audio_fixtures.h"
+#include "core/layer_manager.h"
+#include "demo_fixture.h"
 #include "core/music.h"
 #include "platform/audio/audio_capture.h"
 #include "tests/support/null_sink_server.h"
@@ -64,6 +66,34 @@ TEST(LiveInput, AToneGivesTheBandsTheSameToneInAMusicFileGives) {
   for (int band = 0; band < 6; ++band) EXPECT_NEAR(liveBands[band], fileBands[band], kBandTolerance) << "band " << band;
   EXPECT_GT(fileBands[1], 0.2f) << "the low tone shows";
   EXPECT_GT(fileBands[2], 0.2f) << "the high tone shows";
+}
+
+class LiveInputShow : public DemoTest {};
+
+// --audio-in: the show's bands follow the capture device, and the music the script loads stays silent.
+TEST_F(LiveInputShow, TheBandsFollowTheInputAndTheMusicDoesNotPlay) {
+  if (!NullSinkServer::Installed()) GTEST_SKIP() << "pulseaudio is not installed (scripts/install-deps)";
+  WriteSound((Root / "tones.wav").string(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2, 6 * kRate, Tones);
+  NullSinkServer server;
+  ASSERT_TRUE(server.Ready());
+  server.Play((Root / "tones.wav").string());
+  ASSERT_TRUE(server.WaitUntilPlaying());
+  g_Run.AudioIn = true;
+  g_Run.AudioInDevice = NullSinkServer::kCaptureDevice;
+  Run("CInit(10, 0, 0, false)\nCLoadMusic('tones.wav')\n");
+  Demo.Start();
+  ASSERT_NE(Demo.Music, 0u) << Log();
+  ASSERT_NE(Demo.LiveInput, nullptr) << Log();
+  EXPECT_NE(Log().find("Live input: vexa_in (pulseaudio, 44100 Hz)"), std::string::npos) << Log();
+  ASSERT_TRUE(EventuallyTrue([&] {
+    Demo.Update();
+    return Demo.Layers->Bands[1] > 0.2f && Demo.Layers->Bands[2] > 0.2f;
+  })) << "the input's two tones reach their bands";
+  EXPECT_EQ(BASS_ChannelIsActive(Demo.Music), BASS_ACTIVE_STOPPED) << "the music is not played";
+  Demo.SetPaused(true);
+  Demo.SetPaused(false);
+  Demo.Seek(1);
+  EXPECT_EQ(BASS_ChannelIsActive(Demo.Music), BASS_ACTIVE_STOPPED) << "nor after a pause or a seek";
 }
 
 } // namespace

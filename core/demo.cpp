@@ -17,6 +17,7 @@
 #include "core/screen_messages.h"
 #include "core/startup_report.h"
 #include "core/window.h"
+#include "platform/audio/audio_capture.h"
 #include "platform/system/setup_dialog.h"
 
 CDemo* g_Demo = nullptr;
@@ -37,6 +38,9 @@ constexpr double kSeekStepsPerSecond = 60;
 constexpr unsigned kFrameSeed = 1;
 
 } // namespace
+
+CDemo::CDemo() = default;
+CDemo::~CDemo() { Shutdown(); }
 
 bool CDemo::ChooseDisplay(int& selection, bool& windowed) {
   if (g_Run.ModeGiven || g_Run.Headless) {
@@ -83,6 +87,7 @@ bool CDemo::Init(HINSTANCE instance) {
   InWindow = windowed && !g_Run.Headless;
   g_ScreenMessages.Attach();
   g_ScreenMessages.Visible = InWindow;
+  g_ScreenMessages.StatusVisible = InWindow; // a capture never shows it: a replay draws the same frames
   LoadShow();
   MarkStartupPhase("waiting for the music");
   Watching = InWindow && !g_Run.NoWatch && Reloader.Watch();
@@ -117,7 +122,8 @@ void CDemo::UnloadShow() {
 
 void CDemo::Start() {
   Events.Start();
-  StartMusic(Music, StartTime);
+  if (g_Run.AudioIn) OpenLiveInput();
+  if (MusicPlays()) StartMusic(Music, StartTime);
   Layers->ResetClock();
   if (g_Run.LoopGiven) SetLoop(g_Run.LoopFrom, g_Run.LoopTo);
   if (g_Run.LoopGiven && !Looping)
@@ -127,6 +133,17 @@ void CDemo::Start() {
     Seek(g_Run.Start);
   else if (Looping && LoopFrom > StartTime)
     Seek(LoopFrom);
+  Osc.Open();
+}
+
+void CDemo::OpenLiveInput() {
+  std::string error;
+  LiveInput = AudioCapture::Open(g_Run.AudioInDevice, error);
+  if (LiveInput)
+    LogPrint("Live input: %s (%s, %d Hz)\n", g_Run.AudioInDevice.empty() ? "the default device" : g_Run.AudioInDevice.c_str(),
+             LiveInput->DriverName(), LiveInput->Rate());
+  else
+    LogPrint("ERR: Can't open the live input: %s; the spectrum comes from the music\n", error.c_str());
 }
 
 void CDemo::Advance(float clock, bool fixedSpectrum) {
@@ -135,13 +152,17 @@ void CDemo::Advance(float clock, bool fixedSpectrum) {
   const float t = clock + StartTime;
   if (g_Run.Fps > 0) std::srand(kFrameSeed + static_cast<unsigned>(std::llround(clock * g_Run.Fps)));
   Events.Update(t, *Layers);
-  RefreshSpectrum(Music, t, fixedSpectrum, Spectrum, Layers->Bands);
+  if (LiveInput)
+    RefreshSpectrumFromInput(*LiveInput, Spectrum, Layers->Bands);
+  else
+    RefreshSpectrum(Music, t, fixedSpectrum, Spectrum, Layers->Bands);
   Layers->Update(clock);
 }
 
 bool CDemo::Update() {
   if (InWindow) Keys.Handle(*this);
   if (Watching) Reloader.Poll(*this);
+  Osc.ApplyDue(*this);
   if (Looping && ShowTime() >= LoopTo) {
     LogPrint("Loop back to %.2f\n", LoopFrom);
     Seek(LoopFrom);
@@ -201,7 +222,7 @@ void CDemo::SeekSteps(int64_t steps, double rate) {
     if (i >= steps - drawnSteps) Layers->DrawTargetsOnly();
   }
   Layers->SetClock(static_cast<double>(steps) / rate);
-  PlaceMusic(Music, ShowTime(), !Paused());
+  PlaceMusic(Music, ShowTime(), !Paused() && MusicPlays());
 }
 
 void CDemo::StepFeedback(int64_t last, const std::function<void(int64_t frame, bool feedback)>& each) {
@@ -262,10 +283,12 @@ void CDemo::SetPaused(bool paused) {
   if (paused)
     PauseMusic(Music);
   else
-    PlaceMusic(Music, ShowTime(), true);
+    PlaceMusic(Music, ShowTime(), MusicPlays());
 }
 
 bool CDemo::Paused() const { return Layers->Paused; }
+
+bool CDemo::MusicPlays() const { return !LiveInput || g_Run.AudioInPlaysMusic; }
 
 void CDemo::SetLoop(float from, float to) {
   // Within the show: a loop past its end goes back at the end.
@@ -285,6 +308,8 @@ void CDemo::Render() {
 void CDemo::Shutdown() {
   if (!Initialised) return;
   Initialised = false;
+  Osc.Close();
+  LiveInput.reset();
   g_ScreenMessages.Detach();
   g_ScreenMessages.Clear();
   UnloadShow();

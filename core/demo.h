@@ -7,18 +7,20 @@
 #include <vector>
 
 #include "core/hot_reload.h"
+#include "core/osc_control.h"
 #include "core/script_host.h"
 #include "core/show_keys.h"
 #include "core/timeline.h"
 #include "platform/system/win_types.h"
 
+class AudioCapture;
 class CFX;
 class CLayerManager;
 
 class CDemo {
  public:
-  CDemo() = default;
-  ~CDemo() { Shutdown(); }
+  CDemo();
+  ~CDemo();
 
   bool Init(HINSTANCE instance);
   void Start();
@@ -71,6 +73,8 @@ class CDemo {
   CShowKeys Keys;
   bool Watching = false;
   CHotReload Reloader;
+  COscControl Osc;
+  std::unique_ptr<AudioCapture> LiveInput; // --audio-in: the spectrum's source instead of the music
 
  private:
   // One frame's show step at the layer stack's clock value: events and ramps, the spectrum, the layers.
@@ -81,6 +85,10 @@ class CDemo {
   void Rewind();
   // Every FX an event acted on (or every FX) is built again from its layout, as the script left it.
   void RebuildFX(bool onlyTouched);
+  // A live input takes the music's place, unless it is asked to play along.
+  bool MusicPlays() const;
+  // --audio-in: the capture device, or an ERR line and the music's spectrum.
+  void OpenLiveInput();
   // Runs the script; --start and --end then adjust its times.
   void LoadShow();
   void UnloadShow();

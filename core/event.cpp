@@ -50,7 +50,7 @@ void ReadFXVar(lua_State* L, CFX* fx, TEvent& e) {
 
 } // namespace
 
-TEvent* CreateEvent(lua_State* L, CFX* fx) {
+TEvent* CreateEvent(lua_State* L, CFX* fx, bool traceDuration) {
   TEvent* e = new TEvent();
   e->Kind = ScriptInt(L, 1);
   e->Start = ScriptNumber(L, 2);
@@ -62,7 +62,7 @@ TEvent* CreateEvent(lua_State* L, CFX* fx) {
     case EVENT_ALPHA:
     case EVENT_TIME:
       e->Duration = ScriptNumber(L, 6);
-      LogPrint("Event Duration %f\n", e->Duration);
+      if (traceDuration) LogPrint("Event Duration %f\n", e->Duration);
       e->ValueA.Float = ScriptNumber(L, 4);
       if (e->Duration > 0) e->ValueB = ScriptNumber(L, 5);
       break;

@@ -44,5 +44,6 @@ struct TEvent {
 
 // The event of one CAddEvent call, from the script arguments on L's stack (1 kind, 2 start, 3 FX id, then by
 // kind). fx is the FX object the event names, for kind 8's name look-ups; null when there is none. Null (logged)
-// when a kind's required text argument is missing.
-TEvent* CreateEvent(lua_State* L, CFX* fx);
+// when a kind's required text argument is missing. traceDuration: log the duration of kinds 3, 4 and 6, as the
+// script's events do (events from outside the script come too often for a line each).
+TEvent* CreateEvent(lua_State* L, CFX* fx, bool traceDuration = true);

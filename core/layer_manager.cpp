@@ -367,7 +367,7 @@ void CLayerManager::Render() {
   }
 
   if (ShowInfo) DrawInfo();
-  if (g_ScreenMessages.Visible) g_ScreenMessages.Draw(g_Renderer, *Font);
+  if (g_ScreenMessages.Visible || g_ScreenMessages.StatusVisible) g_ScreenMessages.Draw(g_Renderer, *Font);
   g_Renderer.EndScene();
   if (FrameComposed) FrameComposed(FramesRendered);
   g_Renderer.Present();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/log.h"
 #include "core/demo.h"
@@ -15,6 +16,7 @@
 #include "core/startup_report.h"
 #include "core/video_capture.h"
 #include "core/window.h"
+#include "platform/audio/audio_capture.h"
 #include "platform/system/window.h"
 #include "render/renderer.h"
 #include "postfx/freeframe_plugin.h"
@@ -82,6 +84,19 @@ int ListFeedback(CDemo& demo) {
   return 0;
 }
 
+// --audio-in list: the names --audio-in takes, one a line.
+int ListCaptureDevices() {
+  std::string error;
+  const std::vector<std::string> names = AudioCapture::DeviceNames(error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "vexa: %s\n", error.c_str());
+    return 1;
+  }
+  for (const std::string& name : names) std::printf("%s\n", name.c_str());
+  if (names.empty()) std::fprintf(stderr, "vexa: no capture devices\n");
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -102,6 +117,7 @@ int main(int argc, char** argv) {
   }
   g_FreeframeHosting.InProcess = g_Run.FreeframeInProcess;
   g_FreeframeHosting.TimeLimit = g_Run.FreeframeTimeLimit;
+  if (g_Run.AudioIn && g_Run.AudioInDevice == "list") return ListCaptureDevices();
   std::string encoderError;
   if (CVideoCapture::IsVideoName(g_Run.Capture) && !CVideoCapture::EncoderAvailable(encoderError)) {
     std::fprintf(stderr, "vexa: %s\n", encoderError.c_str());
@@ -109,6 +125,8 @@ int main(int argc, char** argv) {
   }
   // The capture folder is named from where vexa was started, not from inside the show.
   if (!g_Run.Capture.empty()) g_Run.Capture = std::filesystem::absolute(g_Run.Capture).string();
+  for (std::string* path : {&g_Run.OscRecord, &g_Run.OscReplay})
+    if (!path->empty()) *path = std::filesystem::absolute(*path).string();
   if (!g_Run.ShowDir.empty() && chdir(g_Run.ShowDir.c_str()) != 0) {
     std::fprintf(stderr, "vexa: cannot enter the show folder '%s'\n", g_Run.ShowDir.c_str());
     return 2;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/log.h"
+#include "platform/audio/audio_capture.h"
 #include "platform/audio/bass.h"
 #include "platform/audio/decoder.h"
 
@@ -145,9 +146,22 @@ void ResetSpectrum(float spectrum[256], float bands[6]) {
   FrameCounter = 0;
 }
 
-void RefreshSpectrum(DWORD music, double showTime, bool fixedClock, float spectrum[256], float bands[6]) {
-  if (++FrameCounter < 2 || !music) return;
+// Counts the frame; true on every second one, when the analysis runs.
+bool RefreshDue() {
+  if (++FrameCounter < 2) return false;
   FrameCounter = 0;
+  return true;
+}
+
+void RefreshSpectrumFromInput(AudioCapture& input, float spectrum[256], float bands[6]) {
+  if (!RefreshDue()) return;
+  float raw[kBins];
+  input.Analyse(raw);
+  ApplySpectrum(raw, spectrum, bands);
+}
+
+void RefreshSpectrum(DWORD music, double showTime, bool fixedClock, float spectrum[256], float bands[6]) {
+  if (!RefreshDue() || !music) return;
   float raw[kBins] = {}; // stays silent when there is nothing to analyse (before the start, past the end)
   if (fixedClock)
     BASS_ChannelGetDataAtSeconds(music, showTime, raw);

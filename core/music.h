@@ -3,6 +3,8 @@
 // band values every second frame.
 #include "platform/system/win_types.h"
 
+class AudioCapture;
+
 // A music stream for the file, pre-scanned so that seeking is exact; 0 when it cannot be opened, with a WAR line
 // that gives the decoder's reason (the show then plays in silence). The sound output must be open.
 DWORD LoadMusic(const char* file);
@@ -30,5 +32,7 @@ void ApplySpectrum(const float raw[256], float spectrum[256], float bands[6]);
 // Runs once per frame and analyses on every second call. With a fixed-step clock the analysis reads the
 // decoded music at showTime, so a capture is the same on every run; otherwise it reads what is playing.
 void RefreshSpectrum(DWORD music, double showTime, bool fixedClock, float spectrum[256], float bands[6]);
+// As RefreshSpectrum, from a live input instead of the music: the same analysis of the 512 frames it captured last.
+void RefreshSpectrumFromInput(AudioCapture& input, float spectrum[256], float bands[6]);
 // Silence, and the refresh count as at start-up: the next refresh is the second call from now.
 void ResetSpectrum(float spectrum[256], float bands[6]);

@@ -1,6 +1,7 @@
 #include "core/run_options.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,28 @@ bool ParseNumber(const char* text, double& value) {
   char* end = nullptr;
   value = std::strtod(text, &end);
   return end != text && *end == '\0' && std::isfinite(value);
+}
+
+bool IsFolder(const char* path) {
+  struct stat info {};
+  return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// [HOST:]PORT, HOST possibly an IPv6 address in brackets.
+bool ParseListenAddress(const std::string& text, std::string& host, int& port) {
+  const size_t colon = text.rfind(':');
+  std::string portText = text;
+  if (colon != std::string::npos) {
+    host = text.substr(0, colon);
+    portText = text.substr(colon + 1);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    if (host.empty()) return false;
+  }
+  double number = 0;
+  if (!ParseNumber(portText.c_str(), number) || number < 0 || number > 65535 || number != static_cast<int>(number))
+    return false;
+  port = static_cast<int>(number);
+  return true;
 }
 
 bool ParseMode(const char* text, int& width, int& height) {
@@ -41,6 +64,8 @@ const char* RunOptionsUsage() {
          "            [--range A B] [--preroll-limit S] [--list-feedback]\n"
          "            [--no-watch] [--script-budget S] [--freeframe-time-limit S] [--freeframe-in-process]\n"
          "            [--strict] [--verbose]\n"
+         "            [--osc [HOST:]PORT] [--osc-record FILE] [--osc-replay FILE]\n"
+         "            [--audio-in [DEVICE]] [--audio-in-plays-music]\n"
          "\n"
          "  SHOWDIR        the show's folder (default: the current directory)\n"
          "  --mode WxH     play at this resolution without the setup dialog (full-screen unless --window)\n"
@@ -70,6 +95,16 @@ const char* RunOptionsUsage() {
          "                 worker process of its own (a crash or hang in one then ends the show)\n"
          "  --strict       exit with status 1 when the log has any ERR line\n"
          "  --verbose      print on standard error where the time from start to the first frame went\n"
+         "  --osc [HOST:]PORT  take OSC messages on this UDP port (0: one the system picks; the log says\n"
+         "                 which), from this machine only unless HOST names another address to listen on\n"
+         "                 (OSC has no authentication: anyone who reaches the port controls the show)\n"
+         "  --osc-record FILE  write every OSC message applied, with its frame and show time\n"
+         "  --osc-replay FILE  apply the messages of a recording at the frames (at the recording's --fps)\n"
+         "                 or show times (at another rate) they were applied at\n"
+         "  --audio-in [DEVICE]  take the spectrum from a capture device (default: the system's default\n"
+         "                 input) instead of the music, which then does not play; \"--audio-in list\"\n"
+         "                 prints the devices\n"
+         "  --audio-in-plays-music  with --audio-in, play the show's music all the same\n"
          "  --help         print this text\n"
          "  --version      print the version and exit\n"
          "\n"
@@ -79,6 +114,7 @@ const char* RunOptionsUsage() {
          "  Home           go to the start\n"
          "  L              first press: loop from here; second: loop up to here; third: stop looping\n"
          "  M              show or hide the error and warning lines of the log over the picture\n"
+         "  O              show or hide the line with the OSC port and the last message received\n"
          "  Escape         quit\n";
 }
 
@@ -194,6 +230,22 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
       options.Strict = true;
     } else if (!std::strcmp(arg, "--verbose")) {
       options.Verbose = true;
+    } else if (!std::strcmp(arg, "--osc")) {
+      if (!value(text)) return false;
+      if (!ParseListenAddress(text, options.OscHost, options.OscPort)) {
+        error = std::string("bad --osc '") + text + "': expected a port, or HOST:PORT, for example 9000";
+        return false;
+      }
+    } else if (!std::strcmp(arg, "--audio-in")) {
+      options.AudioIn = true;
+      // The device is optional: what follows is an option, or the show's folder, or the device's name.
+      if (i + 1 < argc && argv[i + 1][0] != '-' && !IsFolder(argv[i + 1])) options.AudioInDevice = argv[++i];
+      if (options.AudioInDevice == "default") options.AudioInDevice.clear();
+    } else if (!std::strcmp(arg, "--audio-in-plays-music")) {
+      options.AudioInPlaysMusic = true;
+    } else if (!std::strcmp(arg, "--osc-record") || !std::strcmp(arg, "--osc-replay")) {
+      if (!value(text)) return false;
+      (arg[8] == 'c' ? options.OscRecord : options.OscReplay) = text;
     } else if (arg[0] == '-') {
       error = std::string("unknown option '") + arg + "'";
       return false;

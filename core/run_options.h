@@ -26,6 +26,13 @@ struct RunOptions {
   bool FreeframeInProcess = false; // FreeFrame plug-ins in the player's process instead of workers
   bool Strict = false;       // any ERR line makes the exit status 1
   bool Verbose = false;      // print where the start-up time went
+  std::string OscHost = "127.0.0.1"; // --osc: where to listen; the machine itself unless named
+  int OscPort = -1;          // -1: no OSC; 0: a port the system chooses
+  std::string OscRecord;     // write every applied OSC message here
+  std::string OscReplay;     // apply the messages of this recording
+  bool AudioIn = false;      // the spectrum comes from a capture device, not the music
+  std::string AudioInDevice; // empty: the default device; "list": print the devices
+  bool AudioInPlaysMusic = false; // with AudioIn, the music plays all the same
   bool Help = false;
   bool Version = false;
 };

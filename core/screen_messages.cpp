@@ -12,9 +12,11 @@ namespace {
 
 // A line stays this long; at most this many recent lines are kept.
 constexpr auto kShownFor = std::chrono::seconds(8);
+constexpr auto kStatusShownFor = std::chrono::seconds(3);
 constexpr size_t kMostRecent = 6;
 constexpr float kLineHeight = 22, kTop = 50;
-constexpr D3DCOLOR kErrorColor = 0xFFFF5050, kWarningColor = 0xFFFFD040, kShadowColor = 0xFF000000;
+constexpr D3DCOLOR kErrorColor = 0xFFFF5050, kWarningColor = 0xFFFFD040, kStatusColor = 0xFFB0E0FF,
+                  kShadowColor = 0xFF000000;
 
 void Listen(const char* message) { g_ScreenMessages.Add(message, CScreenMessages::TClock::now()); }
 
@@ -47,6 +49,13 @@ void CScreenMessages::Unpin(const std::string& file) { Pinned.erase(file); }
 void CScreenMessages::Clear() {
   Recent.clear();
   Pinned.clear();
+  StatusLine = TLine{};
+}
+
+void CScreenMessages::ShowStatus(const std::string& line) { StatusLine = {line, TClock::now()}; }
+
+std::string CScreenMessages::Status(TClock::time_point now) const {
+  return !StatusLine.Text.empty() && now - StatusLine.Time <= kStatusShownFor ? StatusLine.Text : std::string();
 }
 
 void CScreenMessages::BeginCapture() {
@@ -79,11 +88,15 @@ std::deque<std::string> CScreenMessages::Lines(TClock::time_point now) {
 
 void CScreenMessages::Draw(CRenderer& renderer, CFont& font) {
   float pos[2] = {5, kTop};
-  for (const std::string& line : Lines(TClock::now())) {
-    const D3DCOLOR color = line.compare(0, 5, "WAR: ") == 0 ? kWarningColor : kErrorColor;
+  auto draw = [&](const std::string& line, D3DCOLOR color) {
     const float shadow[2] = {pos[0] + 1, pos[1] + 1}; // readable on light pictures too
     font.DrawText(&renderer, line.c_str(), shadow, kShadowColor, 0);
     font.DrawText(&renderer, line.c_str(), pos, color, 0);
     pos[1] += kLineHeight;
-  }
+  };
+  const TClock::time_point now = TClock::now();
+  if (Visible)
+    for (const std::string& line : Lines(now)) draw(line, line.compare(0, 5, "WAR: ") == 0 ? kWarningColor : kErrorColor);
+  const std::string status = StatusVisible ? Status(now) : std::string();
+  if (!status.empty()) draw(status, kStatusColor);
 }

@@ -27,9 +27,15 @@ class CScreenMessages {
   std::string EndCapture();
   // The lines to show at now: the pinned errors, then the recent log lines, oldest first.
   std::deque<std::string> Lines(TClock::time_point now);
+  // A status line (the OSC listener's last message) shown under the others for a few seconds from now.
+  void ShowStatus(const std::string& line);
+  // The status line to show at now; empty once its time is over.
+  std::string Status(TClock::time_point now) const;
+  // Draws the lines when Visible, the status line when StatusVisible.
   void Draw(CRenderer& renderer, CFont& font);
 
   bool Visible = false;
+  bool StatusVisible = false;
 
  private:
   struct TLine {
@@ -38,6 +44,7 @@ class CScreenMessages {
   };
   std::deque<TLine> Recent;
   std::map<std::string, std::string> Pinned; // by file
+  TLine StatusLine;
   bool Capturing = false;
   std::string Captured;
 };

@@ -12,16 +12,14 @@ namespace {
 
 constexpr int kSpace = 32, kHome = 36, kLeft = 37, kRight = 39;
 
-// A seek stays within the show: not before its start; at its end the show waits there, paused, rather than
-// ending under the author's hands.
-void SeekWithin(CDemo& demo, float t) {
+} // namespace
+
+void SeekWithinShow(CDemo& demo, float t) {
   const bool end = t >= demo.EndTime;
   if (end) demo.SetPaused(true);
   demo.Seek(std::max(t, demo.StartTime));
   LogPrint(end ? "Seek to %.2f, the end: paused\n" : "Seek to %.2f\n", demo.ShowTime());
 }
-
-} // namespace
 
 void CShowKeys::Handle(CDemo& demo) {
   std::vector<TKeyPress> keys;
@@ -36,9 +34,9 @@ void CShowKeys::Press(CDemo& demo, int key, bool shift) {
       demo.SetPaused(!demo.Paused());
       LogPrint(demo.Paused() ? "Paused at %.2f\n" : "Playing from %.2f\n", demo.ShowTime());
       break;
-    case kLeft: SeekWithin(demo, demo.ShowTime() - step); break;
-    case kRight: SeekWithin(demo, demo.ShowTime() + step); break;
-    case kHome: SeekWithin(demo, demo.StartTime); break;
+    case kLeft: SeekWithinShow(demo, demo.ShowTime() - step); break;
+    case kRight: SeekWithinShow(demo, demo.ShowTime() + step); break;
+    case kHome: SeekWithinShow(demo, demo.StartTime); break;
     case 'L':
       if (demo.Looping) {
         demo.ClearLoop();
@@ -59,6 +57,7 @@ void CShowKeys::Press(CDemo& demo, int key, bool shift) {
       }
       break;
     case 'M': g_ScreenMessages.Visible = !g_ScreenMessages.Visible; break;
+    case 'O': g_ScreenMessages.StatusVisible = !g_ScreenMessages.StatusVisible; break;
     default: break;
   }
 }

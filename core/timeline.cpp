@@ -110,23 +110,33 @@ void CTimeline::Fire(TEvent& e, CLayerManager& layers) {
     Act(e, layers);
 }
 
+void CTimeline::FireLive(std::unique_ptr<TEvent> event, float t, CLayerManager& layers) {
+  event->Start = t;
+  Fire(*event, layers);
+  if (event->Duration > 0) LiveRamps.push_back(std::move(event));
+}
+
 void CTimeline::Update(float t, CLayerManager& layers) {
   // An event with a negative start never fires and holds back everything behind it.
   while (NextEvent < Timeline.size() && t > Timeline[NextEvent]->Start && Timeline[NextEvent]->Start >= 0)
     Fire(*Timeline[NextEvent++], layers);
   for (TEvent* e : ActiveEvents) Ramp(*e, t, layers);
-  ActiveEvents.erase(std::remove_if(ActiveEvents.begin(), ActiveEvents.end(),
-                                    [t](const TEvent* e) { return e->Start + e->Duration < t; }),
-                     ActiveEvents.end());
+  const auto finished = [t](const TEvent* e) { return e->Start + e->Duration < t; };
+  ActiveEvents.erase(std::remove_if(ActiveEvents.begin(), ActiveEvents.end(), finished), ActiveEvents.end());
+  LiveRamps.erase(std::remove_if(LiveRamps.begin(), LiveRamps.end(),
+                                 [&finished](const std::unique_ptr<TEvent>& e) { return finished(e.get()); }),
+                  LiveRamps.end());
 }
 
 void CTimeline::Rewind() {
   ActiveEvents.clear();
+  LiveRamps.clear();
   NextEvent = 0;
 }
 
 void CTimeline::Clear() {
   ActiveEvents.clear();
+  LiveRamps.clear();
   PendingEvents.clear();
   Timeline.clear();
   NextEvent = 0;

@@ -17,6 +17,9 @@ class CTimeline {
   void Start();
   // One frame at show time t: fires the due events, advances the ramps, retires the finished ones.
   void Update(float t, CLayerManager& layers);
+  // Fires an event from outside the script (an OSC message) at show time t, as the timeline fires its own: at
+  // once, or as a ramp from t on. Takes ownership.
+  void FireLive(std::unique_ptr<TEvent> event, float t, CLayerManager& layers);
   // Back to before the first event: nothing fired, no ramp running.
   void Rewind();
   void Clear();
@@ -25,6 +28,7 @@ class CTimeline {
   std::vector<std::unique_ptr<TEvent>> Timeline;      // by start time
   std::vector<TEvent*> ActiveEvents;                  // ramps in progress, in the order they fired
   size_t NextEvent = 0;                               // the first event of Timeline not yet fired
+  std::vector<std::unique_ptr<TEvent>> LiveRamps;     // ramps FireLive started, until they end
 
  private:
   void Fire(TEvent& e, CLayerManager& layers);

@@ -1,6 +1,6 @@
 #pragma once
 // Music streams with the calls, types and values of the BASS 2.1 audio library, on Linux:
-// decoding through libsndfile and libmpg123, output through SDL2 audio, spectra through kissfft.
+// decoding through libsndfile, libmpg123 and ffmpeg's libraries, output through SDL2 audio, spectra through kissfft.
 // Every call may come from any thread; the output runs on SDL's audio thread.
 #include "platform/system/win_types.h"
 

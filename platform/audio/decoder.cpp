@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/audio/av_decoder.h"
 #include "platform/audio/bass.h"
 #include "platform/audio/mpg123_decoder.h"
 #include "platform/audio/sndfile_decoder.h"
@@ -12,18 +13,21 @@ namespace {
 
 thread_local std::string FailureReason;
 
-// Opens the source with the decoder its recognised format needs: libmpg123 for MPEG, libsndfile otherwise.
-std::unique_ptr<Decoder> OpenAs(bool mpeg, const SourceSpec& spec, bool prescan, int* error) {
+enum class TDecoderKind { Sndfile, Mpg123, Av };
+
+// Opens the source with the decoder its recognised format needs: libmpg123 for MPEG, ffmpeg's libraries for what
+// libsndfile does not know, libsndfile otherwise.
+std::unique_ptr<Decoder> OpenAs(TDecoderKind kind, const SourceSpec& spec, bool prescan, int* error) {
   std::unique_ptr<ByteSource> bytes = ByteSource::Open(spec);
   if (!bytes) {
     *error = BASS_ERROR_FILEOPEN;
     return nullptr;
   }
   std::unique_ptr<Decoder> decoder;
-  if (mpeg) {
-    decoder = Mpg123Decoder::Open(std::move(bytes), prescan);
-  } else {
-    decoder = SndfileDecoder::Open(std::move(bytes));
+  switch (kind) {
+    case TDecoderKind::Mpg123: decoder = Mpg123Decoder::Open(std::move(bytes), prescan); break;
+    case TDecoderKind::Av: decoder = AvDecoder::Open(std::move(bytes)); break;
+    case TDecoderKind::Sndfile: decoder = SndfileDecoder::Open(std::move(bytes)); break;
   }
   if (!decoder) {
     *error = BASS_ERROR_FILEFORM;
@@ -41,21 +45,25 @@ DecoderPair OpenDecoderPair(const SourceSpec& spec, bool prescan, int* error) {
     *error = BASS_ERROR_FILEOPEN;
     return {};
   }
-  std::unique_ptr<SndfileDecoder> recognised = SndfileDecoder::Open(std::move(bytes));
-  if (!recognised) {
-    *error = BASS_ERROR_FILEFORM;
-    return {};
-  }
-  const bool mpeg = recognised->IsMpeg();
+  bool unrecognised = false;
+  std::unique_ptr<SndfileDecoder> recognised = SndfileDecoder::Open(std::move(bytes), &unrecognised);
   DecoderPair pair;
-  if (mpeg) {
+  TDecoderKind kind = TDecoderKind::Sndfile;
+  if (recognised && !recognised->IsMpeg()) {
+    pair.playback = std::move(recognised);
+  } else if (recognised || unrecognised) {
+    kind = recognised ? TDecoderKind::Mpg123 : TDecoderKind::Av;
     recognised.reset();
-    pair.playback = OpenAs(true, spec, prescan, error);
+    // For a file that is no music at all, libsndfile's words say best why it is refused.
+    const std::string sndfileReason = DecoderFailureReason();
+    pair.playback = OpenAs(kind, spec, prescan, error);
     if (!pair.playback) {
+      if (kind == TDecoderKind::Av) FailureReason = sndfileReason;
       return {};
     }
   } else {
-    pair.playback = std::move(recognised);
+    *error = BASS_ERROR_FILEFORM;
+    return {};
   }
   const Decoder& decoder = *pair.playback;
   if (decoder.Channels() < 1 || decoder.Channels() > kMaxChannels || decoder.Rate() < 1 ||
@@ -65,7 +73,7 @@ DecoderPair OpenDecoderPair(const SourceSpec& spec, bool prescan, int* error) {
     *error = BASS_ERROR_FORMAT;
     return {};
   }
-  pair.reader = OpenAs(mpeg, spec, prescan, error);
+  pair.reader = OpenAs(kind, spec, prescan, error);
   if (!pair.reader) {
     return {};
   }

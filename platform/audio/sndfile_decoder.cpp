@@ -20,8 +20,9 @@ SF_VIRTUAL_IO ByteSourceIo() {
 
 } // namespace
 
-std::unique_ptr<SndfileDecoder> SndfileDecoder::Open(std::unique_ptr<ByteSource> bytes) {
+std::unique_ptr<SndfileDecoder> SndfileDecoder::Open(std::unique_ptr<ByteSource> bytes, bool* unrecognised) {
   static SF_VIRTUAL_IO io = ByteSourceIo();
+  if (unrecognised) *unrecognised = false;
   std::string reason;
   if (!RiffListsAreReadable(*bytes, reason)) {
     SetDecoderFailureReason(reason);
@@ -31,6 +32,7 @@ std::unique_ptr<SndfileDecoder> SndfileDecoder::Open(std::unique_ptr<ByteSource>
   SF_INFO info{};
   decoder->file_ = sf_open_virtual(&io, SFM_READ, &info, bytes.get());
   if (!decoder->file_) {
+    if (unrecognised) *unrecognised = sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT;
     SetDecoderFailureReason(sf_strerror(nullptr));
     return nullptr;
   }

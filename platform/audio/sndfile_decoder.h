@@ -6,8 +6,9 @@
 
 class SndfileDecoder : public Decoder {
 public:
-  // Null when libsndfile does not recognise the data.
-  static std::unique_ptr<SndfileDecoder> Open(std::unique_ptr<ByteSource> bytes);
+  // Null when libsndfile cannot open the data; unrecognised (when given) then tells whether it did not know the
+  // format at all, rather than finding a file of a format it knows damaged.
+  static std::unique_ptr<SndfileDecoder> Open(std::unique_ptr<ByteSource> bytes, bool* unrecognised = nullptr);
   ~SndfileDecoder() override;
 
   bool IsMpeg() const { return (format_ & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG; }

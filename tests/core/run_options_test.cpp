@@ -99,6 +99,11 @@ TEST(RunOptions, RejectsWhatItDoesNotUnderstand) {
       {{"--capture", "f", "--range", "1.5", "4"}, "bad --range"},
       {{"--capture", "f", "--range", "1"}, "--range needs a value"},
       {{"--preroll-limit", "-1"}, "bad --preroll-limit '-1'"},
+      {{"--osc", "nine"}, "bad --osc 'nine'"},
+      {{"--osc", "70000"}, "bad --osc '70000'"},
+      {{"--osc", ":9000"}, "bad --osc ':9000'"},
+      {{"--osc"}, "--osc needs a value"},
+      {{"--osc-record"}, "--osc-record needs a value"},
   };
   for (const Case& c : cases) {
     RunOptions o;
@@ -117,4 +122,44 @@ TEST(RunOptions, FreeframePluginsRunInWorkersWithATimeLimitUnlessAsked) {
   ASSERT_TRUE(Parse({"--freeframe-time-limit", "0.25", "--freeframe-in-process"}, o, error)) << error;
   EXPECT_TRUE(o.FreeframeInProcess);
   EXPECT_DOUBLE_EQ(o.FreeframeTimeLimit, 0.25);
+}
+
+// OSC listens on this machine only unless a host is named; a live input's device name is optional, so the show
+// folder after it stays the show folder.
+TEST(RunOptions, ReadsTheLivePerformanceOptions) {
+  RunOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--osc", "9000", "--osc-record", "perf.osc", "--osc-replay", "old.osc"}, o, error)) << error;
+  EXPECT_EQ(o.OscHost, "127.0.0.1");
+  EXPECT_EQ(o.OscPort, 9000);
+  EXPECT_EQ(o.OscRecord, "perf.osc");
+  EXPECT_EQ(o.OscReplay, "old.osc");
+  EXPECT_FALSE(o.AudioIn);
+  const struct {
+    const char* Address;
+    const char* Host;
+    int Port;
+  } addresses[] = {{"0", "127.0.0.1", 0}, {"0.0.0.0:9000", "0.0.0.0", 9000}, {"[::1]:7000", "::1", 7000},
+                   {"stage.local:8000", "stage.local", 8000}};
+  for (const auto& a : addresses) {
+    ASSERT_TRUE(Parse({"--osc", a.Address}, o, error)) << a.Address << ": " << error;
+    EXPECT_EQ(o.OscHost, a.Host) << a.Address;
+    EXPECT_EQ(o.OscPort, a.Port) << a.Address;
+  }
+  ASSERT_TRUE(Parse({}, o, error));
+  EXPECT_EQ(o.OscPort, -1) << "no OSC unless asked for";
+
+  const std::string here = ".";
+  ASSERT_TRUE(Parse({"--audio-in", here.c_str()}, o, error)) << error;
+  EXPECT_TRUE(o.AudioIn);
+  EXPECT_EQ(o.AudioInDevice, "") << "an existing folder after it is the show";
+  EXPECT_EQ(o.ShowDir, ".");
+  ASSERT_TRUE(Parse({"--audio-in", "Line In", "--audio-in-plays-music"}, o, error)) << error;
+  EXPECT_EQ(o.AudioInDevice, "Line In");
+  EXPECT_TRUE(o.AudioInPlaysMusic);
+  ASSERT_TRUE(Parse({"--audio-in", "--window"}, o, error)) << error;
+  EXPECT_EQ(o.AudioInDevice, "");
+  EXPECT_TRUE(o.Windowed);
+  ASSERT_TRUE(Parse({"--audio-in", "default"}, o, error)) << error;
+  EXPECT_EQ(o.AudioInDevice, "");
 }

@@ -57,3 +57,15 @@ TEST(ScreenMessages, AFixedFileLeavesNoErrorOnScreen) {
   messages.Unpin("/show/filters/tint.fx");
   EXPECT_EQ(messages.Lines(now + 1s), (Lines{"WAR: an older warning"}));
 }
+
+TEST(ScreenMessages, TheStatusLineShowsForAFewSecondsAndIsNotALogLine) {
+  CScreenMessages messages;
+  const auto before = CScreenMessages::TClock::now();
+  messages.ShowStatus("OSC 127.0.0.1:9000  /vexa/fx/0/alpha ,f 0.5");
+  EXPECT_EQ(messages.Status(before + 1s), "OSC 127.0.0.1:9000  /vexa/fx/0/alpha ,f 0.5");
+  EXPECT_TRUE(messages.Lines(before + 1s).empty());
+  EXPECT_EQ(messages.Status(before + 10s), "");
+  messages.ShowStatus("OSC 127.0.0.1:9000  /vexa/stop ,");
+  messages.Clear();
+  EXPECT_EQ(messages.Status(CScreenMessages::TClock::now()), "");
+}

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -631,4 +632,76 @@ TEST_F(ShowTest, TheBundledExamples3DPassageIsTheSameOnEveryRun) {
   ExpectTheSameCaptureTwice("27.3", 10);
   ExpectPixel(9, {15, 12, 51}, 3, 32, 2); // the night blue of Layouts/stage.xml, under the overlay's soft glow
   EXPECT_EQ(Log().find("ERR: "), std::string::npos) << Log();
+}
+
+namespace {
+
+// Polls until the condition holds; false when it still does not after a minute (a guard against hanging on a
+// loaded machine, not a timing requirement).
+bool Eventually(const std::function<bool()>& condition) {
+  for (int i = 0; i < 6000; ++i) {
+    if (condition()) return true;
+    std::system("sleep 0.01");
+  }
+  return false;
+}
+
+size_t LineCount(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+std::string Shell(const std::string& word) { return "'" + word + "'"; }
+
+} // namespace
+
+// A performance played live over OSC by another process (liblo's oscsend) is recorded; its replay draws the very
+// same frames, and at another resolution the same events happen at the same frames.
+TEST_F(ShowTest, AnOscPerformanceRecordedLiveReplaysFrameForFrame) {
+  CopyShow(VEXA_SHOWS "/osc");
+  const fs::path recording = Root / "perf.osc";
+  const std::string player = "cd " + Shell(Root.string()) + " && SDL_AUDIODRIVER=dummy timeout 120 " VEXA_PATH " " +
+                             Shell(Show.string()) + " --headless --fps 30 --frames 100000 ";
+  ASSERT_EQ(std::system((player + "--mode 64x48 --capture frames --osc 0 --osc-record perf.osc > live.out 2>&1 &").c_str()), 0);
+  std::string port;
+  ASSERT_TRUE(Eventually([&] {
+    const std::string log = Log();
+    const size_t at = log.find("Listening for OSC on 127.0.0.1:");
+    if (at == std::string::npos) return false;
+    port = log.substr(at + 31, log.find('\n', at) - at - 31);
+    return true;
+  })) << Log();
+  const char* const messages[] = {
+      "/vexa/fx/blue/show i 1",       "/vexa/fx/1/alpha fff 0.2 0.8 0.5", "/vexa/pause",
+      "/vexa/fx/red/var isssf 1 '' '' Green 0.7", "/vexa/play", "/vexa/fx/blue/hide", "/vexa/stop",
+  };
+  size_t sent = 0;
+  for (const char* message : messages) {
+    ASSERT_EQ(std::system(("oscsend 127.0.0.1 " + port + " " + message).c_str()), 0) << message;
+    ++sent;
+    // Each message lands in a frame of its own: the next one goes once this one is in the recording.
+    ASSERT_TRUE(Eventually([&] { return LineCount(ReadText(recording)) == sent + 1; })) << ReadText(recording);
+  }
+  ASSERT_TRUE(Eventually([&] { return ReadText(Root / "live.out").find("vexa: ") != std::string::npos; }));
+  EXPECT_EQ(Log().find("WAR: "), std::string::npos) << Log();
+  const int frames = FrameCount();
+  ASSERT_GT(frames, 10);
+
+  ASSERT_EQ(std::system((player + "--mode 64x48 --capture again --osc-replay perf.osc > replay.out 2>&1").c_str()), 0);
+  int replayed = 0;
+  while (fs::exists(Frame(replayed, "again"))) ++replayed;
+  EXPECT_EQ(replayed, frames) << "the replay stops where the performance did";
+  ExpectSameFrames("frames", 0, "again", 0, frames);
+
+  // At another resolution: the same messages at the same frames and show times, and the same colours.
+  ASSERT_EQ(std::system((player + "--mode 160x120 --capture large --osc-replay perf.osc --osc-record large.osc"
+                                  " > large.out 2>&1").c_str()),
+            0);
+  const std::string live = ReadText(recording);
+  EXPECT_EQ(ReadText(Root / "large.osc"), live);
+  for (int frame = 0; frame < frames; frame += 3) {
+    int width = 0, height = 0, channels = 0;
+    unsigned char* data = stbi_load(Frame(frame, "large").c_str(), &width, &height, &channels, 3);
+    ASSERT_NE(data, nullptr) << frame;
+    const unsigned char* p = data + 3 * (60 * width + 80);
+    ExpectPixel(frame, {p[0], p[1], p[2]}, 1);
+    stbi_image_free(data);
+  }
 }

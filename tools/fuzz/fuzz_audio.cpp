@@ -1,5 +1,5 @@
-// Sound files as the music stream opens them from memory: format recognition, both decoders (libsndfile and
-// libmpg123 with the pre-scan), reading through and seeking.
+// Sound files as the music stream opens them from memory: format recognition, every decoder (libsndfile,
+// libmpg123 with the pre-scan, ffmpeg's libraries), reading through and seeking.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,5 @@
-// Every format a show's music may come in opens, reports its exact length and seeks to the exact sample.
+// Every format a show's music may come in opens, reports its exact length, seeks to the exact sample and gives the
+// same spectrum.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,6 +41,11 @@ const FormatCase kFormats[] = {
     {"Mp3VariableBitRateWithoutHeaderFrame", "music.mp3", 0, "lame --quiet -t -V 2", false, 2 * 1152},
     // MPEG layer II carries no delay information: the decoder delay stays in.
     {"Mp2", "music.mp2", 0, "twolame --quiet", false, 2 * 1152},
+    // Formats libsndfile does not know, decoded through ffmpeg's libraries. MP4 states the encoder delay in its
+    // edit list; ASF and raw AC-3 do not, so their decoded length runs to the end of the last block.
+    {"M4aAac", "music.m4a", 0, "ffmpeg -nostdin -v error -y -i", false, 0},
+    {"Wma", "music.wma", 0, "ffmpeg -nostdin -v error -y -i", false, 2 * 2048},
+    {"Ac3", "music.ac3", 0, "ffmpeg -nostdin -v error -y -i", false, 2 * 1536},
 };
 
 void PrintTo(const FormatCase& format, std::ostream* out) { *out << format.name; }
@@ -98,6 +104,14 @@ TEST_P(Formats, OpensWithItsExactLengthAndSeeksToTheSample) {
   ASSERT_GE(tailSamples.size(), static_cast<size_t>(kCompared));
   EXPECT_LE(LargestDifference(&tailSamples[0], &wholeSamples[kSeekFrame * 2], kCompared),
             format.lossless ? 0.0f : 0.02f);
+
+  // The spectrum the show reads: the left channel's tone at half amplitude, averaged with the right's, lies on
+  // its bin with the same magnitude whatever the format.
+  float magnitudes[256];
+  ASSERT_NE(BASS_ChannelGetDataAtSeconds(stream, 1.0, magnitudes), kFailedDword);
+  EXPECT_EQ(LoudestBin(magnitudes), 70);
+  EXPECT_NEAR(magnitudes[70], 0.25f * 0.5f, format.lossless ? 1e-4f : 0.01f);
+  EXPECT_NEAR(magnitudes[23], 0.15f * 0.5f, format.lossless ? 1e-4f : 0.01f);
 
   if (format.lossless) {
     SF_INFO sourceInfo;

@@ -13,6 +13,9 @@ BUILD := build
 SANITIZE_BUILD := build-sanitize
 FUZZ_BUILD := $(SANITIZE_BUILD)
 JOBS ?= $(shell nproc)
+# Tests draw with llvmpipe, which spreads each frame over every core, and some wait on real time: half the cores
+# (at least two) run tests at once, so that timing-sensitive tests are not starved.
+TEST_JOBS ?= $(shell n=$$(( $(JOBS) / 2 )); echo $$(( n < 2 ? 2 : n )))
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 PACKAGE_BUILD := build-package
@@ -41,7 +44,7 @@ run: configure
 	@scripts/play-example $(BUILD)
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure -j$(TEST_JOBS)
 
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
@@ -54,7 +57,7 @@ sanitize_configure = cmake $(call generator,$(SANITIZE_BUILD)) -S . -B $(SANITIZ
 test-sanitize: deps
 	@$(sanitize_configure)
 	@cmake --build $(SANITIZE_BUILD) -j$(JOBS) $(if $(SANITIZE_TARGETS),--target $(SANITIZE_TARGETS))
-	@cd $(SANITIZE_BUILD) && ctest --output-on-failure -j$(JOBS) $(if $(SANITIZE_TESTS),-R '$(SANITIZE_TESTS)') \
+	@cd $(SANITIZE_BUILD) && ctest --output-on-failure -j$(TEST_JOBS) $(if $(SANITIZE_TESTS),-R '$(SANITIZE_TESTS)') \
 	  $(if $(SANITIZE_EXCLUDE),-E '$(SANITIZE_EXCLUDE)')
 
 fuzz: deps

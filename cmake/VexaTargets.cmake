@@ -32,6 +32,16 @@ function(vexa_worker_program target)
   endif()
 endfunction()
 
+# vexa_runs_worker(TARGET WORKER DEFINITION): TARGET starts the worker program WORKER, so whatever links TARGET
+# needs WORKER built; it looks for WORKER beside the running program, then, except in a packaged build, where the
+# build put it (the path DEFINITION names).
+function(vexa_runs_worker target worker definition)
+  add_dependencies(${target} ${worker})
+  if(NOT VEXA_PACKAGE)
+    target_compile_definitions(${target} PRIVATE ${definition}="$<TARGET_FILE:${worker}>")
+  endif()
+endfunction()
+
 # vexa_test(NAME PREFIX SOURCES ... [LIBS ...]): one GoogleTest executable per subsystem folder,
 # its CTest names starting with PREFIX so that `ctest -R '^PREFIX'` runs one subsystem.
 function(vexa_test name prefix)

@@ -18,6 +18,7 @@
 #include "render/font.h"
 #include "render/renderer.h"
 #include "render/shader_constants.h"
+#include "render/unneeded_work.h"
 
 namespace {
 
@@ -289,7 +290,8 @@ void CLayerManager::SetLayerConstants(const TFXEntry* entry, bool clampAlpha) {
 }
 
 bool CLayerManager::Hidden(const TFXEntry* entry) {
-  return entry->Filter->ShowsNothing(entry->FX, entry->Fade) && !entry->FX->KeepsTargetBetweenFrames();
+  return g_SkipUnneededWork && entry->Filter->ShowsNothing(entry->FX, entry->Fade) &&
+         !entry->FX->KeepsTargetBetweenFrames();
 }
 
 void CLayerManager::Composite(TFXEntry* entry, bool clampAlpha) {

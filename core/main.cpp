@@ -14,6 +14,7 @@
 #include "core/video_capture.h"
 #include "core/window.h"
 #include "platform/system/window.h"
+#include "render/unneeded_work.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     std::fputs(RunOptionsUsage(), stdout);
     return 0;
   }
+  g_SkipUnneededWork = !g_Run.DrawEverything;
   std::string encoderError;
   if (CVideoCapture::IsVideoName(g_Run.Capture) && !CVideoCapture::EncoderAvailable(encoderError)) {
     std::fprintf(stderr, "vexa: %s\n", encoderError.c_str());

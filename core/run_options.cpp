@@ -30,7 +30,7 @@ bool ParseMode(const char* text, int& width, int& height) {
 const char* RunOptionsUsage() {
   return "usage: vexa [SHOWDIR] [--mode WxH] [--window] [--headless]\n"
          "            [--capture OUT] [--fps N] [--start T] [--end T] [--loop A B] [--frames N]\n"
-         "            [--no-watch] [--script-budget S] [--strict] [--verbose]\n"
+         "            [--no-watch] [--script-budget S] [--strict] [--verbose] [--draw-everything]\n"
          "\n"
          "  SHOWDIR        the show's folder (default: the current directory)\n"
          "  --mode WxH     play at this resolution without the setup dialog (full-screen unless --window)\n"
@@ -49,6 +49,8 @@ const char* RunOptionsUsage() {
          "                 (default 10; 0: no limit)\n"
          "  --strict       exit with status 1 when the log has any ERR line\n"
          "  --verbose      print on standard error where the time from start to the first frame went\n"
+         "  --draw-everything  (debug) work every frame out in full: no layer, object or draw is left out\n"
+         "                 because it would change nothing; the frames are the same\n"
          "  --help         print this text\n"
          "\n"
          "Keys in a window:\n"
@@ -138,6 +140,8 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
       options.Strict = true;
     } else if (!std::strcmp(arg, "--verbose")) {
       options.Verbose = true;
+    } else if (!std::strcmp(arg, "--draw-everything")) {
+      options.DrawEverything = true;
     } else if (arg[0] == '-') {
       error = std::string("unknown option '") + arg + "'";
       return false;

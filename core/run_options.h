@@ -19,6 +19,7 @@ struct RunOptions {
   double ScriptBudget = 10;  // seconds the show script may run while loading; 0: no limit
   bool Strict = false;       // any ERR line makes the exit status 1
   bool Verbose = false;      // print where the start-up time went
+  bool DrawEverything = false; // debug: work every frame out in full, leaving nothing out that could be saved
   bool Help = false;
 };
 

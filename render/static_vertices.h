@@ -1,6 +1,8 @@
 #pragma once
-// Vertices written once into a device buffer of their own and drawn from there frame after frame: geometry that
-// does not change costs no upload and no copy. A copy of one starts empty, so two owners never share a buffer.
+// Vertices written once into device buffers of their own and drawn from there frame after frame: geometry that
+// does not change costs no upload and no copy. Corners with the very same bytes are kept once and drawn through
+// an index list, so the device transforms each of them once. A copy of one starts empty, so two owners never
+// share a buffer.
 #include <cstdint>
 
 #include "platform/d3d9/d3d9.h"
@@ -14,15 +16,15 @@ class CStaticVertices {
   CStaticVertices& operator=(const CStaticVertices& other);
   ~CStaticVertices() { Release(); }
 
-  // Room for count vertices of format (a VertexFormat) to write before Unlock; null when no buffer could be made.
-  void* Lock(CRenderer& renderer, int format, uint32_t count);
-  void Unlock();
-  bool Filled() const { return Buffer && !Locked; }
+  // Keeps count vertices of format (a VertexFormat), drawn in their order; false when no buffer could be made.
+  bool Fill(CRenderer& renderer, int format, const void* vertices, uint32_t count);
+  bool Filled() const { return Vertices != nullptr; }
   void Draw(CRenderer& renderer, D3DPRIMITIVETYPE type, uint32_t primCount) const;
   void Release();
 
  private:
-  IDirect3DVertexBuffer9* Buffer = nullptr;
+  IDirect3DVertexBuffer9* Vertices = nullptr;
+  IDirect3DIndexBuffer9* Indices = nullptr;
   int Format = 0;
-  bool Locked = false;
+  uint32_t UniqueCount = 0;
 };

@@ -2,6 +2,7 @@
 // the renderer's vertex ring when morphs, deformers or sphere maps change them, written once into the group's own
 // buffer while they do not, or one point sprite per vertex.
 #include <algorithm>
+#include <vector>
 
 #include "platform/d3d9/d3d_values.h"
 #include "render/renderer.h"
@@ -121,11 +122,9 @@ void DrawGroup(CRenderer* renderer, CMaterial& material, TMaterialGroup& group, 
   if (still && g_SkipUnneededWork) {
     if (group.StillLayout != layout) {
       group.StillLayout = -1;
-      if (TVertex* out = static_cast<TVertex*>(group.StillVertices.Lock(*renderer, format, vertexCount))) {
-        fill(out);
-        group.StillVertices.Unlock();
-        group.StillLayout = layout;
-      }
+      std::vector<TVertex> vertices(vertexCount);
+      fill(vertices.data());
+      if (group.StillVertices.Fill(*renderer, format, vertices.data(), vertexCount)) group.StillLayout = layout;
     }
     if (group.StillLayout == layout) {
       DrawPasses(material, [&] { group.StillVertices.Draw(*renderer, type, primCount); });

@@ -292,7 +292,7 @@ void CLayerManager::SetLayerConstants(const TFXEntry* entry, bool clampAlpha) {
 }
 
 bool CLayerManager::Hidden(const TFXEntry* entry) {
-  return g_SkipUnneededWork && entry->Filter->ShowsNothing(entry->FX, entry->Fade) &&
+  return g_SkipUnneededWork.HiddenLayers && entry->Filter->ShowsNothing(entry->FX, entry->Fade) &&
          !entry->FX->KeepsTargetBetweenFrames();
 }
 
@@ -310,7 +310,7 @@ bool CLayerManager::ShownOnce(const TFXEntry* entry) const {
 
 void CLayerManager::DrawTarget(TFXEntry* entry) {
   const TFilteredPicture now = FilteredNow(entry);
-  entry->KeepsFiltered = g_SkipUnneededWork && now.Valid && entry->Filtered == now && ShownOnce(entry);
+  entry->KeepsFiltered = g_SkipUnneededWork.KeptFilters && now.Valid && entry->Filtered == now && ShownOnce(entry);
   if (entry->KeepsFiltered) return;
   // Whatever the FX draws now is not yet the filter's result.
   entry->Filtered = TFilteredPicture();

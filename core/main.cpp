@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     std::fputs(RunOptionsUsage(), stdout);
     return 0;
   }
-  g_SkipUnneededWork = !g_Run.DrawEverything;
+  g_SkipUnneededWork.SetAll(!g_Run.DrawEverything);
   std::string encoderError;
   if (CVideoCapture::IsVideoName(g_Run.Capture) && !CVideoCapture::EncoderAvailable(encoderError)) {
     std::fprintf(stderr, "vexa: %s\n", encoderError.c_str());

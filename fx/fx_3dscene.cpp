@@ -83,7 +83,7 @@ void CFX3DScene::ResetTime() {
 }
 
 void CFX3DScene::SetSceneTime(float seconds) {
-  if (g_SkipUnneededWork)
+  if (g_SkipUnneededWork.ObjectsWhenDrawn)
     Scene->MoveClock(seconds);
   else
     Scene->SetTime(seconds);

@@ -119,7 +119,7 @@ template <typename TVertex, typename TFill>
 void DrawGroup(CRenderer* renderer, CMaterial& material, TMaterialGroup& group, bool still, int32_t layout,
                D3DPRIMITIVETYPE type, uint32_t vertexCount, uint32_t primCount, TFill fill) {
   const int format = layout / 16;
-  if (still && g_SkipUnneededWork) {
+  if (still && g_SkipUnneededWork.StillGeometry) {
     if (group.StillLayout != layout) {
       group.StillLayout = -1;
       std::vector<TVertex> vertices(vertexCount);

@@ -62,7 +62,7 @@ class KeptFilterTest : public LayerTest {
 
   // The case's frames, each the whole back buffer; stood counts the frames whose filtered picture stood.
   std::vector<std::vector<D3DCOLOR>> Play(const TCase& c, bool savings, int* stood) {
-    g_SkipUnneededWork = savings;
+    g_SkipUnneededWork.SetAll(savings);
     Layers.RemoveAllFX();
     Layers.LastTime = 0;
     std::srand(7);
@@ -78,7 +78,7 @@ class KeptFilterTest : public LayerTest {
       *stood += Layers.FindFX(id)->KeepsFiltered;
       frames.push_back(ReadPixels(g_Renderer.BackBuffer, g_Renderer.ScreenWidth, g_Renderer.ScreenHeight));
     }
-    g_SkipUnneededWork = true;
+    g_SkipUnneededWork.SetAll(true);
     return frames;
   }
 };

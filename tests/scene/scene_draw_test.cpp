@@ -235,9 +235,9 @@ TEST_F(SceneDrawTest, StillObjectsAreDrawnFromTheirOwnBufferWithTheSamePixels) {
     const uint32_t ringBefore = g_Renderer.Buffers[VF_MESH].Position;
     const std::vector<D3DCOLOR> saved = Render();
     const bool streamed = g_Renderer.Buffers[VF_MESH].Position != ringBefore;
-    g_SkipUnneededWork = false;
+    g_SkipUnneededWork.SetAll(false);
     const std::vector<D3DCOLOR> everything = Render();
-    g_SkipUnneededWork = true;
+    g_SkipUnneededWork.SetAll(true);
     EXPECT_TRUE(saved == everything) << what;
     return std::make_pair(everything, streamed);
   };

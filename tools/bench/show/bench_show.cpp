@@ -17,8 +17,8 @@
 // The savings: `--without KIND` plays with one kind of saving off (hidden-layers, kept-filters, objects-when-drawn,
 // still-geometry), `--draw-everything` with all of them off. `--compare` plays the frames (without the replay)
 // with every saving, with none, and with each kind off in turn, each in a process of its own, one after the other:
-// `frame_vs_draw_everything` is the frame with all savings over the frame with none, and `saved_share_KIND` the
-// share of the frame drawn with none that that kind saves.
+// `frame_vs_draw_everything` is the processor time of a frame (all threads) with all savings over that with none,
+// and `saved_share_KIND` the share of the frame drawn with none that that kind saves.
 //
 // Usage: bench_show [SHOWDIR] [--mode WxH] [--fps N] [--frames N] [--start T] [--replay-frame N] [--no-replay]
 //                   [--without KIND] [--draw-everything] [--compare]
@@ -207,7 +207,16 @@ const SavingKind kSavingKinds[] = {{"hidden-layers", &TUnneededWork::HiddenLayer
                                    {"objects-when-drawn", &TUnneededWork::ObjectsWhenDrawn},
                                    {"still-geometry", &TUnneededWork::StillGeometry}};
 
-// frame_ms of this program run again with the given arguments and `extra`; negative when it failed.
+double ProcessCpuMilliseconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The processor time per frame of this program run again with the given arguments and `extra` (every thread's:
+// the rasteriser's work is most of it, and unlike the wall time it hardly moves with the load of other work on
+// the machine); negative when it failed.
 double FrameOfRun(const char* program, const std::vector<std::string>& arguments, const std::string& extra) {
   std::string command = "'" + std::string(program) + "'";
   for (const std::string& a : arguments) command += " '" + a + "'";
@@ -217,7 +226,7 @@ double FrameOfRun(const char* program, const std::vector<std::string>& arguments
   char line[256];
   double frame = -1;
   while (std::fgets(line, sizeof line, out))
-    if (std::strncmp(line, "frame_ms: ", 10) == 0) frame = std::atof(line + 10);
+    if (std::strncmp(line, "process_cpu_ms_per_frame: ", 26) == 0) frame = std::atof(line + 26);
   return pclose(out) == 0 ? frame : -1;
 }
 
@@ -229,8 +238,8 @@ int CompareSavings(const char* program, const std::vector<std::string>& argument
     std::fprintf(stderr, "bench_show: a run of the show failed\n");
     return 1;
   }
-  std::printf("frame_ms: %.3f\n", all);
-  std::printf("frame_draw_everything_ms: %.3f\n", none);
+  std::printf("process_cpu_ms_per_frame: %.3f\n", all);
+  std::printf("process_cpu_ms_per_frame_draw_everything: %.3f\n", none);
   std::printf("frame_vs_draw_everything: %.3f\n", all / none);
   for (const SavingKind& kind : kSavingKinds) {
     const double without = FrameOfRun(program, arguments, std::string("--without ") + kind.Name);
@@ -306,6 +315,7 @@ int main(int argc, char** argv) {
   bool playing = true;
   if (replayFrame < 0) replayFrame = g_Run.Frames / 2;
   FloorTimes floor;
+  const double cpuBefore = ProcessCpuMilliseconds();
   while (playing && static_cast<long>(total.size()) < g_Run.Frames) {
     FrameSplit split = TimeFrame(demo, playing);
     if (!playing) break;
@@ -316,6 +326,7 @@ int main(int argc, char** argv) {
     wait.push_back(split.Wait);
     preempted.push_back(split.Preempted);
   }
+  const double cpuPerFrame = (ProcessCpuMilliseconds() - cpuBefore) / static_cast<double>(std::max<size_t>(1, total.size()));
   const double quad = FullscreenQuadMilliseconds();
   demo.Shutdown();
 
@@ -330,6 +341,7 @@ int main(int argc, char** argv) {
   std::printf("preempted_ms: %.3f\n", Median(preempted));
   std::printf("fullscreen_quad_ms: %.3f\n", quad);
   std::printf("frame_per_fullscreen_quad: %.1f\n", frame / quad);
+  std::printf("process_cpu_ms_per_frame: %.3f\n", cpuPerFrame);
   if (withReplay && !floor.Made) {
     std::printf("replay: none (the show ended by frame %ld, or no context)\n", replayFrame);
   } else if (withReplay) {

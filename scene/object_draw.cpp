@@ -116,9 +116,8 @@ int32_t VertexLayout(int format, int stageCount, bool points) { return format * 
 // The group's vertices and every pass of its material. Vertices that stay as they are (still is true) are written
 // once into the group's own buffer and drawn from there while their layout holds; others go through the ring.
 template <typename TVertex, typename TFill>
-void DrawGroup(CRenderer* renderer, CMaterial& material, TMaterialGroup& group, bool still, int32_t layout,
+void DrawGroup(CRenderer* renderer, CMaterial& material, TMaterialGroup& group, bool still, int format, int32_t layout,
                D3DPRIMITIVETYPE type, uint32_t vertexCount, uint32_t primCount, TFill fill) {
-  const int format = layout / 16;
   if (still && g_SkipUnneededWork.StillGeometry) {
     if (group.StillLayout != layout) {
       group.StillLayout = -1;
@@ -160,10 +159,10 @@ void CScene::DrawObject(CRenderer* renderer, CSceneObject& object) {
       const int32_t layout = VertexLayout(format, 0, true);
       const uint32_t count = object.VertexCount;
       if (format == VF_MESH)
-        DrawGroup<TMeshVertex>(renderer, *material, group, still, layout, D3DPT_POINTLIST, count, count,
+        DrawGroup<TMeshVertex>(renderer, *material, group, still, format, layout, D3DPT_POINTLIST, count, count,
                                [&](TMeshVertex* out) { WritePoints(out, object); });
       else
-        DrawGroup<TBumpVertex>(renderer, *material, group, still, layout, D3DPT_POINTLIST, count, count,
+        DrawGroup<TBumpVertex>(renderer, *material, group, still, format, layout, D3DPT_POINTLIST, count, count,
                                [&](TBumpVertex* out) { WritePoints(out, object); });
       material->End();
       continue;
@@ -182,10 +181,10 @@ void CScene::DrawObject(CRenderer* renderer, CSceneObject& object) {
     const int32_t layout = VertexLayout(format, stageCount, false);
     const uint32_t count = 3 * static_cast<uint32_t>(group.FaceIndices.size());
     if (format == VF_MESH)
-      DrawGroup<TMeshVertex>(renderer, *material, group, still, layout, D3DPT_TRIANGLELIST, count, count / 3,
+      DrawGroup<TMeshVertex>(renderer, *material, group, still, format, layout, D3DPT_TRIANGLELIST, count, count / 3,
                              [&](TMeshVertex* out) { WriteFaces(out, object, group, stages, stageCount); });
     else
-      DrawGroup<TBumpVertex>(renderer, *material, group, still, layout, D3DPT_TRIANGLELIST, count, count / 3,
+      DrawGroup<TBumpVertex>(renderer, *material, group, still, format, layout, D3DPT_TRIANGLELIST, count, count / 3,
                              [&](TBumpVertex* out) { WriteFaces(out, object, group, stages, stageCount); });
     material->End();
   }

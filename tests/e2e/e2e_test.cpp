@@ -579,10 +579,12 @@ TEST_F(ShowTest, TheBundledExamples3DPassageIsTheSameOnEveryRun) {
 }
 
 // What the player leaves out (layers that cannot show, scene objects evaluated only when drawn, ...) must change no
-// byte of any frame: the whole bundled show at 2 frames a second, its 3D passage reached by a seek, the stress show.
+// byte of any frame: the whole bundled show at 2 frames a second, its glows and blurs and its 3D passage reached
+// by a seek, the stress show.
 TEST_F(ShowTest, EveryFrameIsTheSameWhenNothingIsLeftOut) {
   CopyShow(VEXA_EXAMPLE);
   ExpectTheSameFramesDrawingEverything("--fps 2", 60);
+  ExpectTheSameFramesDrawingEverything("--fps 30 --start 8 --end 8.5", 10);
   ExpectTheSameFramesDrawingEverything("--fps 30 --start 27.3 --end 27.7", 10);
   fs::remove_all(Show);
   CopyShow(VEXA_STRESS);

@@ -17,6 +17,7 @@
 #include "render/font.h"
 #include "render/renderer.h"
 #include "render/shader_constants.h"
+#include "render/unneeded_work.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ int32_t CLayerManager::ReplaceFX(int32_t id, CFX* fx, const char* file) {
   entry->Filter = CreateFilter("none");
   entry->Fade = 0;
   entry->Touched = false;
+  entry->Filtered = TFilteredPicture();
   return id;
 }
 
@@ -222,6 +224,7 @@ bool CLayerManager::SetFXFilter(int32_t id, const char* name) {
   if (filter) {
     delete entry->Filter;
     entry->Filter = filter;
+    entry->Filtered = TFilteredPicture();
   }
   PopDir();
   return filter != nullptr;
@@ -288,15 +291,43 @@ void CLayerManager::SetLayerConstants(const TFXEntry* entry, bool clampAlpha) {
 }
 
 bool CLayerManager::Hidden(const TFXEntry* entry) {
-  return entry->Filter->ShowsNothing(entry->FX, entry->Fade) && !entry->FX->KeepsTargetBetweenFrames();
+  return g_SkipUnneededWork.HiddenLayers && entry->Filter->ShowsNothing(entry->FX, entry->Fade) &&
+         !entry->FX->KeepsTargetBetweenFrames();
 }
 
-void CLayerManager::Composite(TFXEntry* entry, bool clampAlpha) {
+TFilteredPicture CLayerManager::FilteredNow(const TFXEntry* entry) {
+  const uint64_t picture = entry->FX->PictureVersion(), result = entry->Filter->ResultVersion();
+  if (picture == 0 || result == 0 || !entry->Filter->ChangesTarget()) return TFilteredPicture();
+  return {true, picture, result, entry->FX->TargetsMade, entry->FX->Target};
+}
+
+bool CLayerManager::ShownOnce(const TFXEntry* entry) const {
+  int shown = 0;
+  for (const TLayer& layer : Layers) shown += (layer.Current == entry) + (layer.Leaving == entry);
+  return shown == 1;
+}
+
+void CLayerManager::DrawTarget(TFXEntry* entry) {
+  const TFilteredPicture now = FilteredNow(entry);
+  entry->KeepsFiltered = g_SkipUnneededWork.KeptFilters && now.Valid && entry->Filtered == now && ShownOnce(entry);
+  if (entry->KeepsFiltered) return;
+  // Whatever the FX draws now is not yet the filter's result.
+  entry->Filtered = TFilteredPicture();
+  entry->FX->Draw(&g_Renderer);
+}
+
+void CLayerManager::Composite(TFXEntry* entry, bool clampAlpha, bool current) {
   // The constants are set even for a hidden layer, so the random values of the layers above stay the same.
   SetLayerConstants(entry, clampAlpha);
   if (Hidden(entry)) return;
+  if (current && entry->KeepsFiltered) {
+    entry->Filter->Composite(&g_Renderer, entry->FX, entry->Fade);
+    return;
+  }
   entry->Filter->Draw(&g_Renderer, entry->FX, entry->Fade);
   if (entry->Filter->ChangesTarget()) entry->FX->InvalidateTarget();
+  // A leaving FX is not drawn: its filter worked on its own last result, which is no picture to keep.
+  entry->Filtered = current && ShownOnce(entry) ? FilteredNow(entry) : TFilteredPicture();
 }
 
 void CLayerManager::DrawInfo() {
@@ -310,8 +341,8 @@ void CLayerManager::DrawInfo() {
 
 void CLayerManager::DrawTargets() {
   for (size_t i = 0; i + 1 < Layers.size(); ++i) {
-    const TFXEntry* current = Layers[i].Current;
-    if (current && current->FX->Enabled && !Hidden(current)) current->FX->Draw(&g_Renderer);
+    TFXEntry* current = Layers[i].Current;
+    if (current && current->FX->Enabled && !Hidden(current)) DrawTarget(current);
   }
 }
 
@@ -350,19 +381,19 @@ void CLayerManager::Render() {
   g_Renderer.SetRenderTarget(-1);
   for (int32_t i = 0; i < overlay; ++i)
     for (TFXEntry* entry : {Layers[i].Leaving, Layers[i].Current})
-      if (entry && entry->FX->Enabled) Composite(entry, true);
+      if (entry && entry->FX->Enabled) Composite(entry, true, entry == Layers[i].Current);
 
   // The overlay layer's FX draws last, so it can work on the composed picture; its alpha is not clamped.
   if (overlay >= 0) {
     TLayer& layer = Layers[overlay];
     if (layer.Leaving && layer.Leaving->FX->Enabled) {
       g_Renderer.SetRenderTarget(-1);
-      Composite(layer.Leaving, false);
+      Composite(layer.Leaving, false, false);
     }
     if (layer.Current && layer.Current->FX->Enabled) {
-      if (!Hidden(layer.Current)) layer.Current->FX->Draw(&g_Renderer);
+      if (!Hidden(layer.Current)) DrawTarget(layer.Current);
       g_Renderer.SetRenderTarget(-1);
-      Composite(layer.Current, false);
+      Composite(layer.Current, false, true);
     }
   }
 

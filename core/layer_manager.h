@@ -14,6 +14,19 @@ class CFilter;
 class CFont;
 struct TVar;
 
+// What an FX's target holds after its filter worked on it in place: the filter's result from the picture of that
+// version, valid until either changes or the target is made anew.
+struct TFilteredPicture {
+  bool Valid = false;
+  uint64_t PictureVersion = 0, ResultVersion = 0;
+  uint32_t TargetsMade = 0;
+  int32_t Target = -1;
+  bool operator==(const TFilteredPicture& other) const {
+    return Valid == other.Valid && PictureVersion == other.PictureVersion && ResultVersion == other.ResultVersion &&
+           TargetsMade == other.TargetsMade && Target == other.Target;
+  }
+};
+
 // One loaded FX with its filter.
 struct TFXEntry {
   int32_t Id = -1;
@@ -22,6 +35,8 @@ struct TFXEntry {
   CFilter* Filter = nullptr; // owned; the basic filter at first
   std::string Layout;        // the layout it was loaded from, to build it again; empty when not from a layout
   bool Touched = false;      // an event acted on it since it was built
+  TFilteredPicture Filtered; // what the target holds, when it is the filter's last result
+  bool KeepsFiltered = false; // this frame: the target's filtered picture stands; neither FX nor filter draws it
 };
 
 struct TLayer {
@@ -112,9 +127,17 @@ class CLayerManager {
   double Seconds() const;
   void DeleteEntries();
   void DrawTargets();
+  // Draws the FX of a layer's current entry into its target, unless the filtered picture there can stand.
+  void DrawTarget(TFXEntry* entry);
+  // The filter's result from the FX's current picture, as it would be once drawn and filtered now.
+  static TFilteredPicture FilteredNow(const TFXEntry* entry);
+  // True when the entry is in one layer only (current or leaving): a filter working twice on one target in a
+  // frame builds on its own result.
+  bool ShownOnce(const TFXEntry* entry) const;
   void RunEntry(TFXEntry* entry, float dt);
   void SetLayerConstants(const TFXEntry* entry, bool clampAlpha);
-  void Composite(TFXEntry* entry, bool clampAlpha);
+  // current: the entry is its layer's current one, whose FX drew into its target this frame (or kept it).
+  void Composite(TFXEntry* entry, bool clampAlpha, bool current);
   // True when neither the entry's FX nor its filter needs to draw this frame: nothing of it would show, and
   // nothing a later frame reads would change.
   static bool Hidden(const TFXEntry* entry);

@@ -20,6 +20,7 @@
 #include "platform/system/window.h"
 #include "render/renderer.h"
 #include "postfx/freeframe_plugin.h"
+#include "render/unneeded_work.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
   g_FreeframeHosting.InProcess = g_Run.FreeframeInProcess;
   g_FreeframeHosting.TimeLimit = g_Run.FreeframeTimeLimit;
   if (g_Run.AudioIn && g_Run.AudioInDevice == "list") return ListCaptureDevices();
+  g_SkipUnneededWork.SetAll(!g_Run.DrawEverything);
   std::string encoderError;
   if (CVideoCapture::IsVideoName(g_Run.Capture) && !CVideoCapture::EncoderAvailable(encoderError)) {
     std::fprintf(stderr, "vexa: %s\n", encoderError.c_str());

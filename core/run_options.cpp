@@ -65,7 +65,7 @@ const char* RunOptionsUsage() {
          "            [--no-watch] [--script-budget S] [--freeframe-time-limit S] [--freeframe-in-process]\n"
          "            [--strict] [--verbose]\n"
          "            [--osc [HOST:]PORT] [--osc-record FILE] [--osc-replay FILE]\n"
-         "            [--audio-in [DEVICE]] [--audio-in-plays-music]\n"
+         "            [--audio-in [DEVICE]] [--audio-in-plays-music] [--draw-everything]\n"
          "\n"
          "  SHOWDIR        the show's folder (default: the current directory)\n"
          "  --mode WxH     play at this resolution without the setup dialog (full-screen unless --window)\n"
@@ -105,6 +105,8 @@ const char* RunOptionsUsage() {
          "                 input) instead of the music, which then does not play; \"--audio-in list\"\n"
          "                 prints the devices\n"
          "  --audio-in-plays-music  with --audio-in, play the show's music all the same\n"
+         "  --draw-everything  (debug) work every frame out in full: no layer, object or draw is left out\n"
+         "                 because it would change nothing; the frames are the same\n"
          "  --help         print this text\n"
          "  --version      print the version and exit\n"
          "\n"
@@ -246,6 +248,8 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     } else if (!std::strcmp(arg, "--osc-record") || !std::strcmp(arg, "--osc-replay")) {
       if (!value(text)) return false;
       (arg[8] == 'c' ? options.OscRecord : options.OscReplay) = text;
+    } else if (!std::strcmp(arg, "--draw-everything")) {
+      options.DrawEverything = true;
     } else if (arg[0] == '-') {
       error = std::string("unknown option '") + arg + "'";
       return false;

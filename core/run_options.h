@@ -33,6 +33,7 @@ struct RunOptions {
   bool AudioIn = false;      // the spectrum comes from a capture device, not the music
   std::string AudioInDevice; // empty: the default device; "list": print the devices
   bool AudioInPlaysMusic = false; // with AudioIn, the music plays all the same
+  bool DrawEverything = false; // debug: work every frame out in full, leaving nothing out that could be saved
   bool Help = false;
   bool Version = false;
 };

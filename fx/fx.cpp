@@ -41,6 +41,7 @@ void CFX::CreateTarget() {
   if (!g_Pool) return;
   Target = g_Pool->CreateTexture(TargetWidth, TargetHeight, static_cast<D3DFORMAT>(TargetFormat), false,
                                  IsRenderTarget, false, 0);
+  ++TargetsMade;
   NeedsClear = true;
 }
 

@@ -68,6 +68,11 @@ class CFX : public TFXTargetInfo {
   // before.
   virtual bool CopiesScreen() const { return false; }
 
+  // A number that changes whenever the FX's next draw could give another picture than its last one, so that a
+  // filter's result from that picture can be kept while it stays the same; 0 for an FX that cannot tell, which
+  // is then drawn every frame.
+  virtual uint64_t PictureVersion() const { return 0; }
+
   // One entry point for timeline events and layouts; arg points at the kind's value (FXPARAM_*).
   void SetParam(int32_t kind, const void* arg);
   // Both return the previous state; enabling a disabled FX restarts its time.
@@ -90,6 +95,7 @@ class CFX : public TFXTargetInfo {
   float Length = 0;
   float TimeMin = 0, TimeMax = 1.0f;
   int32_t TargetWidth = 0, TargetHeight = 0;
+  uint32_t TargetsMade = 0; // counts the targets made, so that a fresh one is told from the last
   std::vector<TCommand> Commands;
 
  private:

@@ -14,6 +14,7 @@
 #include "render/post_process.h"
 #include "render/renderer.h"
 #include "render/shader_constants.h"
+#include "render/unneeded_work.h"
 #include "scene/scene.h"
 
 namespace {
@@ -78,14 +79,21 @@ void CFX3DScene::End() {
 
 void CFX3DScene::ResetTime() {
   CFX::ResetTime();
-  if (Scene) Scene->SetTime(0.0f);
+  if (Scene) SetSceneTime(0.0f);
+}
+
+void CFX3DScene::SetSceneTime(float seconds) {
+  if (g_SkipUnneededWork.ObjectsWhenDrawn)
+    Scene->MoveClock(seconds);
+  else
+    Scene->SetTime(seconds);
 }
 
 void CFX3DScene::Command(const TCommand* command) {
   CFX::Command(command);
   if (!command || !Scene) return;
   if (IsKeyword(command, "SetTime")) {
-    if (!command->Args.empty() && !command->Args[0].empty()) Scene->SetTime(ParseFloat(command->Args[0].c_str()));
+    if (!command->Args.empty() && !command->Args[0].empty()) SetSceneTime(ParseFloat(command->Args[0].c_str()));
   } else if (IsKeyword(command, "SetNextCamera")) {
     Scene->NextCamera();
   } else if (IsKeyword(command, "SetPrevCamera")) {
@@ -97,7 +105,7 @@ void CFX3DScene::Command(const TCommand* command) {
 
 void CFX3DScene::Run(float dt) {
   CFX::Run(dt);
-  if (Scene) Scene->Advance(dt * Speed);
+  if (Scene) SetSceneTime(Scene->SceneTime + dt * Speed);
 }
 
 void CFX3DScene::Draw(CRenderer* renderer) {

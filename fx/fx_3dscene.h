@@ -35,6 +35,8 @@ class CFX3DScene : public CFX {
  private:
   // The "Camera" option names are this scene's cameras, so each instance has its own list.
   void ListCameras();
+  // Moves the scene's clock; its objects are evaluated when drawn, unless every step is to be worked out.
+  void SetSceneTime(float seconds);
 
   TVar Vars[9];
   int32_t CameraCopy = 0;

@@ -35,7 +35,7 @@ bool CFXImage::Init(const tinyxml2::XMLElement* effect) {
   Images.clear();
   ImageNames.clear();
   CurrentImage = 0;
-  Redraw = true;
+  PictureChanged();
   CFX::Init(effect);
 
   std::string name = XmlGetText(effect, "fxfile", "");
@@ -84,11 +84,13 @@ void CFXImage::End() {
 
 void CFXImage::Start() {
   CFX::Start();
-  Redraw = true;
+  PictureChanged();
 }
 
 void CFXImage::ResetTime() {
   CFX::ResetTime();
+  // The picture goes back to its first place; it is drawn there at its next change.
+  ++PictureChanges;
   if (CurrentImage < 0 || CurrentImage >= ImageCount()) return;
   TImageEntry& image = Images[CurrentImage];
   image.PosX = image.PosIniX;
@@ -98,7 +100,7 @@ void CFXImage::ResetTime() {
 void CFXImage::ShowImage(int32_t index) {
   CurrentImage = index;
   // The new picture has to reach the target, which is otherwise drawn only after a change of its own.
-  Redraw = true;
+  PictureChanged();
 }
 
 void CFXImage::Command(const TCommand* command) {
@@ -108,7 +110,7 @@ void CFXImage::Command(const TCommand* command) {
   const int32_t count = ImageCount();
   if (StrEqualNoCase(keyword, "Reset") == 0) {
     ResetTime();
-    Redraw = true;
+    PictureChanged();
   } else if (StrEqualNoCase(keyword, "SetNextImage") == 0) {
     ShowImage((CurrentImage + 1) % count);
   } else if (StrEqualNoCase(keyword, "SetPrevImage") == 0) {
@@ -128,7 +130,7 @@ void CFXImage::Run(float dt) {
   TImageEntry& image = Images[CurrentImage];
   image.PosX += dt * image.SpeedX;
   image.PosY += dt * image.SpeedY;
-  if (image.SpeedX != 0 || image.SpeedY != 0) Redraw = true;
+  if (image.SpeedX != 0 || image.SpeedY != 0) PictureChanged();
 }
 
 void CFXImage::Draw(CRenderer* renderer) {
@@ -174,7 +176,7 @@ float* CFXImage::EditField(TImageEntry& image, int32_t var) {
 }
 
 void CFXImage::SetVar(int32_t group, int32_t object, int32_t var, const void* value) {
-  Redraw = true;
+  PictureChanged();
   TImageEntry* image = Image(group, object);
   if (!image || !value) return;
   if (var == 0) {

@@ -34,6 +34,7 @@ class CFXImage : public CFX {
   const void* GetVar(int32_t group, int32_t object, int32_t var) override;
   const TVar* GetVars(int32_t group) override;
   void InvalidateTarget() override { Redraw = true; }
+  uint64_t PictureVersion() const override { return PictureChanges; }
 
   int32_t ImageCount() const { return static_cast<int32_t>(Images.size()); }
 
@@ -43,10 +44,18 @@ class CFXImage : public CFX {
   bool Redraw = true;
 
  private:
+  // Something the picture is drawn from changed (image, place, size, variables): it is drawn again.
+  void PictureChanged() {
+    Redraw = true;
+    ++PictureChanges;
+  }
+
   void ReadImageList(const char* listName);
   TImageEntry* Image(int32_t group, int32_t object);
   float* EditField(TImageEntry& image, int32_t var);
   void ShowImage(int32_t index);
+
+  uint64_t PictureChanges = 1;
 
   char VarText[64] = {}; // GetVar's text of an EDIT_BOX value, overwritten by the next call
 };

@@ -44,6 +44,16 @@ class CFilter {
   // True when Draw changes the FX's target texture itself (the in-place passes): the FX must then draw its target
   // afresh next frame, or the filter would work on its own last result.
   virtual bool ChangesTarget() const { return false; }
+  // What a filter reads decides whether its last result can stand. Glow, and blur other than the radial blur with
+  // "Anim" on, read only the picture and their variables: they answer a number that changes with every change of
+  // a variable. Every other filter answers 0 and is drawn every frame: the radial blur with "Anim" (its centre
+  // follows time), distortion, scanner and pixelate (their own time), heat (time and its last frame), RGB (the
+  // shared random sequence), spriter, shader filters (whatever their effect reads: time, random values, music
+  // bands, other textures) and plug-ins (FreeFrame or not: their own state).
+  virtual uint64_t ResultVersion() const { return 0; }
+  // For a filter that works in place (ChangesTarget) and answers a ResultVersion: puts info's target, which holds
+  // the filter's result already, on the screen as the last step of Draw does.
+  virtual void Composite(CRenderer*, const TFXTargetInfo*, float) {}
   // False for filters whose draws leave something a later frame reads (feedback, the shared random sequence,
   // a plug-in's own state) or whose pixel shader, not the texture factor, decides the alpha.
   virtual bool CanSkipHiddenDraw() const { return true; }

@@ -59,6 +59,11 @@ void CFilterBlur::Draw(CRenderer* renderer, const TFXTargetInfo* info, float lay
     case BLUR_VERT: PassBlurVert(renderer, tex, Intensity); break;
     default: break;
   }
+  Composite(renderer, info, layerAlpha);
+}
+
+void CFilterBlur::Composite(CRenderer* renderer, const TFXTargetInfo* info, float layerAlpha) {
+  const int32_t tex = info->Target;
   renderer->SetRenderTarget(-1);
   renderer->ApplyDefaultStates();
   g_Pool->BindTexture(tex, 0);
@@ -71,6 +76,7 @@ void CFilterBlur::Draw(CRenderer* renderer, const TFXTargetInfo* info, float lay
 
 void CFilterBlur::SetVar(int32_t var, const void* value) {
   if (!value) return;
+  ++Changes;
   switch (var) {
     case 0: BlurType = *static_cast<const int32_t*>(value); break;
     case 1: Highlights = *static_cast<const uint8_t*>(value) != 0; break;

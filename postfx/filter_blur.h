@@ -17,6 +17,9 @@ class CFilterBlur : public CFilter {
   const void* GetVar(int32_t var) override;
   const TVar* GetVars() override;
   bool ChangesTarget() const override { return true; }
+  // The radial blur with "Anim" on follows time, so it has no result to keep.
+  uint64_t ResultVersion() const override { return BlurType == BLUR_RADIAL && Anim ? 0 : Changes; }
+  void Composite(CRenderer* renderer, const TFXTargetInfo* info, float layerAlpha) override;
 
   int32_t BlurType = BLUR_BOX;
   bool Highlights = false; // stored and returned; no effect on the picture
@@ -29,4 +32,7 @@ class CFilterBlur : public CFilter {
   float AnimVRange = 1.0f;
   float Center[2] = {0.5f, 0.5f}; // radial centre at rest, in texture units
   float AnimCenter[2] = {0.5f, 0.5f};
+
+ private:
+  uint64_t Changes = 1;
 };

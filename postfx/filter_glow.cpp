@@ -23,14 +23,20 @@ bool CFilterGlow::Init(const tinyxml2::XMLElement* filter) {
 }
 
 void CFilterGlow::Draw(CRenderer* renderer, const TFXTargetInfo* info, float layerAlpha) {
-  IDirect3DDevice9* device = renderer->Device;
   switch (GlowType) {
     case GLOW_MIPMAP: PassGlowMipMap(renderer, info->Target, GlowIntensity); break;
     case GLOW_PIXEL: PassGlowPixel(renderer, info->Target, GlowIntensity); break;
     case GLOW_PSYCHO: PassGlowPsycho(renderer, info->Target, GlowIntensity); break;
     default: return;
   }
-  if (GlowType == GLOW_MIPMAP) renderer->ApplyDefaultStates();
+  Composite(renderer, info, layerAlpha);
+}
+
+void CFilterGlow::Composite(CRenderer* renderer, const TFXTargetInfo* info, float layerAlpha) {
+  if (GlowType < GLOW_MIPMAP || GlowType > GLOW_PSYCHO) return;
+  IDirect3DDevice9* device = renderer->Device;
+  // From the default states, so the layer is drawn the same after the passes as without them.
+  renderer->ApplyDefaultStates();
   renderer->SetRenderTarget(-1);
   g_Pool->BindTexture(info->Target, 0);
   SetupBlend(renderer, info, layerAlpha);
@@ -49,6 +55,7 @@ void CFilterGlow::Draw(CRenderer* renderer, const TFXTargetInfo* info, float lay
 
 void CFilterGlow::SetVar(int32_t var, const void* value) {
   if (!value) return;
+  ++Changes;
   if (var == 0) GlowType = *static_cast<const int32_t*>(value);
   if (var == 1) GlowIntensity = *static_cast<const float*>(value);
 }

@@ -16,7 +16,12 @@ class CFilterGlow : public CFilter {
   const void* GetVar(int32_t var) override;
   const TVar* GetVars() override;
   bool ChangesTarget() const override { return true; }
+  uint64_t ResultVersion() const override { return Changes; }
+  void Composite(CRenderer* renderer, const TFXTargetInfo* info, float layerAlpha) override;
 
   int32_t GlowType = GLOW_PIXEL;
   float GlowIntensity = 1.0f;
+
+ private:
+  uint64_t Changes = 1;
 };

@@ -1,12 +1,14 @@
 // One object of a scene drawn group by group, each with its material: every face corner written afresh into
-// the renderer's vertex ring (morphs, deformers and sphere maps change them every frame), or one point sprite
-// per vertex.
+// the renderer's vertex ring when morphs, deformers or sphere maps change them, written once into the group's own
+// buffer while they do not, or one point sprite per vertex.
 #include <algorithm>
+#include <vector>
 
 #include "platform/d3d9/d3d_values.h"
 #include "render/renderer.h"
 #include "render/shader_constants.h"
 #include "render/texture.h"
+#include "render/unneeded_work.h"
 #include "render/vertex_formats.h"
 #include "scene/material.h"
 #include "scene/scene.h"
@@ -98,13 +100,42 @@ bool StreamVertices(CRenderer* renderer, int format, uint32_t count, TFill fill)
   return true;
 }
 
-void DrawPasses(CRenderer* renderer, CMaterial& material, int format, D3DPRIMITIVETYPE type, uint32_t count) {
+template <typename TDraw>
+void DrawPasses(CMaterial& material, TDraw draw) {
   const int passes = material.Begin(0);
   for (int p = 0; p < passes; ++p) {
     material.BeginPass(p);
-    renderer->DrawLocked(format, type, count);
+    draw();
     material.EndPass();
   }
+}
+
+// What a group's vertices are written for: their format, how many coordinate sets they carry, points or faces.
+int32_t VertexLayout(int format, int stageCount, bool points) { return format * 16 + stageCount * 2 + (points ? 1 : 0); }
+
+// The group's vertices and every pass of its material. Vertices that stay as they are (still is true) are written
+// once into the group's own buffer and drawn from there while their layout holds; others go through the ring.
+template <typename TVertex, typename TFill>
+void DrawGroup(CRenderer* renderer, CMaterial& material, TMaterialGroup& group, bool still, int format, int32_t layout,
+               D3DPRIMITIVETYPE type, uint32_t vertexCount, uint32_t primCount, TFill fill) {
+  if (still && g_SkipUnneededWork.StillGeometry) {
+    if (group.StillLayout != layout) {
+      group.StillLayout = -1;
+      std::vector<TVertex> vertices(vertexCount);
+      fill(vertices.data());
+      if (group.StillVertices.Fill(*renderer, format, vertices.data(), vertexCount)) group.StillLayout = layout;
+    }
+    if (group.StillLayout == layout) {
+      DrawPasses(material, [&] { group.StillVertices.Draw(*renderer, type, primCount); });
+      return;
+    }
+  }
+  if (!still) {
+    group.StillVertices.Release();
+    group.StillLayout = -1;
+  }
+  if (StreamVertices<TVertex>(renderer, format, vertexCount, fill))
+    DrawPasses(material, [&] { renderer->DrawLocked(format, type, primCount); });
 }
 
 } // namespace
@@ -116,7 +147,7 @@ void CScene::DrawObject(CRenderer* renderer, CSceneObject& object) {
   SetShaderConstant(SC_WORLD, &object.World);
   SetShaderConstant(SC_WORLDVIEWPROJECTION, &worldViewProjection);
 
-  for (const TMaterialGroup& group : object.Groups) {
+  for (TMaterialGroup& group : object.Groups) {
     CMaterial* material = g_Pool->GetMaterial<CMaterial>(group.MaterialId);
     if (!material || group.FaceIndices.empty()) continue;
     const int format = material->UsesSimpleVertices() ? VF_MESH : VF_BUMP;
@@ -124,13 +155,15 @@ void CScene::DrawObject(CRenderer* renderer, CSceneObject& object) {
     if (object.RenderMode == RENDER_POINT_SPRITE) {
       if (object.VertexCount == 0) continue;
       SetPointSpriteStates(renderer->Device);
-      const bool streamed =
-          format == VF_MESH
-              ? StreamVertices<TMeshVertex>(renderer, format, object.VertexCount,
-                                            [&](TMeshVertex* out) { WritePoints(out, object); })
-              : StreamVertices<TBumpVertex>(renderer, format, object.VertexCount,
-                                            [&](TBumpVertex* out) { WritePoints(out, object); });
-      if (streamed) DrawPasses(renderer, *material, format, D3DPT_POINTLIST, object.VertexCount);
+      const bool still = object.KeepsItsShape();
+      const int32_t layout = VertexLayout(format, 0, true);
+      const uint32_t count = object.VertexCount;
+      if (format == VF_MESH)
+        DrawGroup<TMeshVertex>(renderer, *material, group, still, format, layout, D3DPT_POINTLIST, count, count,
+                               [&](TMeshVertex* out) { WritePoints(out, object); });
+      else
+        DrawGroup<TBumpVertex>(renderer, *material, group, still, format, layout, D3DPT_POINTLIST, count, count,
+                               [&](TBumpVertex* out) { WritePoints(out, object); });
       material->End();
       continue;
     }
@@ -138,18 +171,21 @@ void CScene::DrawObject(CRenderer* renderer, CSceneObject& object) {
     // Format 0 carries two coordinate sets, format 1 four; a material fills as many as it has textures.
     const int stageCount = std::max(1, std::min(material->TextureCount, format == VF_MESH ? 2 : kMaterialStages));
     const std::vector<TTexCoord>* stages[kMaterialStages] = {};
+    // Sphere-mapped coordinates follow the camera, so they are written afresh every frame.
+    bool still = object.KeepsItsShape();
     for (int s = 0; s < stageCount; ++s) {
       const CTexture* texture = s < material->TextureCount ? g_Pool->GetTexture(material->Textures[s]) : nullptr;
       stages[s] = StageCoords(object, texture ? texture->Flags : 0);
+      still = still && (!stages[s] || stages[s] == &object.TexCoords);
     }
+    const int32_t layout = VertexLayout(format, stageCount, false);
     const uint32_t count = 3 * static_cast<uint32_t>(group.FaceIndices.size());
-    const bool streamed =
-        format == VF_MESH
-            ? StreamVertices<TMeshVertex>(renderer, format, count,
-                                          [&](TMeshVertex* out) { WriteFaces(out, object, group, stages, stageCount); })
-            : StreamVertices<TBumpVertex>(renderer, format, count,
-                                          [&](TBumpVertex* out) { WriteFaces(out, object, group, stages, stageCount); });
-    if (streamed) DrawPasses(renderer, *material, format, D3DPT_TRIANGLELIST, count / 3);
+    if (format == VF_MESH)
+      DrawGroup<TMeshVertex>(renderer, *material, group, still, format, layout, D3DPT_TRIANGLELIST, count, count / 3,
+                             [&](TMeshVertex* out) { WriteFaces(out, object, group, stages, stageCount); });
+    else
+      DrawGroup<TBumpVertex>(renderer, *material, group, still, format, layout, D3DPT_TRIANGLELIST, count, count / 3,
+                             [&](TBumpVertex* out) { WriteFaces(out, object, group, stages, stageCount); });
     material->End();
   }
 }

@@ -3,11 +3,22 @@
 #include <cstdlib>
 
 void CScene::SetTime(float seconds) {
+  MoveClock(seconds);
+  UpdateObjects();
+}
+
+void CScene::MoveClock(float seconds) {
   SceneTime = seconds;
-  const float frame = FramesPerSecond * seconds;
-  for (CSceneObject& object : Objects) object.Update(frame);
+  ObjectsDue = true;
   // Other cameras keep the values of their last update; lights are never evaluated.
-  if (CSceneCamera* camera = ActiveCamera()) camera->Update(frame);
+  if (CSceneCamera* camera = ActiveCamera()) camera->Update(FramesPerSecond * seconds);
+}
+
+void CScene::UpdateObjects() {
+  if (!ObjectsDue) return;
+  ObjectsDue = false;
+  const float frame = FramesPerSecond * SceneTime;
+  for (CSceneObject& object : Objects) object.Update(frame);
 }
 
 CSceneCamera* CScene::ActiveCamera() {

@@ -84,6 +84,13 @@ class CScene {
   // Scene time in seconds; every object and the current camera are evaluated at FramesPerSecond x t.
   void SetTime(float seconds);
   void Advance(float seconds) { SetTime(SceneTime + seconds); }
+  // Moves the scene clock and evaluates the current camera (its noise draws a random number at every step), but
+  // leaves the objects to be evaluated when they are next drawn or changed. An object's state is a function of
+  // the last time it was evaluated at (with the variables and music of then), so the steps between are never
+  // missed: a seek evaluates only the steps it draws.
+  void MoveClock(float seconds);
+  // Evaluates the objects at the time the clock was last moved to, if they have not been since.
+  void UpdateObjects();
 
   // Camera switching, wrapping at both ends; a random pick always lands on another camera when there is one.
   void NextCamera();
@@ -101,13 +108,14 @@ class CScene {
   void SetVar(int32_t group, int32_t item, int32_t var, const void* value);
   const void* GetVar(int32_t group, int32_t item, int32_t var);
 
-  // Renders the objects as the last SetTime left them, seen from the current camera, into the current target.
+  // Renders the objects at the time the clock was last moved to, seen from the current camera, into the current target.
   void Draw(CRenderer* renderer);
 
   bool Loaded = false;
   float StartFrame = 0, EndFrame = 0, FramesPerSecond = 0;
   uint16_t MaterialCount = 0, ObjectCount = 0, CameraCount = 0, LightCount = 0;
   float SceneTime = 0.0f;
+  bool ObjectsDue = false; // the clock moved since the objects were last evaluated
   int32_t CurrentCamera = 0;
   D3DXMATRIX View, Projection, ViewProjection; // written when the scene is drawn
   std::vector<int32_t> MaterialIds;            // one pool id per material name; negative when it did not load

@@ -18,6 +18,7 @@ void CScene::Draw(CRenderer* renderer) {
   // A scene without a camera, or told to look through one it does not have, shows only its background.
   const CSceneCamera* camera = ActiveCamera();
   if (!camera) return;
+  UpdateObjects();
   IDirect3DDevice9* device = renderer->Device;
   renderer->ApplyDefaultStates();
   device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);

@@ -54,6 +54,9 @@ const TVar* CScene::GroupVars(int32_t group) {
 void CScene::SetVar(int32_t group, int32_t item, int32_t var, const void* value) {
   switch (group) {
     case SCENE_OBJECTS:
+      // A change applies to the objects as they stand at the current time (switching a deformer off, say,
+      // keeps what it made then).
+      UpdateObjects();
       if (CSceneObject* object = Item(Objects, item)) object->SetVar(var, value);
       break;
     case SCENE_LIGHTS:

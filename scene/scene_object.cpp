@@ -71,10 +71,16 @@ void CSceneObject::Update(float frame) {
   if (MorphMode >= MORPH_A && MorphMode <= MORPH_T) RunDeformer(*this, morphed, frame);
 }
 
+bool CSceneObject::KeepsItsShape() const {
+  return MorphFrameCount < 2 && !(MorphMode >= MORPH_A && MorphMode <= MORPH_T);
+}
+
 const TVar* CSceneObject::Vars() { return kObjectVars; }
 
 void CSceneObject::SetVar(int32_t var, const void* value) {
   if (!value) return;
+  // What is drawn may change with any variable: the vertices kept on the device are written again.
+  for (TMaterialGroup& group : Groups) group.StillLayout = -1;
   switch (var) {
     case OBJ_RENDER_MODE: RenderMode = *static_cast<const int32_t*>(value); break;
     case OBJ_WAVE_XFORM: WaveXform = *static_cast<const uint8_t*>(value) != 0; break;

@@ -9,6 +9,7 @@
 
 #include "platform/d3dx9/d3dx9math.h"
 #include "plugin-api/var.h"
+#include "render/static_vertices.h"
 #include "scene/linear_track.h"
 #include "scene/scene_file.h"
 
@@ -17,6 +18,10 @@ struct TMaterialGroup {
   int32_t MaterialId = -1; // pool id; negative when the material did not load
   int32_t FaceCount = 0;
   std::vector<int32_t> FaceIndices;
+  // The group's vertices kept on the device while its object keeps its shape, and the layout they were written
+  // in (-1: none yet).
+  CStaticVertices StillVertices;
+  int32_t StillLayout = -1;
 };
 
 enum MorphModeCode { MORPH_NONE = 0, MORPH_A = 1, MORPH_Y = 2, MORPH_G = 3, MORPH_T = 4 };
@@ -40,6 +45,9 @@ class CSceneObject {
   // Evaluates the object at frame f (or at the music's place when WaveXform is on): the morph-frame blend,
   // the transform tracks that have two keys or more, the world matrix and the deformer.
   void Update(float frame);
+  // True when Update leaves the vertices, normals and texture coordinates as they are: no morph frames to blend
+  // and no deformer.
+  bool KeepsItsShape() const;
 
   // Load time: face and vertex normals, tangents and binormals from frame 0; the current normals start as
   // copies. Never recomputed afterwards.

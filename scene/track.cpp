@@ -32,6 +32,7 @@ bool KeyTrack::Create(int keyType, int capacity) {
   StartTime = 999999.0f;
   EndTime = -999999.0f;
   Segment = 0;
+  KeysAscending = true;
   KeyType = keyType;
   Created = true;
   return IsCreated();
@@ -41,6 +42,7 @@ void KeyTrack::Destroy() { Created = false; }
 
 bool KeyTrack::TakeKeyTime(float time) {
   if (!Created || Count >= Capacity) return false;
+  if (Count > 0 && time < KeyTime(Count - 1)) KeysAscending = false;
   StartTime = std::min(StartTime, time);
   EndTime = std::max(EndTime, time);
   Time = StartTime;
@@ -50,8 +52,21 @@ bool KeyTrack::TakeKeyTime(float time) {
 void KeyTrack::SetTime(float t) {
   if (!Moves() || !std::isfinite(t)) return;
   Time = WrapTime(t, StartTime, EndTime);
-  // The first segment whose keys enclose Time wins, so an exact key time k > 0 ends a segment. With keys in
-  // any order some segment still encloses a time inside the range; the walk is bounded all the same.
+  // The first segment whose keys enclose Time wins, so an exact key time k > 0 ends a segment.
+  if (KeysAscending) {
+    // The segment ends at the first key not before Time: earlier keys all lie before it.
+    int low = 0, high = Count - 1;
+    while (low < high) {
+      const int middle = low + (high - low) / 2;
+      if (KeyTime(middle) < Time)
+        low = middle + 1;
+      else
+        high = middle;
+    }
+    Segment = std::clamp(low - 1, 0, Count - 2);
+    return;
+  }
+  // With keys in any order some segment still encloses a time inside the range; the walk is bounded all the same.
   Segment = 0;
   int next = 1;
   for (int step = 0; step < Count; ++step) {

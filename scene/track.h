@@ -60,6 +60,8 @@ class KeyTrack {
   float StartTime = 999999.0f;
   float EndTime = -999999.0f;
   int32_t Segment = 0;
+  // Whether every key came at or after the one before it, so a segment can be found by bisection.
+  bool KeysAscending = true;
 
  protected:
   // Whether the track interpolates at all: two keys or more over a time range.

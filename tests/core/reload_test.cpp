@@ -182,3 +182,24 @@ TEST_F(ReloadTest, FilesThatAreNotTheShowsChangeNothing) {
   EXPECT_EQ(Demo.Layers->FindFX(0)->FX, fx) << "no reload of the effects";
   EXPECT_EQ(Log().find("Reload"), std::string::npos) << Log();
 }
+
+// An image under a blur keeps its filtered picture from frame to frame; a reloaded image is drawn and blurred
+// again at once, and its new picture is then the one kept.
+TEST_F(ReloadTest, AReloadedImageUnderAKeptBlurShowsAtOnce) {
+  WritePicture("effects/pics/one.png", 0x804020);
+  WriteFile("filters/blur.xml", "<filter filterclass=\"FilterBlur\"/>");
+  WriteFile("Layouts/picture.xml", "<layer><effect fxclass=\"FXImage\"><fxdir>pics</fxdir><fxfile>one.png</fxfile>"
+                                   "</effect><filter name=\"blur.xml\"/></layer>");
+  Start("CInit(100, 0, 2)\nCAddEvent(0, 0, CLoadFX('picture.xml'), 0)\n");
+  const TFXEntry* entry = Demo.Layers->Entries.at(0);
+  EXPECT_TRUE(entry->KeepsFiltered) << "nothing changed since the last frame";
+  const D3DCOLOR before = Middle();
+  EXPECT_EQ(before, 0x804020u) << "a blur of one colour is that colour";
+
+  WritePicture("effects/pics/one.png", 0x2040C0);
+  Reload("effects/pics/one.png");
+  EXPECT_EQ(Middle(), 0x2040C0u) << "the reloaded image is drawn and blurred again";
+  Frames(2);
+  EXPECT_TRUE(Demo.Layers->Entries.at(0)->KeepsFiltered);
+  EXPECT_EQ(Middle(), 0x2040C0u);
+}

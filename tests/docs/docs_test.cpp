@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -159,6 +160,30 @@ TEST_P(GuideShowTest, PlaysToItsEndWithoutErrorsOrWarnings) {
   EXPECT_NE(log.find("Vexa v2 Engine"), std::string::npos) << log;
   EXPECT_EQ(log.find("ERR: "), std::string::npos) << log;
   EXPECT_EQ(log.find("WAR: "), std::string::npos) << log;
+}
+
+// What the player leaves out (layers that cannot show, scene objects evaluated only when drawn, ...) must change no
+// byte of any frame: the show played with every saving switched off gives the same frames.
+TEST_P(GuideShowTest, EveryFrameIsTheSameWhenNothingIsLeftOut) {
+  const fs::path show = Root / "show";
+  fs::copy(kBuiltDocs / GetParam().Folder.lexically_relative(kDocs), show, fs::copy_options::recursive);
+  const auto frame = [this](const std::string& folder, int index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06d.png", index);
+    return Root / folder / name;
+  };
+  for (const std::string folder : {"everything", "saved"}) {
+    const std::string command = "cd '" + Root.string() + "' && SDL_AUDIODRIVER=dummy timeout 300 '" VEXA_PATH "' '" +
+                                show.string() + "' --headless --mode 64x48 --fps 30 --capture " + folder +
+                                " --frames " + std::to_string(kFrameLimit) +
+                                (folder == "everything" ? " --draw-everything" : "") + " > player.out 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadText(Root / "player.out");
+  }
+  int frames = 0;
+  for (; fs::exists(frame("saved", frames)); ++frames)
+    EXPECT_TRUE(ReadText(frame("saved", frames)) == ReadText(frame("everything", frames))) << "frame " << frames;
+  EXPECT_GT(frames, 1);
+  EXPECT_FALSE(fs::exists(frame("everything", frames))) << "as many frames either way";
 }
 
 // A picture missing from the pages is a gallery entry nobody sees: make-gallery was not run, or no page embeds it.

@@ -116,6 +116,21 @@ class ShowTest : public ::testing::Test {
     }
   }
 
+  // Plays the show with the given options, and again with every saving switched off ("--draw-everything"): each
+  // frame must be the same bytes, and there must be at least `atLeast` of them.
+  void ExpectTheSameFramesDrawingEverything(const std::string& options, int atLeast) {
+    ASSERT_EQ(Play(3000, "64x48", options + " --draw-everything"), 0);
+    fs::rename(Root / "frames", Root / "everything");
+    ASSERT_EQ(Play(3000, "64x48", options), 0);
+    const int frames = FrameCount();
+    EXPECT_GE(frames, atLeast) << options;
+    for (int frame = 0; frame < frames; ++frame)
+      EXPECT_TRUE(ReadText(Frame(frame, "everything")) == ReadText(Frame(frame))) << options << ": frame " << frame;
+    EXPECT_FALSE(fs::exists(Frame(frames, "everything"))) << options << ": as many frames either way";
+    fs::remove_all(Root / "everything");
+    fs::remove_all(Root / "frames");
+  }
+
   int FrameCount() const {
     int count = 0;
     while (fs::exists(Frame(count))) ++count;
@@ -704,4 +719,17 @@ TEST_F(ShowTest, AnOscPerformanceRecordedLiveReplaysFrameForFrame) {
     ExpectPixel(frame, {p[0], p[1], p[2]}, 1);
     stbi_image_free(data);
   }
+}
+
+// What the player leaves out (layers that cannot show, scene objects evaluated only when drawn, ...) must change no
+// byte of any frame: the whole bundled show at 2 frames a second, its glows and blurs and its 3D passage reached
+// by a seek, the stress show.
+TEST_F(ShowTest, EveryFrameIsTheSameWhenNothingIsLeftOut) {
+  CopyShow(VEXA_EXAMPLE);
+  ExpectTheSameFramesDrawingEverything("--fps 2", 60);
+  ExpectTheSameFramesDrawingEverything("--fps 30 --start 8 --end 8.5", 10);
+  ExpectTheSameFramesDrawingEverything("--fps 30 --start 27.3 --end 27.7", 10);
+  fs::remove_all(Show);
+  CopyShow(VEXA_STRESS);
+  ExpectTheSameFramesDrawingEverything("--fps 2", 30);
 }

@@ -180,6 +180,7 @@ TEST_F(FX3DSceneTest, TimeCommandsAndTheClockMoveTheSceneWithTheEffect) {
   Run(*fx, "settime", "0,5");
   EXPECT_FLOAT_EQ(fx->Time, 0.5f);
   EXPECT_FLOAT_EQ(fx->Scene->SceneTime, 0.5f);
+  fx->Scene->UpdateObjects(); // as drawing does
   EXPECT_FLOAT_EQ(fx->Scene->Objects[0].Translation.x, 0.0f) << "frame 15 of the move";
   Run(*fx, "SetTime", "2.5");
   EXPECT_FLOAT_EQ(fx->Scene->SceneTime, 2.5f);

@@ -1,11 +1,14 @@
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/renderer.h"
 #include "render/resource_pool.h"
 #include "render/shader_constants.h"
 #include "render/texture.h"
+#include "render/unneeded_work.h"
+#include "render/vertex_formats.h"
 #include "scene/material.h"
 #include "scene/scene.h"
 #include "scene_fixture.h"
@@ -218,4 +221,48 @@ TEST_F(SceneDrawTest, PointSpritesShrinkWithDistance) {
     for (int x = 0; x < kWidth; ++x) lit += pixels[(kHeight / 2) * kWidth + x] == 0xFFFFFFFF ? 1 : 0;
     EXPECT_NEAR(lit, c.Width, 1) << c.Distance;
   }
+}
+
+// An object that neither morphs nor deforms is drawn from a buffer of its own, written once: the very pixels of
+// streaming it, without touching the vertex ring. A deformer switched on streams again; switched off, the object's
+// vertices as the deformer left them (here its turned normals) are written afresh, not the ones kept from before.
+TEST_F(SceneDrawTest, StillObjectsAreDrawnFromTheirOwnBufferWithTheSamePixels) {
+  SavePicture("white.png", 0xFFFFFFFF);
+  TSceneFile file = SceneWith({"white.png"}, {SplitCube()}, StillCamera({3, 2, -6}, {0, 0, 0}, 0.8f));
+  file.Lights.push_back(WhiteLight({0, 0, -10}));
+  Load(file);
+  const auto renderBothWays = [this](const char* what) {
+    const uint32_t ringBefore = g_Renderer.Buffers[VF_MESH].Position;
+    const std::vector<D3DCOLOR> saved = Render();
+    const bool streamed = g_Renderer.Buffers[VF_MESH].Position != ringBefore;
+    g_SkipUnneededWork.SetAll(false);
+    const std::vector<D3DCOLOR> everything = Render();
+    g_SkipUnneededWork.SetAll(true);
+    EXPECT_TRUE(saved == everything) << what;
+    return std::make_pair(everything, streamed);
+  };
+  const auto [still, firstStreamed] = renderBothWays("still");
+  EXPECT_FALSE(firstStreamed) << "a still object does not use the ring";
+  EXPECT_FALSE(renderBothWays("still, drawn again").second);
+
+  const int morphY = MORPH_Y, none = MORPH_NONE;
+  Scene.SetVar(SCENE_OBJECTS, 0, OBJ_MORPH_MODE, &morphY);
+  Scene.SetTime(2.0f);
+  const auto [turned, turnedStreamed] = renderBothWays("turned by MorphY");
+  EXPECT_TRUE(turnedStreamed) << "a deformed object is streamed";
+  EXPECT_FALSE(turned == still);
+  Scene.SetVar(SCENE_OBJECTS, 0, OBJ_MORPH_MODE, &none);
+  Scene.SetTime(3.0f);
+  const auto [after, afterStreamed] = renderBothWays("MorphY switched off");
+  EXPECT_FALSE(afterStreamed);
+  EXPECT_FALSE(after == still) << "the normals MorphY turned stay turned";
+
+  // The same between two draws of the still object, with no streamed frame in between.
+  Scene.SetVar(SCENE_OBJECTS, 0, OBJ_MORPH_MODE, &morphY);
+  Scene.SetTime(5.0f);
+  Scene.SetVar(SCENE_OBJECTS, 0, OBJ_MORPH_MODE, &none);
+  Scene.SetTime(6.0f);
+  const auto [later, laterStreamed] = renderBothWays("MorphY on and off between two draws");
+  EXPECT_FALSE(laterStreamed);
+  EXPECT_FALSE(later == after) << "turned further at frame 150 than at frame 60";
 }

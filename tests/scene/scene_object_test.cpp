@@ -222,3 +222,37 @@ TEST_F(SceneObjectTest, TheCurrentCameraFollowsItsPathsAndOthersStay) {
   Scene.SetTime(0.2f);
   EXPECT_FLOAT_EQ(Scene.Cameras[0].FieldOfView, 0.25f) << "a hand-set field of view is not evaluated";
 }
+
+// A seek moves the clock through every step but evaluates the objects only when they are drawn or changed. The
+// objects must then stand exactly where evaluating every step leaves them: here a morphing, moving object whose
+// deformer switches from "MorphA" (which moves y) to "MorphY" (which keeps the y it finds) while music drives it.
+TEST_F(SceneObjectTest, ObjectsEvaluatedOnlyWhenChangedOrDrawnStandWhereEveryStepLeavesThem) {
+  TSceneFileObject file = Moving();
+  file.RotationKeys = {{0, 50}, {{0, 0, 0, 1}, {0, 1, 0, 1}}};
+  LoadObject(file);
+  CScene everyStep;
+  ASSERT_TRUE(everyStep.Load("object.scn")) << Log();
+  const int morphA = MORPH_A, morphY = MORPH_Y;
+  const uint8_t on = 1;
+  for (CScene* scene : {&Scene, &everyStep}) scene->SetVar(SCENE_OBJECTS, 0, OBJ_MORPH_MODE, &morphA);
+  for (int step = 0; step < 40; ++step) {
+    SetMusic(0.01f * static_cast<float>(step % 9));
+    if (step == 17)
+      for (CScene* scene : {&Scene, &everyStep}) scene->SetVar(SCENE_OBJECTS, 0, OBJ_MORPH_MODE, &morphY);
+    if (step == 29)
+      for (CScene* scene : {&Scene, &everyStep}) scene->SetVar(SCENE_OBJECTS, 0, OBJ_WAVE_XFORM, &on);
+    const float seconds = 0.37f * static_cast<float>(step);
+    Scene.MoveClock(seconds);
+    everyStep.SetTime(seconds);
+  }
+  Scene.UpdateObjects();
+  const CSceneObject &late = Scene.Objects[0], &early = everyStep.Objects[0];
+  ASSERT_EQ(late.Vertices.size(), early.Vertices.size());
+  EXPECT_EQ(std::memcmp(late.Vertices.data(), early.Vertices.data(), late.Vertices.size() * sizeof(TVector3)), 0);
+  EXPECT_EQ(std::memcmp(late.VertexNormals.data(), early.VertexNormals.data(),
+                        late.VertexNormals.size() * sizeof(TVector3)),
+            0);
+  EXPECT_EQ(std::memcmp(&late.World, &early.World, sizeof(D3DXMATRIX)), 0);
+  EXPECT_EQ(late.ObjectTime, early.ObjectTime);
+  EXPECT_NE(late.Vertices[0].y, 2.0f) << "the y that MorphA left is kept by MorphY";
+}

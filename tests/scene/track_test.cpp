@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "scene/linear_track.h"
 #include "scene/path_spline.h"
@@ -50,6 +51,72 @@ TEST(LinearTrackTest, AnExactKeyTimeEndsTheSegmentBeforeIt) {
   EXPECT_EQ(track.Segment, 0);
   track.SetTime(20.0f);
   EXPECT_EQ(track.Segment, 1);
+}
+
+TEST(LinearTrackTest, TheFirstEnclosingSegmentWinsWithRepeatedAndUnorderedKeys) {
+  struct {
+    std::vector<float> Keys;
+    float Time;
+    int Segment;
+  } cases[] = {
+      {{0, 5, 5, 10}, 5, 0},     {{0, 5, 5, 10}, 5.5f, 2}, {{0, 5, 5, 10}, 10, 2},  {{0, 5, 5, 10}, 0, 0},
+      {{0, 0, 0, 10}, 0, 0},     {{0, 0, 0, 10}, 3, 2},    {{0, 10, 10, 10}, 10, 0}, {{0, 1, 2, 3, 4}, 3.5f, 3},
+      {{0, 10, 5, 20}, 7, 0},    {{0, 10, 5, 20}, 15, 2},  {{0, 10, 5, 20}, 4, 0},   {{20, 0, 10}, 5, 1},
+  };
+  for (const auto& c : cases) {
+    LinearTrack track;
+    track.Create(KEY_VECTOR1, static_cast<int>(c.Keys.size()));
+    for (float key : c.Keys) track.AddKey(key, TVector1{key});
+    track.SetTime(c.Time);
+    EXPECT_EQ(track.Segment, c.Segment) << "time " << c.Time << " in keys starting " << c.Keys[0] << ", "
+                                        << c.Keys[1] << ", " << c.Keys[2];
+  }
+}
+
+// Scenes are seeked back and forth and played forward from anywhere: a track's value at a time must not depend on
+// the times it was set to before.
+TEST(KeyTrackTest, ASeekBackAndForthGivesTheValuesOfAFreshTrack) {
+  constexpr int kKeys = 5000;
+  LinearTrack line;
+  line.Create(KEY_VECTOR3, kKeys);
+  PathSpline path;
+  path.Create(KEY_VECTOR3, kKeys);
+  for (int k = 0; k < kKeys; ++k) {
+    const float time = static_cast<float>(k / 2 * 3 + k % 2); // pairs of keys 1 apart, pairs 3 apart
+    const TVector3 v = {static_cast<float>(k % 7), static_cast<float>(k % 11) * 0.5f, static_cast<float>(k)};
+    line.AddKey(time, v);
+    path.AddKey(time, v);
+  }
+  path.Prepare();
+  const float times[] = {0, 7499.5f, 3.0f, 2.5f, 1234.25f, 1233.9f, 7497.0f, 40000.0f, -12.5f, 4.0f, 6000.75f, 1.0f};
+  for (KeyTrack* track : {static_cast<KeyTrack*>(&line), static_cast<KeyTrack*>(&path)}) {
+    for (float t : times) {
+      track->SetTime(t);
+      TVector3 seeked = {};
+      track->GetValue(seeked);
+      LinearTrack freshLine;
+      PathSpline freshPath;
+      KeyTrack* fresh = track == &line ? static_cast<KeyTrack*>(&freshLine) : static_cast<KeyTrack*>(&freshPath);
+      fresh->Create(KEY_VECTOR3, kKeys);
+      for (int k = 0; k < kKeys; ++k)
+        fresh->AddKey(static_cast<float>(k / 2 * 3 + k % 2),
+                      TVector3{static_cast<float>(k % 7), static_cast<float>(k % 11) * 0.5f, static_cast<float>(k)});
+      fresh->Prepare();
+      fresh->SetTime(t);
+      TVector3 expected = {};
+      fresh->GetValue(expected);
+      EXPECT_EQ(track->Segment, fresh->Segment) << t;
+      EXPECT_EQ(seeked.x, expected.x) << t;
+      EXPECT_EQ(seeked.y, expected.y) << t;
+      EXPECT_EQ(seeked.z, expected.z) << t;
+    }
+  }
+  // Between the keys at 1233 and 1234 (keys 822 and 823) the line runs straight from one to the other.
+  line.SetTime(1233.25f);
+  TVector3 v = {};
+  line.GetValue(v);
+  EXPECT_EQ(line.Segment, 822);
+  EXPECT_NEAR(v.z, 822.25f, 1e-3f);
 }
 
 TEST(LinearTrackTest, TimeFollowsTheSmallestKeyAndASingleKeyNeverMoves) {

@@ -5,13 +5,16 @@
 namespace {
 
 // A rippling sheet: two morph frames, and position, rotation and scale keys every 10 frames.
-TSceneFileObject AnimatedSheet() {
+TSceneFileObject AnimatedSheet(bool morphing) {
   TSceneFileObject sheet;
   SetFixedName(sheet.Name, kObjectNameSize, "Sheet");
   const int side = kSheetGrid + 1;
   sheet.VertexCount = static_cast<uint16_t>(side * side);
-  sheet.FrameTimes = {0, 100};
-  for (int frame = 0; frame < 2; ++frame)
+  if (morphing)
+    sheet.FrameTimes = {0, 100};
+  else
+    sheet.FrameTimes = {0};
+  for (int frame = 0; frame < static_cast<int>(sheet.FrameTimes.size()); ++frame)
     for (int y = 0; y < side; ++y)
       for (int x = 0; x < side; ++x)
         sheet.Positions.push_back({static_cast<float>(x), frame * std::sin(x * 0.2f) * 4.0f, static_cast<float>(y)});
@@ -41,12 +44,13 @@ TSceneFileObject AnimatedSheet() {
 
 } // namespace
 
-TSceneFile AnimatedScene() {
+TSceneFile SheetScene(int sheets, bool morphing) {
   TSceneFile scene;
   scene.EndFrame = 100;
   scene.FramesPerSecond = 30;
   scene.MaterialNames.resize(2);
-  for (int i = 0; i < kSheets; ++i) scene.Objects.push_back(AnimatedSheet());
+  for (int i = 0; i < sheets; ++i) scene.Objects.push_back(AnimatedSheet(morphing));
   return scene;
 }
 
+TSceneFile AnimatedScene() { return SheetScene(kSheets, true); }

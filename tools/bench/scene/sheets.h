@@ -7,3 +7,5 @@ constexpr int kSheetGrid = 92; // 92 x 92 quads on 93 x 93 vertices per sheet
 constexpr int kSheets = 3;     // 50,784 triangles
 
 TSceneFile AnimatedScene();
+// sheets of the same kind; without morphing they keep their shape (one morph frame) but still move.
+TSceneFile SheetScene(int sheets, bool morphing);

@@ -14,7 +14,14 @@
 // the recording and the replay's copies of the show's objects. `--no-replay` measures the show alone.
 // `replayed_frame_cpu_ms` and `replay_cpu_ms` are this thread's CPU time in both (the GL driver's included).
 //
+// The savings: `--without KIND` plays with one kind of saving off (hidden-layers, kept-filters, objects-when-drawn,
+// still-geometry), `--draw-everything` with all of them off. `--compare` plays the frames (without the replay)
+// with every saving, with none, and with each kind off in turn, each in a process of its own, one after the other:
+// `frame_vs_draw_everything` is the processor time of a frame (all threads) with all savings over that with none,
+// and `saved_share_KIND` the share of the frame drawn with none that that kind saves.
+//
 // Usage: bench_show [SHOWDIR] [--mode WxH] [--fps N] [--frames N] [--start T] [--replay-frame N] [--no-replay]
+//                   [--without KIND] [--draw-everything] [--compare]
 // (default: the bundled show, 1280x720, 30 fps, 300 frames, from 0)
 #include <sys/resource.h>
 #include <time.h>
@@ -36,6 +43,7 @@
 #include "render/renderer.h"
 #include "render/resource_pool.h"
 #include "render/texture.h"
+#include "render/unneeded_work.h"
 
 namespace {
 
@@ -189,18 +197,89 @@ FloorTimes MeasureFloor(CDemo& demo, int repetitions) {
   return floor;
 }
 
+// The kinds of saving --without names, each with the switch it turns off.
+struct SavingKind {
+  const char* Name;
+  bool TUnneededWork::*Switch;
+};
+const SavingKind kSavingKinds[] = {{"hidden-layers", &TUnneededWork::HiddenLayers},
+                                   {"kept-filters", &TUnneededWork::KeptFilters},
+                                   {"objects-when-drawn", &TUnneededWork::ObjectsWhenDrawn},
+                                   {"still-geometry", &TUnneededWork::StillGeometry}};
+
+double ProcessCpuMilliseconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The processor time per frame of this program run again with the given arguments and `extra` (every thread's:
+// the rasteriser's work is most of it, and unlike the wall time it hardly moves with the load of other work on
+// the machine); negative when it failed.
+double FrameOfRun(const char* program, const std::vector<std::string>& arguments, const std::string& extra) {
+  std::string command = "'" + std::string(program) + "'";
+  for (const std::string& a : arguments) command += " '" + a + "'";
+  command += " --no-replay " + extra + " 2>/dev/null";
+  FILE* out = popen(command.c_str(), "r");
+  if (!out) return -1;
+  char line[256];
+  double frame = -1;
+  while (std::fgets(line, sizeof line, out))
+    if (std::strncmp(line, "process_cpu_ms_per_frame: ", 26) == 0) frame = std::atof(line + 26);
+  return pclose(out) == 0 ? frame : -1;
+}
+
+// Plays the show with all savings, with none, and with each kind off, and prints what each saves.
+int CompareSavings(const char* program, const std::vector<std::string>& arguments) {
+  const double all = FrameOfRun(program, arguments, "");
+  const double none = FrameOfRun(program, arguments, "--draw-everything");
+  if (all <= 0 || none <= 0) {
+    std::fprintf(stderr, "bench_show: a run of the show failed\n");
+    return 1;
+  }
+  std::printf("process_cpu_ms_per_frame: %.3f\n", all);
+  std::printf("process_cpu_ms_per_frame_draw_everything: %.3f\n", none);
+  std::printf("frame_vs_draw_everything: %.3f\n", all / none);
+  for (const SavingKind& kind : kSavingKinds) {
+    const double without = FrameOfRun(program, arguments, std::string("--without ") + kind.Name);
+    if (without <= 0) return 1;
+    std::printf("saved_share_%s: %.3f\n", kind.Name, (without - all) / none);
+  }
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments = {"vexa", VEXA_EXAMPLE, "--headless", "--mode",
                                         "1280x720", "--fps", "30", "--frames", "300"};
-  bool withReplay = true;
+  bool withReplay = true, compare = false;
   long replayFrame = -1; // the middle of the run
+  std::vector<std::string> given; // the arguments as given, for the runs of --compare
+  TUnneededWork savings;
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--no-replay")
+    const std::string argument = argv[i];
+    if (argument == "--compare") {
+      compare = true;
+      continue;
+    }
+    if (argument == "--without" && i + 1 < argc) {
+      const std::string name = argv[++i];
+      bool known = false;
+      for (const SavingKind& kind : kSavingKinds)
+        if (name == kind.Name) savings.*kind.Switch = false, known = true;
+      if (!known) {
+        std::fprintf(stderr, "bench_show: no saving is called '%s'\n", name.c_str());
+        return 2;
+      }
+      continue;
+    }
+    given.push_back(argument);
+    if (argument == "--no-replay")
       withReplay = false;
-    else if (std::string(argv[i]) == "--replay-frame" && i + 1 < argc)
-      replayFrame = std::atol(argv[++i]);
+    else if (argument == "--replay-frame" && i + 1 < argc)
+      given.push_back(argv[i + 1]), replayFrame = std::atol(argv[++i]);
     else if (i == 1 && argv[i][0] != '-')
       arguments[1] = argv[i];
     else
@@ -212,10 +291,13 @@ int main(int argc, char** argv) {
   if (!ParseRunOptions(static_cast<int>(options.size()), options.data(), g_Run, error) || !g_Run.Capture.empty()) {
     std::fprintf(stderr,
                  "bench_show: %s\nusage: bench_show [SHOWDIR] [--mode WxH] [--fps N] [--frames N] [--start T] "
-                 "[--replay-frame N] [--no-replay]\n",
+                 "[--replay-frame N] [--no-replay] [--without KIND] [--draw-everything] [--compare]\n",
                  error.empty() ? "no --capture here" : error.c_str());
     return 2;
   }
+  if (compare) return CompareSavings(argv[0], given);
+  g_SkipUnneededWork = savings;
+  if (g_Run.DrawEverything) g_SkipUnneededWork.SetAll(false);
   if (chdir(g_Run.ShowDir.c_str()) != 0) {
     std::fprintf(stderr, "bench_show: cannot enter the show folder '%s'\n", g_Run.ShowDir.c_str());
     return 2;
@@ -233,6 +315,7 @@ int main(int argc, char** argv) {
   bool playing = true;
   if (replayFrame < 0) replayFrame = g_Run.Frames / 2;
   FloorTimes floor;
+  const double cpuBefore = ProcessCpuMilliseconds();
   while (playing && static_cast<long>(total.size()) < g_Run.Frames) {
     FrameSplit split = TimeFrame(demo, playing);
     if (!playing) break;
@@ -243,6 +326,7 @@ int main(int argc, char** argv) {
     wait.push_back(split.Wait);
     preempted.push_back(split.Preempted);
   }
+  const double cpuPerFrame = (ProcessCpuMilliseconds() - cpuBefore) / static_cast<double>(std::max<size_t>(1, total.size()));
   const double quad = FullscreenQuadMilliseconds();
   demo.Shutdown();
 
@@ -257,6 +341,7 @@ int main(int argc, char** argv) {
   std::printf("preempted_ms: %.3f\n", Median(preempted));
   std::printf("fullscreen_quad_ms: %.3f\n", quad);
   std::printf("frame_per_fullscreen_quad: %.1f\n", frame / quad);
+  std::printf("process_cpu_ms_per_frame: %.3f\n", cpuPerFrame);
   if (withReplay && !floor.Made) {
     std::printf("replay: none (the show ended by frame %ld, or no context)\n", replayFrame);
   } else if (withReplay) {

@@ -93,6 +93,10 @@ int32_t LayoutBlend(const char* name) {
   return -1;
 }
 
+const char* LayoutBlendName(int32_t mode) {
+  return mode >= 0 && mode < static_cast<int32_t>(std::size(kBlendNames)) ? kBlendNames[mode] : nullptr;
+}
+
 int32_t LoadLayout(CLayerManager& layers, const char* name, int32_t replacing) {
   if (!name) return -1;
   // One parse serves both the FX and the settings saved with it.

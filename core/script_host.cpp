@@ -170,11 +170,7 @@ bool ScriptBool(lua_State* L, int index) { return lua_toboolean(L, index) != 0; 
 
 const char* ScriptText(lua_State* L, int index) { return lua_tostring(L, index); }
 
-bool CScriptHost::RunScript() {
-  Close();
-  State = luaL_newstate();
-  if (!State) return false;
-  Open = true;
+void OpenShowLibraries(lua_State* L) {
   // The libraries of the original host, in its order; io brings os with it there, and loadlib is "package"
   // here. The debug library stays closed.
   const luaL_Reg libraries[] = {{LUA_IOLIBNAME, luaopen_io},       {LUA_OSLIBNAME, luaopen_os},
@@ -182,10 +178,18 @@ bool CScriptHost::RunScript() {
                                 {LUA_STRLIBNAME, luaopen_string},  {LUA_MATHLIBNAME, luaopen_math},
                                 {LUA_LOADLIBNAME, luaopen_package}};
   for (const luaL_Reg& library : libraries) {
-    lua_pushcfunction(State, library.func);
-    lua_pushstring(State, library.name);
-    lua_call(State, 1, 0);
+    lua_pushcfunction(L, library.func);
+    lua_pushstring(L, library.name);
+    lua_call(L, 1, 0);
   }
+}
+
+bool CScriptHost::RunScript() {
+  Close();
+  State = luaL_newstate();
+  if (!State) return false;
+  Open = true;
+  OpenShowLibraries(State);
   lua_register(State, "CInit", HostInit);
   lua_register(State, "CLoadMusic", HostLoadMusic);
   lua_register(State, "CLoadFX", HostLoadFX);

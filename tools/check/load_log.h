@@ -1,0 +1,37 @@
+#pragma once
+// While a show loads, the engine writes its "ERR: " and "WAR: " lines to the log; a checker turns each into a
+// finding. A line that names a file of the show with a line number ("glow.fx(12): ...") points there; any
+// other points at the script line that started the load.
+#include <string>
+#include <vector>
+
+#include "tools/check/check_report.h"
+
+class CLoadLog {
+ public:
+  // Collects the log lines from here until Finish; showRoot is the show folder's absolute path.
+  CLoadLog(CCheckReport& report, const std::string& showRoot, const TSource& where, const std::string& about);
+  ~CLoadLog() { Finish(); }
+  CLoadLog(const CLoadLog&) = delete;
+  CLoadLog& operator=(const CLoadLog&) = delete;
+  // Turns the lines collected into findings; true when there was an error among them.
+  bool Finish();
+
+ private:
+  struct TLine {
+    std::string Text;
+    std::string Directory; // the current folder when it was written: the loader names files from there
+  };
+  static void Listen(const char* message);
+  TSource Locate(const TLine& line) const;
+
+  CCheckReport& Report;
+  std::string ShowRoot;
+  TSource Where;
+  std::string About;
+  std::vector<TLine> Lines;
+  bool Finished = false;
+};
+
+// The path of file (absolute, or named from directory) relative to the show folder; empty when it is outside it.
+std::string ShowRelative(const std::string& showRoot, const std::string& directory, const std::string& file);

@@ -161,6 +161,15 @@ TEST_P(GuideShowTest, PlaysToItsEndWithoutErrorsOrWarnings) {
   EXPECT_EQ(log.find("WAR: "), std::string::npos) << log;
 }
 
+// The guide's shows are the shows authors copy: the checker finds nothing in them, not even a warning.
+TEST_P(GuideShowTest, VexaCheckFindsNothing) {
+  const fs::path show = kBuiltDocs / GetParam().Folder.lexically_relative(kDocs);
+  const std::string command =
+      "'" VEXA_CHECK_PATH "' --werror '" + show.string() + "' > '" + (Root / "check.out").string() + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << ReadText(Root / "check.out");
+  EXPECT_EQ(ReadText(Root / "check.out"), "vexa-check: 0 errors, 0 warnings\n");
+}
+
 // A picture missing from the pages is a gallery entry nobody sees: make-gallery was not run, or no page embeds it.
 TEST_P(GuideShowTest, ItsPicturesAreMadeAndShownInTheGuide) {
   for (const std::string& picture : GetParam().Pictures) {

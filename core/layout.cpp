@@ -9,6 +9,7 @@
 #include "base/xml_read.h"
 #include "core/layer_manager.h"
 #include "fx/fx_factory.h"
+#include "platform/system/data_path.h"
 #include "plugin-api/var.h"
 
 namespace {
@@ -103,7 +104,10 @@ int32_t LoadLayout(CLayerManager& layers, const char* name, int32_t replacing) {
   const std::string file = std::string("Layouts\\") + name;
   XmlDocument doc;
   const bool loaded = doc.LoadShowFile(file.c_str(), "layout");
-  if (!loaded && doc.Missing()) LogPrint("ERR: Can't open file %s\n", file.c_str());
+  if (!loaded && doc.Missing()) {
+    LogPrint("ERR: Can't open file %s\n", file.c_str());
+    LogPrint("  looked for %s\n", DataPathLookedFor(file).c_str());
+  }
   const tinyxml2::XMLElement* layer = loaded ? doc.FirstChildElement("layer") : nullptr;
   CFX* fx = BuildFX(layer, file.c_str());
   const int32_t id = replacing >= 0 ? layers.ReplaceFX(replacing, fx, file.c_str()) : layers.AddFX(fx, file.c_str());

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "base/log.h"
 #include "platform/audio/bass.h"
 #include "platform/audio/decoder.h"
+#include "platform/system/data_path.h"
 
 namespace {
 
@@ -19,22 +21,31 @@ constexpr float kRelease = 0.04f;
 
 int FrameCounter = 0;
 
-// Why the last stream could not be created, in the decoder's words where it has some.
-const char* MusicFailureReason() {
+// Why the last stream could not be created, in the decoder's words where it has some (without the full stop
+// some end with: the log line goes on after the reason).
+std::string MusicFailureReason() {
   switch (BASS_ErrorGetCode()) {
     case BASS_ERROR_INIT: return "the sound system is not running";
     case BASS_ERROR_FILEOPEN:
     case BASS_ERROR_FILEFORM:
-    case BASS_ERROR_FORMAT:
-      if (!DecoderFailureReason().empty()) return DecoderFailureReason().c_str();
-      return "not a sound file that can be decoded";
+    case BASS_ERROR_FORMAT: {
+      std::string reason = DecoderFailureReason();
+      while (!reason.empty() && reason.back() == '.') reason.pop_back();
+      return reason.empty() ? "not a sound file that can be decoded" : reason;
+    }
     default: return "the stream cannot be created";
   }
 }
 
-// The stream of the file, or 0 with the reason.
-DWORD OpenStream(const char* file, std::string& failure) {
-  const DWORD music = BASS_StreamCreateFile(FALSE, file, 0, 0, BASS_STREAM_PRESCAN);
+// The stream of the file (found as every show file is found), or 0 with the reason.
+DWORD OpenStream(const std::string& file, std::string& failure) {
+  const std::string path = ResolveDataPath(file);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    failure = "no such file (looked for " + DataPathLookedFor(file) + ")";
+    return 0;
+  }
+  const DWORD music = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, BASS_STREAM_PRESCAN);
   if (!music) failure = MusicFailureReason();
   return music;
 }
@@ -62,7 +73,7 @@ void OpenSoundAndStream(const std::string& path) {
     else
       Sound = BASS_Init(1, 44100, 0, nullptr, nullptr) ? TSound::Open : TSound::NoOutput;
   }
-  Load.Stream = OpenStream(path.c_str(), Load.Failure);
+  Load.Stream = OpenStream(path, Load.Failure);
 }
 
 } // namespace
@@ -83,7 +94,7 @@ void BeginLoadMusic(const char* file) {
   Load.Stream = 0;
   Load.Failure.clear();
   // Named from here: the effects loading meanwhile change the current folder.
-  Load.Worker = std::thread(OpenSoundAndStream, std::filesystem::absolute(file).string());
+  Load.Worker = std::thread(OpenSoundAndStream, DataPathLookedFor(file));
 }
 
 DWORD TakeMusic() {

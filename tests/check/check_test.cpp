@@ -35,12 +35,16 @@ const TBrokenShow kBrokenShows[] = {
      "Layouts/color.xml:3: error: filter file \"glw.xml\" not found (looked for {SHOW}/filters/glw.xml); the FX is "
      "drawn through the plain filter",
      1},
-    {"layout-filter-class", "demo.lua:3: error: layout color.xml: Can't load FilterClass FilterGlo", 1},
+    {"layout-filter-class",
+     "demo.lua:3: error: layout color.xml: Can't load FilterClass FilterGlo (in filters\\glow.xml, the filter of "
+     "layout Layouts\\color.xml)",
+     1},
     {"layout-slider-units",
      "Layouts/color.xml:5: warning: slider Red 1.2 reads as 0.006 (layouts store slider Red as 0 to 200 for 0 to 1)", 0},
     {"layout-combo-index", "Layouts/color.xml:5: error: Technique is a list of 2 (0 Grey, 1 Negative); 3 is not one of them",
      1},
-    {"layout-image-missing", "demo.lua:3: error: layout color.xml: Can't load image file glass.png", 1},
+    {"layout-image-missing",
+     "demo.lua:3: error: layout color.xml: Can't open file glass.png (looked for {SHOW}/effects/pictures/glass.png)", 1},
     {"layout-plugin-missing", "demo.lua:3: error: layout color.xml: CFilterDLL can't load library tiles.dll", 1},
     {"event-kind", "demo.lua:5: error: unknown event kind 12 (the kinds are 0 to 9); it never acts", 1},
     {"event-layer", "demo.lua:4: error: layer 10 does not exist (the layers are 0 to 9)", 1},

@@ -93,7 +93,7 @@ void CheckLayoutValues(const std::string& file, CLayerManager& layers, int32_t i
     const std::string name = XmlGetAttr(filter, "name", "none");
     if (!FilterFileExists(name))
       report.Error(At(file, filter), "filter file \"" + name + "\" not found (looked for " +
-                                         std::filesystem::absolute(ResolveDataPath("filters/" + name)).string() +
+                                         DataPathLookedFor("filters/" + name) +
                                          "); the FX is drawn through the plain filter");
     else
       CheckVars(file, filter->FirstChildElement("vars"), layers.GetFilterVars(id), "its filter " + name, report);

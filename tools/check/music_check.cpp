@@ -10,7 +10,7 @@ void CheckMusic(const std::string& file, double endTime, const TSource& where, C
   const std::string path = ResolveDataPath(file);
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) {
-    report.Error(where, "music \"" + file + "\" not found (looked for " + std::filesystem::absolute(path).string() +
+    report.Error(where, "music \"" + file + "\" not found (looked for " + DataPathLookedFor(file) +
                             "); the show plays in silence");
     return;
   }

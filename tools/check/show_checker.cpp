@@ -137,7 +137,7 @@ double CShowChecker::LoadFX(const TScriptCall& call) {
   const std::string resolved = ResolveDataPath(file);
   std::error_code error;
   if (!fs::is_regular_file(resolved, error)) {
-    Report.Error(call.Where, "layout \"" + name + "\" not found (looked for " + fs::absolute(resolved).string() + ")");
+    Report.Error(call.Where, "layout \"" + name + "\" not found (looked for " + DataPathLookedFor(file) + ")");
     LoadFailed = true;
     return -1;
   }
@@ -178,7 +178,7 @@ void CShowChecker::CheckTimeline() {
     if (e.Kind == 7 && Layers.FindFX(e.FX)) {
       if (!FilterFileExists(e.Name)) {
         Report.Error(e.Where, "filter file \"" + e.Name + "\" not found (looked for " +
-                                  fs::absolute(ResolveDataPath("filters/" + e.Name)).string() +
+                                  DataPathLookedFor("filters/" + e.Name) +
                                   "); the FX is drawn through the plain filter");
       } else {
         CLoadLog log(Report, ShowRoot, e.Where, "filter " + e.Name);

@@ -90,9 +90,11 @@ void CDemo::LoadShow() {
   EndTime = std::numeric_limits<float>::infinity();
   Events.Clear();
   Script.reset(new CScriptHost());
+  g_ScreenMessages.BeginCapture();
   Script->RunScript();
   MarkStartupPhase("script, effects and images");
   Music = TakeMusic();
+  g_ScreenMessages.PinLoad(g_ScreenMessages.EndCapture());
   // An earlier --start moves the show's start; a later one is reached by seeking once the show has started.
   if (g_Run.StartGiven && g_Run.Start < StartTime) StartTime = g_Run.Start;
   if (g_Run.EndGiven) EndTime = g_Run.End;
@@ -179,7 +181,10 @@ void CDemo::Seek(float t) {
 void CDemo::ReloadEffects() {
   const float now = ShowTime();
   Layers->ClearLayers();
+  // Every layout loads again: what they say now replaces what they said when the show loaded.
+  g_ScreenMessages.BeginCapture();
   RebuildFX(false);
+  g_ScreenMessages.PinLoad(g_ScreenMessages.EndCapture());
   Seek(now);
 }
 

@@ -13,6 +13,7 @@
 #include "core/layout.h"
 #include "core/music.h"
 #include "core/run_options.h"
+#include "core/screen_messages.h"
 #include "core/window.h"
 #include "platform/system/current_directory.h"
 #include "platform/system/data_path.h"
@@ -206,7 +207,11 @@ bool CScriptHost::RunScript() {
     LogPrint("ERR: Can't load LUA file\n");
     const char* message = lua_tostring(State, -1);
     if (message) LogPrint("%s\n", message);
+    // On screen with its reason until the script runs again.
+    g_ScreenMessages.Pin("demo.lua", std::string("ERR: Can't load LUA file\n") + (message ? message : "") + "\n");
     Close();
+  } else {
+    g_ScreenMessages.Unpin("demo.lua");
   }
   return Open;
 }

@@ -76,8 +76,10 @@ bool CLoadLog::Finish() {
       last = Locate(line);
       lastError = error;
       pending = About + ": " + text.substr(5);
-    } else if (!pending.empty() && text.rfind("  ", 0) == 0) {
-      // The detail a failure writes on the line after it (why a library did not load).
+    } else if (!pending.empty() && LogIsDetail(line.Text.c_str())) {
+      // What a failure writes after it: where a file was looked for, why a library did not load, a compile error.
+      const TSource detail = Locate(line);
+      if (detail.File != Where.File || detail.Line != Where.Line) last = detail;
       pending += " (" + text.substr(text.find_first_not_of(' ')) + ")";
     }
   }

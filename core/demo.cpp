@@ -16,6 +16,7 @@
 #include "core/startup_report.h"
 #include "core/window.h"
 #include "platform/system/setup_dialog.h"
+#include "render/resource_pool.h"
 
 CDemo* g_Demo = nullptr;
 
@@ -148,12 +149,14 @@ bool CDemo::Update() {
 float CDemo::ShowTime() const { return Layers->Clock() + StartTime; }
 
 void CDemo::RebuildFX(bool onlyTouched) {
+  g_Pool->HoldShaders();
   for (TFXEntry* entry : Layers->Entries) {
     if ((onlyTouched && !entry->Touched) || entry->Layout.empty()) continue;
     const std::string layout = entry->Layout; // the entry's copy is rewritten by the load
     if (LoadLayout(*Layers, layout.c_str(), entry->Id) >= 0 && static_cast<size_t>(entry->Id) < FXTable.size())
       FXTable[static_cast<size_t>(entry->Id)] = entry->FX;
   }
+  g_Pool->ReleaseHeldShaders();
 }
 
 void CDemo::Seek(float t) {

@@ -40,7 +40,7 @@ const TBrokenShow kBrokenShows[] = {
      "layout Layouts\\color.xml)",
      1},
     {"layout-slider-units",
-     "Layouts/color.xml:5: warning: slider Red 1.2 reads as 0.006 (layouts store slider Red as 0 to 200 for 0 to 1)", 0},
+     "Layouts/color.xml:5: warning: slider Red 1.2 reads as 0.006 (layouts store sliders as 0 to 200 for 0 to 1)", 0},
     {"layout-combo-index", "Layouts/color.xml:5: error: Technique is a list of 2 (0 Grey, 1 Negative); 3 is not one of them",
      1},
     {"layout-image-missing",
@@ -166,4 +166,17 @@ TEST_F(CheckTest, AFolderThatIsNotAShowIsSaidSo) {
   EXPECT_EQ(run.Lines[0], "demo.lua:1: error: no demo.lua in " + fs::canonical(Scratch).string() +
                               ": this folder is not a show");
   EXPECT_EQ(Check(Scratch / "nowhere", Scratch).Status, 2);
+}
+
+// The guide's page on checking shows what vexa-check prints for its broken show, line for line.
+TEST_F(CheckTest, TheGuidesExampleIsWhatItPrints) {
+  const fs::path page = fs::path(VEXA_DOCS) / "checking.md";
+  std::istringstream in(ReadText(page));
+  std::string line, shown;
+  while (std::getline(in, line) && line != "<!-- vexa-check: checking/broken -->") {}
+  ASSERT_TRUE(std::getline(in, line) && line == "```") << page << ": no output block";
+  while (std::getline(in, line) && line != "```") shown += line + "\n";
+  const TCheckRun run = Check(fs::path(VEXA_DOCS) / "checking" / "broken", Scratch);
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(shown, Joined(run.Lines) + run.Summary);
 }

@@ -22,10 +22,10 @@ std::string Number(double v) {
 
 // Layouts store positions of sliders, 0 to scale. Where the engine reads them as 0 to 1, a value with a fraction
 // below 2 was written in the engine's units and reads as almost nothing.
-void CheckPosition(const tinyxml2::XMLElement* element, const std::string& what, double scale, bool fromZeroToOne,
-                   const TSource& where, CCheckReport& report) {
+void CheckPosition(const tinyxml2::XMLElement* element, const std::string& what, const std::string& kind, double scale,
+                   bool fromZeroToOne, const TSource& where, CCheckReport& report) {
   const double v = XmlGetFloat(element, "value", 0);
-  const std::string unit = "layouts store " + what + " as 0 to " + Number(scale) + (fromZeroToOne ? " for 0 to 1" : "");
+  const std::string unit = "layouts store " + kind + " as 0 to " + Number(scale) + (fromZeroToOne ? " for 0 to 1" : "");
   if (v < 0 || v > scale)
     report.Warning(where, what + " " + Number(v) + " lies outside 0 to " + Number(scale) + " (" + unit + ")");
   else if (fromZeroToOne && v > 0 && v < 2 && v != std::floor(v))
@@ -50,7 +50,7 @@ void CheckVars(const std::string& file, const tinyxml2::XMLElement* parent, cons
     if (var.Class == VAR_COMBO_BOX)
       CheckComboIndex(var, XmlGetInt(v, "value", 0), where, report);
     else if (var.Class == VAR_SLIDER)
-      CheckPosition(v, std::string("slider ") + var.Name, 200, true, where, report);
+      CheckPosition(v, std::string("slider ") + var.Name, "sliders", 200, true, where, report);
   }
 }
 
@@ -71,9 +71,9 @@ void CheckLayoutValues(const std::string& file, CLayerManager& layers, int32_t i
   const tinyxml2::XMLElement* settings = vars ? vars->FirstChildElement("effect") : nullptr;
   if (settings) {
     if (const tinyxml2::XMLElement* alpha = settings->FirstChildElement("alpha"))
-      CheckPosition(alpha, "opacity", 120, true, At(file, alpha), report);
+      CheckPosition(alpha, "opacity", "opacity", 120, true, At(file, alpha), report);
     if (const tinyxml2::XMLElement* speed = settings->FirstChildElement("speed"))
-      CheckPosition(speed, "speed", 120, false, At(file, speed), report);
+      CheckPosition(speed, "speed", "speed", 120, false, At(file, speed), report);
     if (const tinyxml2::XMLElement* blend = settings->FirstChildElement("blend")) {
       const char* name = XmlGetText(blend, "value", "");
       if (LayoutBlend(name) < 0) {

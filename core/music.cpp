@@ -1,6 +1,8 @@
 #include "core/music.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -76,6 +78,15 @@ void OpenSoundAndStream(const std::string& path) {
   Load.Stream = OpenStream(path, Load.Failure);
 }
 
+// Without a sound device the music plays on the silent driver; said once, in place of what the sound system
+// printed while it looked for one. Not when the silent driver was asked for (SDL_AUDIODRIVER=dummy).
+void ReportSilentDriver() {
+  const char* driver = BASS_GetOutputDriver();
+  const char* asked = std::getenv("SDL_AUDIODRIVER");
+  if (!driver || std::strcmp(driver, "dummy") != 0 || (asked && std::strcmp(asked, "dummy") == 0)) return;
+  LogPrint("INF: No sound device could be opened; the music plays on the silent driver\n");
+}
+
 } // namespace
 
 DWORD LoadMusic(const char* file) {
@@ -104,6 +115,7 @@ DWORD TakeMusic() {
     LogPrint("ERR: BASS version 2.1 was not loaded\n");
   if (Load.SoundBefore == TSound::Closed && Sound == TSound::NoOutput)
     LogPrint("ERR: Can't initialize BASS sound system\n");
+  if (Load.SoundBefore == TSound::Closed && Sound == TSound::Open) ReportSilentDriver();
   if (!Load.Stream)
     LogPrint("WAR: Can't play music %s: %s; the show plays in silence\n", Load.Name.c_str(), Load.Failure.c_str());
   return Load.Stream;

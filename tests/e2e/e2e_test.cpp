@@ -562,3 +562,21 @@ TEST_F(ShowTest, TheBundledExamples3DPassageIsTheSameOnEveryRun) {
   ExpectPixel(9, {15, 12, 51}, 3, 32, 2); // the night blue of Layouts/stage.xml, under the overlay's soft glow
   EXPECT_EQ(Log().find("ERR: "), std::string::npos) << Log();
 }
+
+// On a machine without a sound card the sound system's probing prints nothing of its own; the log says once, in
+// the player's words, that the music plays on the silent driver.
+TEST_F(ShowTest, WithoutASoundCardTheLogSaysOnceThatTheMusicPlaysSilently) {
+  CopyShow(VEXA_SHOWS "/hostile");
+  WriteSound((Show / "music.wav").string(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 44100,
+             [](int64_t frame, int) { return SineOnBin(10, frame); });
+  std::ofstream(Show / "demo.lua") << "CInit(1, 0, 4)\nCLoadMusic('music.wav')\n";
+  ASSERT_EQ(Play(5, "64x48", "--fps 30", "env -u SDL_AUDIODRIVER"), 0);
+  const std::string output = ReadText(Root / "player.out");
+  EXPECT_EQ(output.find("ALSA lib"), std::string::npos) << output;
+  const std::string line = "INF: No sound device could be opened; the music plays on the silent driver\n";
+  const std::string log = Log();
+  if (std::filesystem::exists("/dev/snd") && log.find(line) == std::string::npos)
+    GTEST_SKIP() << "this machine has a sound device";
+  ASSERT_NE(log.find(line), std::string::npos) << log;
+  EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << "said once:\n" << log;
+}

@@ -23,18 +23,14 @@ constexpr float kRelease = 0.04f;
 
 int FrameCounter = 0;
 
-// Why the last stream could not be created, in the decoder's words where it has some (without the full stop
-// some end with: the log line goes on after the reason).
+// Why the last stream could not be created, in the decoder's words where it has some.
 std::string MusicFailureReason() {
   switch (BASS_ErrorGetCode()) {
     case BASS_ERROR_INIT: return "the sound system is not running";
     case BASS_ERROR_FILEOPEN:
     case BASS_ERROR_FILEFORM:
-    case BASS_ERROR_FORMAT: {
-      std::string reason = DecoderFailureReason();
-      while (!reason.empty() && reason.back() == '.') reason.pop_back();
-      return reason.empty() ? "not a sound file that can be decoded" : reason;
-    }
+    case BASS_ERROR_FORMAT:
+      return DecoderFailureReason().empty() ? "not a sound file that can be decoded" : DecoderFailureReason();
     default: return "the stream cannot be created";
   }
 }

@@ -24,7 +24,9 @@ constexpr float kBackingMargin = 4;
 // The pin of the show's loading.
 const std::string kLoadPin;
 
-bool IsErrorOrWarning(const std::string& line) { return line.compare(0, 5, "ERR: ") == 0 || line.compare(0, 5, "WAR: ") == 0; }
+bool IsErrorOrWarning(const std::string& line) {
+  return line.compare(0, 5, "ERR: ") == 0 || line.compare(0, 5, "WAR: ") == 0;
+}
 
 // The errors and warnings of a log, each with the detail lines that follow it; keep (line) can drop an error with
 // its details.
@@ -131,7 +133,8 @@ void CScreenMessages::Draw(CRenderer& renderer, CFont& font) {
     // A detail line takes the colour of the line it explains.
     if (IsErrorOrWarning(line)) color = line.compare(0, 5, "WAR: ") == 0 ? kWarningColor : kErrorColor;
     const float width = static_cast<float>(font.TextWidth(&renderer, line.c_str()));
-    const float band0[2] = {pos[0] - kBackingMargin, pos[1]}, band1[2] = {pos[0] + width + kBackingMargin, pos[1] + kLineHeight};
+    const float band0[2] = {pos[0] - kBackingMargin, pos[1]};
+    const float band1[2] = {pos[0] + width + kBackingMargin, pos[1] + kLineHeight};
     renderer.DrawColorQuad(band0, band1, kBackingColor, 0);
     const float shadow[2] = {pos[0] + 1, pos[1] + 1}; // readable on light pictures too
     font.DrawText(&renderer, line.c_str(), shadow, kShadowColor, 0);

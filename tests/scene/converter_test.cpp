@@ -104,7 +104,8 @@ TEST_F(ConverterTest, AnAnimatedGltfBecomesAnAnimatedScene) {
   EXPECT_NE(Output.find("camera 0: \""), std::string::npos) << Output;
   EXPECT_NE(Output.find("1 materials, 1 cameras"), std::string::npos) << Output;
   std::vector<std::string> written;
-  for (const auto& entry : std::filesystem::directory_iterator(Root / "show")) written.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(Root / "show"))
+    written.push_back(entry.path().filename());
   std::sort(written.begin(), written.end());
   EXPECT_EQ(written, (std::vector<std::string>{"Red.png", "Red.xml", "tri.scn"})) << Output;
   std::filesystem::current_path(Root / "show");

@@ -74,7 +74,10 @@ std::string DescribeEvent(const TRecordedEvent& e) {
 
 void CheckEventValue(const TVar& var, int32_t valueKind, const TScriptArg& value, const TSource& where,
                      CCheckReport& report) {
-  const int32_t wanted = var.Class == VAR_CHECK_BOX ? 2 : var.Class == VAR_COMBO_BOX ? 0 : var.Class == VAR_SLIDER ? 1 : -1;
+  const int32_t wanted = var.Class == VAR_CHECK_BOX   ? 2
+                         : var.Class == VAR_COMBO_BOX ? 0
+                         : var.Class == VAR_SLIDER    ? 1
+                                                      : -1;
   if (wanted < 0) return; // an edit box takes any value, written out as text
   if (valueKind != wanted) {
     report.Error(where, std::string(var.Name) + " takes value kind " + std::to_string(wanted) + " (" +

@@ -78,7 +78,8 @@ void CheckLayoutValues(const std::string& file, CLayerManager& layers, int32_t i
       const char* name = XmlGetText(blend, "value", "");
       if (LayoutBlend(name) < 0) {
         std::string names;
-        for (int32_t mode = 0; LayoutBlendName(mode); ++mode) names += (mode ? ", " : "") + std::string(LayoutBlendName(mode));
+        for (int32_t mode = 0; LayoutBlendName(mode); ++mode)
+          names += (mode ? ", " : "") + std::string(LayoutBlendName(mode));
         report.Error(At(file, blend), std::string("unknown blend mode \"") + name + "\" (the modes are " + names +
                                           "); the FX keeps alpha blending");
       }

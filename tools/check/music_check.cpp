@@ -19,8 +19,8 @@ void CheckMusic(const std::string& file, double endTime, const TSource& where, C
   int code = 0;
   DecoderPair decoders = OpenDecoderPair(spec, true, &code);
   if (!decoders.playback) {
-    std::string reason = DecoderFailureReason().empty() ? "not a sound file that can be decoded" : DecoderFailureReason();
-    while (!reason.empty() && reason.back() == '.') reason.pop_back();
+    const std::string reason =
+        DecoderFailureReason().empty() ? "not a sound file that can be decoded" : DecoderFailureReason();
     report.Error(where, "music \"" + file + "\" does not decode: " + reason + "; the show plays in silence");
     return;
   }

@@ -455,7 +455,8 @@ class CConverter {
     out.FovKeys = {{0}, {{fov}}};
     file_.Cameras.push_back(std::move(out));
     // Numbered as a 3D scene effect's Camera variable counts them.
-    report_->Lines.push_back("camera " + std::to_string(file_.Cameras.size() - 1) + ": \"" + camera.mName.C_Str() + "\"");
+    report_->Lines.push_back("camera " + std::to_string(file_.Cameras.size() - 1) + ": \"" + camera.mName.C_Str() +
+                             "\"");
   }
 
   // A still camera in front of the model (looking along +z) that sees all of it.

@@ -26,7 +26,7 @@ void PrintTo(const TBrokenShow& c, std::ostream* out) { *out << c.Show; }
 
 const TBrokenShow kBrokenShows[] = {
     {"layout-missing", "demo.lua:3: error: layout \"colour.xml\" not found (looked for {SHOW}/Layouts/colour.xml)", 1},
-    {"layout-fxclass", "demo.lua:3: error: layout color.xml: Can't load FXClass FXColour", 1},
+    {"layout-fxclass", "Layouts/color.xml:2: error: layout color.xml: Can't load FXClass FXColour", 1},
     {"layout-blend",
      "Layouts/color.xml:5: error: unknown blend mode \"Additive\" (the modes are AlphaBlend, Add, Subtract, Invert, "
      "InvertDest, Mask, Multiply, InvertMultiply, ColorMultiply); the FX keeps alpha blending",
@@ -36,16 +36,21 @@ const TBrokenShow kBrokenShows[] = {
      "drawn through the plain filter",
      1},
     {"layout-filter-class",
-     "demo.lua:3: error: layout color.xml: Can't load FilterClass FilterGlo (in filters\\glow.xml, the filter of "
-     "layout Layouts\\color.xml)",
+     "filters/glow.xml:1: error: layout color.xml: Can't load FilterClass FilterGlo (in filters\\glow.xml, the "
+     "filter of layout Layouts\\color.xml)",
      1},
     {"layout-slider-units",
      "Layouts/color.xml:5: warning: slider Red 1.2 reads as 0.006 (layouts store sliders as 0 to 200 for 0 to 1)", 0},
-    {"layout-combo-index", "Layouts/color.xml:5: error: Technique is a list of 2 (0 Grey, 1 Negative); 3 is not one of them",
-     1},
+    {"layout-combo-index",
+     "Layouts/color.xml:5: error: Technique is a list of 2 (0 Grey, 1 Negative); 3 is not one of them", 1},
     {"layout-image-missing",
-     "demo.lua:3: error: layout color.xml: Can't open file glass.png (looked for {SHOW}/effects/pictures/glass.png)", 1},
-    {"layout-plugin-missing", "demo.lua:3: error: layout color.xml: CFilterDLL can't load library tiles.dll", 1},
+     "Layouts/color.xml:4: error: layout color.xml: Can't open file glass.png (looked for "
+     "{SHOW}/effects/pictures/glass.png)",
+     1},
+    {"layout-plugin-missing",
+     "filters/tiles.xml:1: error: layout color.xml: Can't load FilterClass FilterDll (in filters\\tiles.xml, the "
+     "filter of layout Layouts\\color.xml)",
+     1},
     {"event-kind", "demo.lua:5: error: unknown event kind 12 (the kinds are 0 to 9); it never acts", 1},
     {"event-layer", "demo.lua:4: error: layer 10 does not exist (the layers are 0 to 9)", 1},
     {"event-blend", "demo.lua:5: error: blend mode 9 does not exist (the modes are 0 to 8)", 1},
@@ -64,7 +69,8 @@ const TBrokenShow kBrokenShows[] = {
      0},
     {"event-fx-variable", "demo.lua:5: error: the effect has no variable \"Rde\" (its variables: Red, Green, Blue)", 1},
     {"event-fx-group", "demo.lua:5: error: the effect has no object group \"Image\" (its groups: none)", 1},
-    {"event-value-kind", "demo.lua:5: error: Red takes value kind 1 (float); the event gives value kind 0 (integer)", 1},
+    {"event-value-kind",
+     "demo.lua:5: error: Red takes value kind 1 (float); the event gives value kind 0 (integer)", 1},
     {"event-filter-file",
      "demo.lua:5: error: filter file \"blurr.xml\" not found (looked for {SHOW}/filters/blurr.xml); the FX is drawn "
      "through the plain filter",
@@ -77,8 +83,8 @@ const TBrokenShow kBrokenShows[] = {
      "nothing after it runs",
      1},
     {"script-no-init", "demo.lua:1: error: the script never calls CInit: the show has no length and loads nothing", 1},
-    {"script-backslash", "demo.lua:3: warning: \"sub\\color.xml\": Lua reads \\c as c; write \\\\ or / to separate folders",
-     1},
+    {"script-backslash",
+     "demo.lua:3: warning: \"sub\\color.xml\": Lua reads \\c as c; write \\\\ or / to separate folders", 1},
     {"script-windows-path",
      "demo.lua:5: warning: \"C:\\\\Shows\\\\music.ogg\" is an absolute Windows path; name the file from the show's "
      "folder",

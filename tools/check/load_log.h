@@ -1,7 +1,8 @@
 #pragma once
-// While a show loads, the engine writes its "ERR: " and "WAR: " lines to the log; a checker turns each into a
-// finding. A line that names a file of the show with a line number ("glow.fx(12): ...") points there; any
-// other points at the script line that started the load.
+// While a show loads, the engine writes its "ERR: " and "WAR: " lines to the log; a checker turns each, with the
+// lines that explain it, into a finding. One that names a file of the show with a line number ("glow.fx(12): ...")
+// points there; one that names what an XML line of the layout (or of a show file it names) holds points at that
+// line; any other at the script line that started the load.
 #include <string>
 #include <vector>
 
@@ -9,8 +10,10 @@
 
 class CLoadLog {
  public:
-  // Collects the log lines from here until Finish; showRoot is the show folder's absolute path.
-  CLoadLog(CCheckReport& report, const std::string& showRoot, const TSource& where, const std::string& about);
+  // Collects the log lines from here until Finish; showRoot is the show folder's absolute path, file the layout
+  // being loaded (relative to the show), if any.
+  CLoadLog(CCheckReport& report, const std::string& showRoot, const TSource& where, const std::string& about,
+           const std::string& file = "");
   ~CLoadLog() { Finish(); }
   CLoadLog(const CLoadLog&) = delete;
   CLoadLog& operator=(const CLoadLog&) = delete;
@@ -23,12 +26,16 @@ class CLoadLog {
     std::string Directory; // the current folder when it was written: the loader names files from there
   };
   static void Listen(const char* message);
-  TSource Locate(const TLine& line) const;
+  // Where a finding with this text, logged from directory, points.
+  TSource Locate(const std::string& text, const std::string& directory) const;
+  // The show file named (from directory, or from the show folder), relative to the show; empty when none.
+  std::string ShowFile(const std::string& directory, const std::string& name) const;
 
   CCheckReport& Report;
   std::string ShowRoot;
   TSource Where;
   std::string About;
+  std::string File;
   std::vector<TLine> Lines;
   bool Finished = false;
 };

@@ -141,13 +141,14 @@ double CShowChecker::LoadFX(const TScriptCall& call) {
     LoadFailed = true;
     return -1;
   }
+  const std::string layout = ShowRelative(ShowRoot, ".", resolved);
   int32_t id = -1;
   {
-    CLoadLog log(Report, ShowRoot, call.Where, "layout " + name);
+    CLoadLog log(Report, ShowRoot, call.Where, "layout " + name, layout);
     id = LoadLayout(Layers, name.c_str());
   }
   LoadFailed = LoadFailed || id < 0;
-  if (id >= 0) CheckLayoutValues(ShowRelative(ShowRoot, ".", resolved), Layers, id, Report);
+  if (id >= 0) CheckLayoutValues(layout, Layers, id, Report);
   return id;
 }
 
@@ -181,7 +182,8 @@ void CShowChecker::CheckTimeline() {
                                   DataPathLookedFor("filters/" + e.Name) +
                                   "); the FX is drawn through the plain filter");
       } else {
-        CLoadLog log(Report, ShowRoot, e.Where, "filter " + e.Name);
+        CLoadLog log(Report, ShowRoot, e.Where, "filter " + e.Name,
+                     ShowRelative(ShowRoot, ".", ResolveDataPath("filters/" + e.Name)));
         Layers.SetFXFilter(e.FX, e.Name.c_str());
       }
     }

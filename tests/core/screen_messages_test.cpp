@@ -80,6 +80,8 @@ class ScreenMessagesDrawnTest : public LayerTest {
   void TearDown() override {
     g_ScreenMessages.Visible = false;
     g_ScreenMessages.Clear();
+    delete Layers.Font; // the stack frees its font only when it opened itself
+    Layers.Font = nullptr;
     LayerTest::TearDown();
   }
   // Pixels of the band of message line n (22 pixels from y 50), left of x 400, that are dark, and that are red.

@@ -62,7 +62,8 @@ bool FilterFileExists(const std::string& name) {
   return std::filesystem::is_regular_file(ResolveDataPath("filters/" + name), error);
 }
 
-void CheckLayoutValues(const std::string& file, CLayerManager& layers, int32_t id, CCheckReport& report) {
+void CheckLayoutValues(const std::string& file, CLayerManager& layers, int32_t id, bool filterLoaded,
+                       CCheckReport& report) {
   XmlDocument doc;
   if (!doc.Load(file.c_str())) return; // the loader has said why
   const tinyxml2::XMLElement* layer = doc.FirstChildElement("layer");
@@ -96,7 +97,7 @@ void CheckLayoutValues(const std::string& file, CLayerManager& layers, int32_t i
       report.Error(At(file, filter), "filter file \"" + name + "\" not found (looked for " +
                                          DataPathLookedFor("filters/" + name) +
                                          "); the FX is drawn through the plain filter");
-    else
+    else if (filterLoaded)
       CheckVars(file, filter->FirstChildElement("vars"), layers.GetFilterVars(id), "its filter " + name, report);
   }
 }

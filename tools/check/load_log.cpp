@@ -102,6 +102,12 @@ TSource CLoadLog::Locate(const std::string& text, const std::string& directory) 
   return Where;
 }
 
+bool CLoadLog::Logged(const std::string& text) const {
+  for (const TLine& line : Lines)
+    if (line.Text.find(text) != std::string::npos) return true;
+  return false;
+}
+
 bool CLoadLog::Finish() {
   if (Finished) return false;
   Finished = true;

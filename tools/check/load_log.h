@@ -19,6 +19,8 @@ class CLoadLog {
   CLoadLog& operator=(const CLoadLog&) = delete;
   // Turns the lines collected into findings; true when there was an error among them.
   bool Finish();
+  // Whether a line collected so far holds text.
+  bool Logged(const std::string& text) const;
 
  private:
   struct TLine {

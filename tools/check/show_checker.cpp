@@ -26,6 +26,8 @@ constexpr size_t kEntriesPerFX = 4;
 constexpr double kScriptBudget = 10;
 // Events a message about a blocked timeline names before it counts the rest.
 constexpr size_t kEventsNamed = 5;
+// The loader's line for a filter that did not load.
+const char* const kFilterFailure = "Can't load FilterClass";
 
 std::string Number(double v) {
   char text[32];
@@ -143,12 +145,16 @@ double CShowChecker::LoadFX(const TScriptCall& call) {
   }
   const std::string layout = ShowRelative(ShowRoot, ".", resolved);
   int32_t id = -1;
+  bool filterFailed = false;
   {
     CLoadLog log(Report, ShowRoot, call.Where, "layout " + name, layout);
     id = LoadLayout(Layers, name.c_str());
+    filterFailed = log.Logged(kFilterFailure);
   }
   LoadFailed = LoadFailed || id < 0;
-  if (id >= 0) CheckLayoutValues(layout, Layers, id, Report);
+  // A filter that did not load has been reported; its variables are the plain filter's, not the ones meant.
+  if (filterFailed) FilterFailed.insert(id);
+  if (id >= 0) CheckLayoutValues(layout, Layers, id, !filterFailed, Report);
   return id;
 }
 
@@ -185,9 +191,13 @@ void CShowChecker::CheckTimeline() {
         CLoadLog log(Report, ShowRoot, e.Where, "filter " + e.Name,
                      ShowRelative(ShowRoot, ".", ResolveDataPath("filters/" + e.Name)));
         Layers.SetFXFilter(e.FX, e.Name.c_str());
+        if (log.Logged(kFilterFailure))
+          FilterFailed.insert(e.FX);
+        else
+          FilterFailed.erase(e.FX);
       }
     }
-    if (e.Kind == 9 && e.ValueKind >= 0 && Layers.FindFX(e.FX)) {
+    if (e.Kind == 9 && e.ValueKind >= 0 && Layers.FindFX(e.FX) && !FilterFailed.count(e.FX)) {
       const TVar* vars = Layers.GetFilterVars(e.FX);
       const int32_t var = FindVar(vars, e.Name.c_str());
       if (var < 0)

@@ -3,6 +3,7 @@
 // script runs with recording host functions, every layout is loaded for real (its log lines become findings),
 // and the events are checked against the effects and filters they act on.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ class CShowChecker {
   size_t LoadCalls = 0;
   bool LoadFailed = false; // a CLoadFX returned -1
   std::vector<TRecordedEvent> Events;
+  std::set<int32_t> FilterFailed; // FX whose filter did not load (reported): it has the plain filter's variables
   std::vector<std::string> ScriptFiles;
   std::string Music;
   TSource MusicAt;

@@ -1,6 +1,7 @@
 #include "tools/check/check_report.h"
 
 #include <algorithm>
+#include <cstdio>
 
 void CCheckReport::Add(const TSource& where, bool error, const std::string& text) {
   for (const TFinding& f : Findings)
@@ -25,4 +26,10 @@ int CCheckReport::Warnings() const { return static_cast<int>(Findings.size()) - 
 std::string FormatFinding(const TFinding& finding) {
   return finding.File + ":" + std::to_string(finding.Line) + ": " + (finding.Error ? "error: " : "warning: ") +
          finding.Text;
+}
+
+std::string Number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
 }

@@ -33,3 +33,5 @@ class CCheckReport {
 };
 
 std::string FormatFinding(const TFinding& finding);
+// A number as findings write it: "0.5", "10", "-1".
+std::string Number(double v);

@@ -35,12 +35,6 @@ const TKindArgs kKindArgs[kKinds] = {
     {6, 8, {"value kind", "variable", "value A", "value B", "duration"}},
 };
 
-std::string Number(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", v);
-  return text;
-}
-
 // "a string", "nil": the type of an argument as a message says it.
 std::string Kind(const TScriptArg& a) {
   if (a.Type == "nil") return "nil";

@@ -14,12 +14,6 @@
 
 namespace {
 
-std::string Number(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", v);
-  return text;
-}
-
 // Layouts store positions of sliders, 0 to scale. Where the engine reads them as 0 to 1, a value with a fraction
 // below 2 was written in the engine's units and reads as almost nothing.
 void CheckPosition(const tinyxml2::XMLElement* element, const std::string& what, const std::string& kind, double scale,

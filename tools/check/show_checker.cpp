@@ -29,12 +29,6 @@ constexpr size_t kEventsNamed = 5;
 // The loader's line for a filter that did not load.
 const char* const kFilterFailure = "Can't load FilterClass";
 
-std::string Number(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", v);
-  return text;
-}
-
 std::string Quoted(const TScriptCall& call, int n) {
   return n <= static_cast<int>(call.Args.size()) ? "\"" + call.Args[static_cast<size_t>(n - 1)].Text + "\"" : "";
 }

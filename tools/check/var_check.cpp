@@ -19,9 +19,7 @@ bool CheckComboIndex(const TVar& var, double index, const TSource& where, CCheck
   std::string options;
   for (int i = 0; i < var.NumOptions && i < 16; ++i)
     options += (i ? ", " : "") + std::to_string(i) + " " + var.Options[i];
-  char value[32];
-  std::snprintf(value, sizeof value, "%g", index);
   report.Error(where, std::string(var.Name) + " is a list of " + std::to_string(var.NumOptions) + " (" + options +
-                          "); " + value + " is not one of them");
+                          "); " + Number(index) + " is not one of them");
   return false;
 }

@@ -15,7 +15,7 @@ namespace {
 // A line stays this long; at most this many recent lines are kept.
 constexpr auto kShownFor = std::chrono::seconds(8);
 constexpr size_t kMostRecent = 6;
-constexpr float kLineHeight = 22, kTop = 50;
+constexpr float kLineHeight = 22, kTop = 50, kLeft = 5;
 constexpr D3DCOLOR kErrorColor = 0xFFFF5050, kWarningColor = 0xFFFFD040, kShadowColor = 0xFF000000;
 // Each line sits on a dark band, readable over any picture; the band reaches this far around the text.
 constexpr D3DCOLOR kBackingColor = 0xC0000000;
@@ -127,15 +127,22 @@ std::deque<std::string> CScreenMessages::Lines(TClock::time_point now) {
 }
 
 void CScreenMessages::Draw(CRenderer& renderer, CFont& font) {
-  float pos[2] = {5, kTop};
+  const std::deque<std::string> lines = Lines(TClock::now());
+  // The bands first, then the text: the font's glyph pages are then brought up to date once, before any text is
+  // drawn (new glyphs uploaded between band and text draws of one frame did not show).
+  float y = kTop;
+  for (const std::string& line : lines) {
+    const float width = static_cast<float>(font.TextWidth(&renderer, line.c_str()));
+    const float band0[2] = {kLeft - kBackingMargin, y};
+    const float band1[2] = {kLeft + width + kBackingMargin, y + kLineHeight};
+    renderer.DrawColorQuad(band0, band1, kBackingColor, 0);
+    y += kLineHeight;
+  }
   D3DCOLOR color = kErrorColor;
-  for (const std::string& line : Lines(TClock::now())) {
+  float pos[2] = {kLeft, kTop};
+  for (const std::string& line : lines) {
     // A detail line takes the colour of the line it explains.
     if (IsErrorOrWarning(line)) color = line.compare(0, 5, "WAR: ") == 0 ? kWarningColor : kErrorColor;
-    const float width = static_cast<float>(font.TextWidth(&renderer, line.c_str()));
-    const float band0[2] = {pos[0] - kBackingMargin, pos[1]};
-    const float band1[2] = {pos[0] + width + kBackingMargin, pos[1] + kLineHeight};
-    renderer.DrawColorQuad(band0, band1, kBackingColor, 0);
     const float shadow[2] = {pos[0] + 1, pos[1] + 1}; // readable on light pictures too
     font.DrawText(&renderer, line.c_str(), shadow, kShadowColor, 0);
     font.DrawText(&renderer, line.c_str(), pos, color, 0);

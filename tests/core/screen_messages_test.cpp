@@ -120,12 +120,9 @@ TEST_F(ScreenMessagesDrawnTest, LinesAreReadableOverAWhitePicture) {
   EXPECT_EQ(DarkAndRed(2), std::make_pair(0, 0)) << "no band below the last line";
 }
 
-// Lines drawn in one frame, each with glyphs the ones before it did not have.
+// Lines drawn in one frame, each of glyphs the lines before it did not have.
 TEST_F(ScreenMessagesDrawnTest, GlyphsNewToALaterLineOfTheSameFrameAreDrawn) {
-  const auto now = CScreenMessages::TClock::now();
-  g_ScreenMessages.Add("ERR: aaa\n", now);
-  g_ScreenMessages.Add("ERR: bdkq\n", now);
-  g_ScreenMessages.Add("ERR: wxyz\n", now);
+  g_ScreenMessages.Pin("a file", "ERR:\nbdkq\nwxyz\n");
   Frame(0.5f);
   for (int n = 0; n < 3; ++n) EXPECT_GT(DarkAndRed(n).second, 30) << "line " << n;
 }

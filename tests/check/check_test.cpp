@@ -82,6 +82,8 @@ const TBrokenShow kBrokenShows[] = {
      "demo.lua:4: error: the script stops here: demo.lua:4: attempt to call global 'CAddEvnet' (a nil value); "
      "nothing after it runs",
      1},
+    {"script-exit",
+     "demo.lua:4: error: the script stops here: demo.lua:4: os.exit ends the show here; nothing after it runs", 1},
     {"script-no-init", "demo.lua:1: error: the script never calls CInit: the show has no length and loads nothing", 1},
     {"script-backslash",
      "demo.lua:3: warning: \"sub\\color.xml\": Lua reads \\c as c; write \\\\ or / to separate folders", 1},

@@ -68,6 +68,9 @@ int HostLoadFX(lua_State* L) {
   return 1;
 }
 
+// The player's process ends where the script calls os.exit; the checker's goes on to report what it found.
+int RefuseExit(lua_State* L) { return luaL_error(L, "os.exit ends the show here"); }
+
 // Lua's messages start "demo.lua:55: " when they come from a script line.
 TSource MessageSource(const std::string& message) {
   const std::string::size_type colon = message.find(':');
@@ -87,6 +90,10 @@ bool CScriptRecorder::Run(const std::string& script, double budgetSeconds) {
     return false;
   }
   OpenShowLibraries(L);
+  lua_getglobal(L, "os");
+  lua_pushcfunction(L, RefuseExit);
+  lua_setfield(L, -2, "exit");
+  lua_pop(L, 1);
   lua_register(L, "CInit", HostInit);
   lua_register(L, "CLoadMusic", HostLoadMusic);
   lua_register(L, "CLoadFX", HostLoadFX);

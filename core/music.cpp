@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "platform/audio/bass.h"
 #include "platform/audio/decoder.h"
+#include "platform/audio/sound_format.h"
 #include "platform/system/data_path.h"
 
 namespace {
@@ -44,7 +45,7 @@ DWORD OpenStream(const std::string& file, std::string& failure) {
     return 0;
   }
   const DWORD music = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, BASS_STREAM_PRESCAN);
-  if (!music) failure = MusicFailureReason();
+  if (!music) failure = MusicFailureReason() + (BASS_ErrorGetCode() == BASS_ERROR_INIT ? "" : SoundFormatNote(path));
   return music;
 }
 

@@ -94,7 +94,9 @@ const TBrokenShow kBrokenShows[] = {
     {"music-missing",
      "demo.lua:5: error: music \"musik.ogg\" not found (looked for {SHOW}/musik.ogg); the show plays in silence", 1},
     {"music-not-sound",
-     "demo.lua:5: error: music \"music.ogg\" does not decode: Format not recognised; the show plays in silence", 1},
+     "demo.lua:5: error: music \"music.ogg\" does not decode: Format not recognised (the file's first bytes are "
+     "those of no sound format); the show plays in silence",
+     1},
 };
 
 struct TCheckRun {

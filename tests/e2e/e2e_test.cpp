@@ -348,7 +348,8 @@ TEST_F(ShowTest, HostileShowsFinishWithTheirLine) {
         "ERR: Can't load image file big.png\n"},
        1},
       {"music that is not music", "CLoadMusic('music.ogg')", "",
-       {"WAR: Can't play music music.ogg: Format not recognised; the show plays in silence\n"},
+       {"WAR: Can't play music music.ogg: Format not recognised (the file's first bytes are those of no sound "
+        "format); the show plays in silence\n"},
        0},
   };
   for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/audio/decoder.h"
+#include "platform/audio/sound_format.h"
 #include "platform/system/data_path.h"
 
 void CheckMusic(const std::string& file, double endTime, const TSource& where, CCheckReport& report) {
@@ -21,7 +22,8 @@ void CheckMusic(const std::string& file, double endTime, const TSource& where, C
   if (!decoders.playback) {
     const std::string reason =
         DecoderFailureReason().empty() ? "not a sound file that can be decoded" : DecoderFailureReason();
-    report.Error(where, "music \"" + file + "\" does not decode: " + reason + "; the show plays in silence");
+    report.Error(where, "music \"" + file + "\" does not decode: " + reason + SoundFormatNote(path) +
+                            "; the show plays in silence");
     return;
   }
   const Decoder& music = *decoders.playback;

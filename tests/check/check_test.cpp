@@ -47,6 +47,10 @@ const TBrokenShow kBrokenShows[] = {
      "Layouts/color.xml:4: error: layout color.xml: Can't open file glass.png (looked for "
      "{SHOW}/effects/pictures/glass.png)",
      1},
+    {"layout-image-alpha",
+     "Layouts/color.xml:4: warning: picture glass.png has colour but an alpha of 0 in every pixel: its layer shows "
+     "nothing of it (every blend mode weighs a layer by its alpha); save it without alpha",
+     0},
     {"layout-plugin-missing",
      "filters/tiles.xml:1: error: layout color.xml: Can't load FilterClass FilterDll (in filters\\tiles.xml, the "
      "filter of layout Layouts\\color.xml)",

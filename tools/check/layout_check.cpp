@@ -10,6 +10,7 @@
 #include "core/layer_manager.h"
 #include "core/layout.h"
 #include "platform/system/data_path.h"
+#include "tools/check/picture_check.h"
 #include "tools/check/var_check.h"
 
 namespace {
@@ -80,6 +81,11 @@ void CheckLayoutValues(const std::string& file, CLayerManager& layers, int32_t i
       }
     }
     CheckVars(file, settings, layers.GetFXVars(id, -1), "the effect", report);
+  }
+  if (const tinyxml2::XMLElement* pictures = effect ? effect->FirstChildElement("fxfile") : nullptr) {
+    const char* fxDir = XmlGetText(effect, "fxdir", nullptr);
+    CheckPictures(layers.FindFX(id)->FX, std::string("effects") + (fxDir ? std::string("/") + fxDir : ""),
+                  At(file, pictures), report);
   }
   if (const tinyxml2::XMLElement* objVars = vars ? vars->FirstChildElement("objvars") : nullptr)
     for (const tinyxml2::XMLElement* o = objVars->FirstChildElement("objvar"); o; o = o->NextSiblingElement("objvar"))

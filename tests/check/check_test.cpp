@@ -47,6 +47,10 @@ const TBrokenShow kBrokenShows[] = {
      "Layouts/color.xml:4: error: layout color.xml: Can't open file glass.png (looked for "
      "{SHOW}/effects/pictures/glass.png)",
      1},
+    {"layout-fxdir-missing",
+     "Layouts/color.xml:3: error: effect folder \"pictures\" not found (looked for {SHOW}/effects/pictures); its "
+     "files are looked for in effects",
+     1},
     {"layout-image-alpha",
      "Layouts/color.xml:4: warning: picture glass.png has colour but an alpha of 0 in every pixel: its layer shows "
      "nothing of it (every blend mode weighs a layer by its alpha); save it without alpha",

@@ -82,6 +82,14 @@ void CheckLayoutValues(const std::string& file, CLayerManager& layers, int32_t i
     }
     CheckVars(file, settings, layers.GetFXVars(id, -1), "the effect", report);
   }
+  // The player enters the effect's folder silently, or stays in "effects" when there is none.
+  if (const tinyxml2::XMLElement* folder = effect ? effect->FirstChildElement("fxdir") : nullptr) {
+    const std::string name = XmlGetText(effect, "fxdir", "");
+    std::error_code error;
+    if (!std::filesystem::is_directory(ResolveDataPath("effects/" + name), error))
+      report.Error(At(file, folder), "effect folder \"" + name + "\" not found (looked for " +
+                                         DataPathLookedFor("effects/" + name) + "); its files are looked for in effects");
+  }
   if (const tinyxml2::XMLElement* pictures = effect ? effect->FirstChildElement("fxfile") : nullptr) {
     const char* fxDir = XmlGetText(effect, "fxdir", nullptr);
     CheckPictures(layers.FindFX(id)->FX, std::string("effects") + (fxDir ? std::string("/") + fxDir : ""),

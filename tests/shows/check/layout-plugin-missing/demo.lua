@@ -1,4 +1,4 @@
--- vexa-check finds: layout-plugin-missing
+-- vexa-check finds: a plug-in that does not exist
 CInit(4, 0, 2, false)
 local color = CLoadFX("color.xml")
 CAddEvent(0, 0, color, 0)

@@ -51,7 +51,19 @@ TScriptCall Record(lua_State* L, const char* function) {
   return call;
 }
 
+// As in the player, time spent loading (layouts, shaders, pictures) is not the script's: the deadline moves on by
+// the time a host function takes.
+class TLoadTime {
+ public:
+  TLoadTime() : Start(Clock::now()) {}
+  ~TLoadTime() { Deadline += Clock::now() - Start; }
+
+ private:
+  Clock::time_point Start;
+};
+
 int HostCall(lua_State* L, const char* function) {
+  TLoadTime loading;
   const TScriptCall call = Record(L, function);
   if (Recorder->OnCall) Recorder->OnCall(call);
   return 0;
@@ -62,6 +74,7 @@ int HostLoadMusic(lua_State* L) { return HostCall(L, "CLoadMusic"); }
 int HostAddEvent(lua_State* L) { return HostCall(L, "CAddEvent"); }
 
 int HostLoadFX(lua_State* L) {
+  TLoadTime loading;
   const TScriptCall call = Record(L, "CLoadFX");
   if (Recorder->OnCall) Recorder->OnCall(call);
   lua_pushnumber(L, Recorder->OnLoadFX ? Recorder->OnLoadFX(call) : -1);

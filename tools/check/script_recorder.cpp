@@ -13,13 +13,9 @@ using Clock = std::chrono::steady_clock;
 
 CScriptRecorder* Recorder = nullptr;
 Clock::time_point Deadline;
+double Budget = 0;
 
 constexpr int kInstructionsPerCheck = 1000;
-
-// A script that loops for ever is stopped as the player stops it.
-void WatchBudget(lua_State* L, lua_Debug*) {
-  if (Clock::now() > Deadline) luaL_error(L, "demo.lua stopped: still running after its time budget");
-}
 
 // "@demo.lua" names a file; anything else is a chunk of text.
 std::string ChunkFile(const char* source) {
@@ -29,6 +25,14 @@ std::string ChunkFile(const char* source) {
     return file;
   }
   return "demo.lua";
+}
+
+// A script that loops for ever is stopped as the player stops it, at the line it had reached.
+void WatchBudget(lua_State* L, lua_Debug* ar) {
+  if (Clock::now() <= Deadline) return;
+  lua_getinfo(L, "Sl", ar);
+  luaL_error(L, "%s:%d: demo.lua stopped: still running after its time budget of %d s", ChunkFile(ar->source).c_str(),
+             ar->currentline, static_cast<int>(Budget));
 }
 
 TScriptCall Record(lua_State* L, const char* function) {
@@ -112,6 +116,7 @@ bool CScriptRecorder::Run(const std::string& script, double budgetSeconds) {
   lua_register(L, "CLoadFX", HostLoadFX);
   lua_register(L, "CAddEvent", HostAddEvent);
   Recorder = this;
+  Budget = budgetSeconds;
   Deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(budgetSeconds));
   lua_sethook(L, WatchBudget, LUA_MASKCOUNT, kInstructionsPerCheck);
   int status = luaL_loadfile(L, script.c_str());

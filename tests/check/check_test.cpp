@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -197,4 +198,12 @@ TEST_F(CheckTest, TheGuidesExampleIsWhatItPrints) {
   const TCheckRun run = Check(fs::path(VEXA_DOCS) / "checking" / "broken", Scratch);
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(shown, Joined(run.Lines) + run.Summary);
+}
+
+TEST_F(CheckTest, AScriptThatRunsOnIsStoppedWhereItRuns) {
+  std::ofstream(Scratch / "demo.lua") << "CInit(4, 0, 1)\nwhile true do end\n";
+  const TCheckRun run = Check(Scratch, Scratch, "--script-budget 0.5");
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(Joined(run.Lines), "demo.lua:2: error: the script stops here: demo.lua:2: demo.lua stopped: still running "
+                               "after its time budget of 0.5 s; nothing after it runs\n");
 }

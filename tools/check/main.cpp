@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -11,12 +12,13 @@
 namespace {
 
 const char kUsage[] =
-    "usage: vexa-check [--werror] SHOWDIR\n"
+    "usage: vexa-check [--werror] [--script-budget S] SHOWDIR\n"
     "\n"
     "Loads the show in SHOWDIR as vexa does, on a headless device, without playing it, and prints every\n"
     "mistake it can prove as FILE:LINE: error|warning: text (FILE relative to the show folder).\n"
     "\n"
     "  --werror   warnings count as errors for the exit status\n"
+    "  --script-budget S  stop demo.lua once it has run S seconds (default 10, as vexa); loading does not count\n"
     "  --help     print this text\n"
     "\n"
     "Exit status: 0 when the show has no error, 1 when it has one, 2 when it could not be checked.\n";
@@ -25,6 +27,7 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
   bool werror = false;
+  double budget = 10;
   std::string show;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -33,6 +36,13 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(argv[i], "--werror") == 0) {
       werror = true;
+    } else if (std::strcmp(argv[i], "--script-budget") == 0) {
+      char* end = nullptr;
+      budget = i + 1 < argc ? std::strtod(argv[++i], &end) : 0;
+      if (!end || *end || !(budget > 0 && budget <= 86400)) {
+        std::fprintf(stderr, "vexa-check: --script-budget needs seconds above 0\n\n%s", kUsage);
+        return 2;
+      }
     } else if (argv[i][0] == '-' || !show.empty()) {
       std::fprintf(stderr, "vexa-check: unexpected argument '%s'\n\n%s", argv[i], kUsage);
       return 2;
@@ -50,7 +60,7 @@ int main(int argc, char** argv) {
   }
   CCheckReport report;
   {
-    CShowChecker checker(report);
+    CShowChecker checker(report, budget);
     if (!checker.Check()) {
       for (const TFinding& finding : report.Sorted()) std::fprintf(stderr, "%s\n", FormatFinding(finding).c_str());
       std::fprintf(stderr, "vexa-check: no graphics device to load the show on\n");

@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/script_host.h"
@@ -31,8 +32,10 @@ std::string ChunkFile(const char* source) {
 void WatchBudget(lua_State* L, lua_Debug* ar) {
   if (Clock::now() <= Deadline) return;
   lua_getinfo(L, "Sl", ar);
-  luaL_error(L, "%s:%d: demo.lua stopped: still running after its time budget of %d s", ChunkFile(ar->source).c_str(),
-             ar->currentline, static_cast<int>(Budget));
+  char message[300]; // Lua's own formatting knows no %g
+  std::snprintf(message, sizeof message, "%s:%d: demo.lua stopped: still running after its time budget of %g s",
+                ChunkFile(ar->source).c_str(), ar->currentline, Budget);
+  luaL_error(L, "%s", message);
 }
 
 TScriptCall Record(lua_State* L, const char* function) {

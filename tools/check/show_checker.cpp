@@ -21,9 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The player's defaults: the FX table holds four entries per declared FX, a script may run 10 s.
+// The FX table holds four entries per declared FX.
 constexpr size_t kEntriesPerFX = 4;
-constexpr double kScriptBudget = 10;
 // Events a message about a blocked timeline names before it counts the rest.
 constexpr size_t kEventsNamed = 5;
 // The loader's line for a filter that did not load.
@@ -35,7 +34,7 @@ std::string Quoted(const TScriptCall& call, int n) {
 
 } // namespace
 
-CShowChecker::CShowChecker(CCheckReport& report) : Report(report) {
+CShowChecker::CShowChecker(CCheckReport& report, double scriptBudget) : Report(report), ScriptBudget(scriptBudget) {
   std::error_code error;
   ShowRoot = fs::current_path(error).string();
   Layers.LayerCount = 10;
@@ -70,7 +69,7 @@ bool CShowChecker::Check() {
     Report.Error({"demo.lua", 1}, "no demo.lua in " + ShowRoot + ": this folder is not a show");
     return true;
   }
-  if (!recorder.Run(script, kScriptBudget)) {
+  if (!recorder.Run(script, ScriptBudget)) {
     const TSource at = recorder.FailureAt.File.empty() ? TSource{"demo.lua", 1} : recorder.FailureAt;
     Report.Error(at, "the script stops here: " + recorder.Failure + "; nothing after it runs");
   }

@@ -14,7 +14,8 @@
 
 class CShowChecker {
  public:
-  explicit CShowChecker(CCheckReport& report);
+  // scriptBudget: the seconds the script may run, as the player's --script-budget.
+  CShowChecker(CCheckReport& report, double scriptBudget);
   ~CShowChecker();
   CShowChecker(const CShowChecker&) = delete;
   CShowChecker& operator=(const CShowChecker&) = delete;
@@ -28,6 +29,7 @@ class CShowChecker {
   void CheckTimeline();
 
   CCheckReport& Report;
+  double ScriptBudget;
   std::string ShowRoot;
   CLayerManager Layers;
   bool RendererOpen = false;

@@ -8,6 +8,7 @@ bool CFile::Open(const char* path) {
   Stream = OpenDataFile(path, "rb");
   if (!Stream) {
     LogPrint("ERR: Can't open file %s\n", path ? path : "(null)");
+    if (path) LogPrint("  looked for %s\n", DataPathLookedFor(path).c_str());
     return false;
   }
   std::fseek(Stream, 0, SEEK_END);

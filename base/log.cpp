@@ -1,6 +1,7 @@
 #include "base/log.h"
 
 #include <cstdarg>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -75,6 +76,16 @@ void LogPrint(const char* format, ...) {
   } else {
     OutputDebugStringA(message);
   }
+}
+
+bool LogIsDetail(const char* message) {
+  if (!message) return false;
+  if (message[0] == ' ' && message[1] == ' ') return true;
+  // "name.ext(" or "name.ext:" followed by a line number, before any space.
+  const char* p = message;
+  bool dot = false;
+  for (; *p && *p != ' ' && *p != '(' && *p != ':'; ++p) dot = dot || *p == '.';
+  return dot && p > message && (*p == '(' || *p == ':') && std::isdigit(static_cast<unsigned char>(p[1]));
 }
 
 void LogSetListener(void (*listener)(const char* message)) { Listener = listener; }

@@ -8,6 +8,10 @@ void LogOpen(int kind, const char* path);
 void LogPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogClose();
 
+// Whether a message explains the error or warning logged before it: indented ("  looked for ..."), or pointing
+// into a file ("glow.fx(12): error ...", "demo.lua:55: attempt to call ...").
+bool LogIsDetail(const char* message);
+
 // Also hands every message to listener (null: to none), as written.
 void LogSetListener(void (*listener)(const char* message));
 // What the log has said since the process started, for the summary at exit: lines starting "ERR: " and

@@ -19,6 +19,7 @@
 #include "core/window.h"
 #include "platform/audio/audio_capture.h"
 #include "platform/system/setup_dialog.h"
+#include "render/resource_pool.h"
 
 CDemo* g_Demo = nullptr;
 
@@ -102,9 +103,11 @@ void CDemo::LoadShow() {
   EndTime = std::numeric_limits<float>::infinity();
   Events.Clear();
   Script.reset(new CScriptHost());
+  g_ScreenMessages.BeginCapture();
   Script->RunScript();
   MarkStartupPhase("script, effects and images");
   Music = TakeMusic();
+  g_ScreenMessages.PinLoad(g_ScreenMessages.EndCapture());
   // An earlier --start moves the show's start; a later one is reached by seeking once the show has started.
   if (g_Run.StartGiven && g_Run.Start < StartTime) StartTime = g_Run.Start;
   if (g_Run.EndGiven) EndTime = g_Run.End;
@@ -187,12 +190,14 @@ int64_t CDemo::LastFrame() const {
 }
 
 void CDemo::RebuildFX(bool onlyTouched) {
+  g_Pool->HoldShaders();
   for (TFXEntry* entry : Layers->Entries) {
     if ((onlyTouched && !entry->Touched) || entry->Layout.empty()) continue;
     const std::string layout = entry->Layout; // the entry's copy is rewritten by the load
     if (LoadLayout(*Layers, layout.c_str(), entry->Id) >= 0 && static_cast<size_t>(entry->Id) < FXTable.size())
       FXTable[static_cast<size_t>(entry->Id)] = entry->FX;
   }
+  g_Pool->ReleaseHeldShaders();
 }
 
 void CDemo::Seek(float t) {
@@ -265,7 +270,10 @@ std::string CDemo::StartRange(int64_t first, int64_t prerollFrames) {
 void CDemo::ReloadEffects() {
   const float now = ShowTime();
   Layers->ClearLayers();
+  // Every layout loads again: what they say now replaces what they said when the show loaded.
+  g_ScreenMessages.BeginCapture();
   RebuildFX(false);
+  g_ScreenMessages.PinLoad(g_ScreenMessages.EndCapture());
   Seek(now);
 }
 

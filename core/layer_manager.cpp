@@ -220,7 +220,13 @@ bool CLayerManager::SetFXFilter(int32_t id, const char* name) {
   TFXEntry* entry = FindFX(id);
   if (!entry) return false;
   PushDir("filters");
-  CFilter* filter = CreateFilter(name);
+  bool failed = false;
+  CFilter* filter = CreateFilter(name, &failed);
+  // The factory's line names the class; which file and which effect it was is known here.
+  if (failed)
+    LogPrint("  in filters\\%s, the filter of %s%s\n", name ? name : "",
+             entry->Layout.empty() ? "FX " : "layout Layouts\\",
+             entry->Layout.empty() ? std::to_string(id).c_str() : entry->Layout.c_str());
   if (filter) {
     delete entry->Filter;
     entry->Filter = filter;

@@ -9,6 +9,7 @@
 #include "base/xml_read.h"
 #include "core/layer_manager.h"
 #include "fx/fx_factory.h"
+#include "platform/system/data_path.h"
 #include "plugin-api/var.h"
 
 namespace {
@@ -93,13 +94,20 @@ int32_t LayoutBlend(const char* name) {
   return -1;
 }
 
+const char* LayoutBlendName(int32_t mode) {
+  return mode >= 0 && mode < static_cast<int32_t>(std::size(kBlendNames)) ? kBlendNames[mode] : nullptr;
+}
+
 int32_t LoadLayout(CLayerManager& layers, const char* name, int32_t replacing) {
   if (!name) return -1;
   // One parse serves both the FX and the settings saved with it.
   const std::string file = std::string("Layouts\\") + name;
   XmlDocument doc;
   const bool loaded = doc.LoadShowFile(file.c_str(), "layout");
-  if (!loaded && doc.Missing()) LogPrint("ERR: Can't open file %s\n", file.c_str());
+  if (!loaded && doc.Missing()) {
+    LogPrint("ERR: Can't open file %s\n", file.c_str());
+    LogPrint("  looked for %s\n", DataPathLookedFor(file).c_str());
+  }
   const tinyxml2::XMLElement* layer = loaded ? doc.FirstChildElement("layer") : nullptr;
   CFX* fx = BuildFX(layer, file.c_str());
   const int32_t id = replacing >= 0 ? layers.ReplaceFX(replacing, fx, file.c_str()) : layers.AddFX(fx, file.c_str());

@@ -15,3 +15,5 @@ float LayoutAlpha(float slider);  // 0..120 -> 0..1
 float LayoutSlider(float slider); // 0..200 -> 0..1
 // The blend mode of a layout's blend name (ignoring case), or -1 for a name that is not one.
 int32_t LayoutBlend(const char* name);
+// The layout name of blend mode mode (0 to 8), or null.
+const char* LayoutBlendName(int32_t mode);

@@ -1,14 +1,19 @@
 #include "core/music.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "base/log.h"
 #include "platform/audio/audio_capture.h"
 #include "platform/audio/bass.h"
 #include "platform/audio/decoder.h"
+#include "platform/audio/sound_format.h"
+#include "platform/system/data_path.h"
 
 namespace {
 
@@ -21,22 +26,27 @@ constexpr float kRelease = 0.04f;
 int FrameCounter = 0;
 
 // Why the last stream could not be created, in the decoder's words where it has some.
-const char* MusicFailureReason() {
+std::string MusicFailureReason() {
   switch (BASS_ErrorGetCode()) {
     case BASS_ERROR_INIT: return "the sound system is not running";
     case BASS_ERROR_FILEOPEN:
     case BASS_ERROR_FILEFORM:
     case BASS_ERROR_FORMAT:
-      if (!DecoderFailureReason().empty()) return DecoderFailureReason().c_str();
-      return "not a sound file that can be decoded";
+      return DecoderFailureReason().empty() ? "not a sound file that can be decoded" : DecoderFailureReason();
     default: return "the stream cannot be created";
   }
 }
 
-// The stream of the file, or 0 with the reason.
-DWORD OpenStream(const char* file, std::string& failure) {
-  const DWORD music = BASS_StreamCreateFile(FALSE, file, 0, 0, BASS_STREAM_PRESCAN);
-  if (!music) failure = MusicFailureReason();
+// The stream of the file (found as every show file is found), or 0 with the reason.
+DWORD OpenStream(const std::string& file, std::string& failure) {
+  const std::string path = ResolveDataPath(file);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    failure = "no such file (looked for " + DataPathLookedFor(file) + ")";
+    return 0;
+  }
+  const DWORD music = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, BASS_STREAM_PRESCAN);
+  if (!music) failure = MusicFailureReason() + (BASS_ErrorGetCode() == BASS_ERROR_INIT ? "" : SoundFormatNote(path));
   return music;
 }
 
@@ -63,7 +73,16 @@ void OpenSoundAndStream(const std::string& path) {
     else
       Sound = BASS_Init(1, 44100, 0, nullptr, nullptr) ? TSound::Open : TSound::NoOutput;
   }
-  Load.Stream = OpenStream(path.c_str(), Load.Failure);
+  Load.Stream = OpenStream(path, Load.Failure);
+}
+
+// Without a sound device the music plays on the silent driver; said once, in place of what the sound system
+// printed while it looked for one. Not when the silent driver was asked for (SDL_AUDIODRIVER=dummy).
+void ReportSilentDriver() {
+  const char* driver = BASS_GetOutputDriver();
+  const char* asked = std::getenv("SDL_AUDIODRIVER");
+  if (!driver || std::strcmp(driver, "dummy") != 0 || (asked && std::strcmp(asked, "dummy") == 0)) return;
+  LogPrint("INF: No sound device could be opened; the music plays on the silent driver\n");
 }
 
 } // namespace
@@ -84,7 +103,7 @@ void BeginLoadMusic(const char* file) {
   Load.Stream = 0;
   Load.Failure.clear();
   // Named from here: the effects loading meanwhile change the current folder.
-  Load.Worker = std::thread(OpenSoundAndStream, std::filesystem::absolute(file).string());
+  Load.Worker = std::thread(OpenSoundAndStream, DataPathLookedFor(file));
 }
 
 DWORD TakeMusic() {
@@ -94,6 +113,7 @@ DWORD TakeMusic() {
     LogPrint("ERR: BASS version 2.1 was not loaded\n");
   if (Load.SoundBefore == TSound::Closed && Sound == TSound::NoOutput)
     LogPrint("ERR: Can't initialize BASS sound system\n");
+  if (Load.SoundBefore == TSound::Closed && Sound == TSound::Open) ReportSilentDriver();
   if (!Load.Stream)
     LogPrint("WAR: Can't play music %s: %s; the show plays in silence\n", Load.Name.c_str(), Load.Failure.c_str());
   return Load.Stream;

@@ -1,10 +1,14 @@
 #include "core/screen_messages.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "base/log.h"
 #include "render/font.h"
+#include "render/renderer.h"
 
 CScreenMessages g_ScreenMessages;
 
@@ -14,9 +18,36 @@ namespace {
 constexpr auto kShownFor = std::chrono::seconds(8);
 constexpr auto kStatusShownFor = std::chrono::seconds(3);
 constexpr size_t kMostRecent = 6;
-constexpr float kLineHeight = 22, kTop = 50;
+constexpr float kLineHeight = 22, kTop = 50, kLeft = 5;
 constexpr D3DCOLOR kErrorColor = 0xFFFF5050, kWarningColor = 0xFFFFD040, kStatusColor = 0xFFB0E0FF,
                   kShadowColor = 0xFF000000;
+// Each line sits on a dark band, readable over any picture; the band reaches this far around the text.
+constexpr D3DCOLOR kBackingColor = 0xC0000000;
+constexpr float kBackingMargin = 4;
+
+// The pin of the show's loading.
+const std::string kLoadPin;
+
+bool IsErrorOrWarning(const std::string& line) {
+  return line.compare(0, 5, "ERR: ") == 0 || line.compare(0, 5, "WAR: ") == 0;
+}
+
+// The errors and warnings of a log, each with the detail lines that follow it; keep (line) can drop an error with
+// its details.
+template <typename Keep>
+std::string ErrorsWithDetails(const std::string& log, Keep keep) {
+  std::istringstream text(log);
+  std::string kept;
+  bool keeping = false;
+  for (std::string line; std::getline(text, line);) {
+    if (IsErrorOrWarning(line))
+      keeping = keep(line);
+    else if (!LogIsDetail(line.c_str()))
+      keeping = false;
+    if (keeping) kept += line + "\n";
+  }
+  return kept;
+}
 
 void Listen(const char* message) { g_ScreenMessages.Add(message, CScreenMessages::TClock::now()); }
 
@@ -28,7 +59,7 @@ void CScreenMessages::Detach() { LogSetListener(nullptr); }
 
 void CScreenMessages::Add(const std::string& message, TClock::time_point now) {
   if (Capturing) Captured += message;
-  if (message.compare(0, 5, "ERR: ") != 0 && message.compare(0, 5, "WAR: ") != 0) return;
+  if (!IsErrorOrWarning(message)) return;
   std::string line = message;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   Recent.push_back({line, now});
@@ -44,7 +75,27 @@ void CScreenMessages::Pin(const std::string& file, const std::string& error) {
                  Recent.end());
 }
 
-void CScreenMessages::Unpin(const std::string& file) { Pinned.erase(file); }
+void CScreenMessages::Unpin(const std::string& file) {
+  Pinned.erase(file);
+  auto load = Pinned.find(kLoadPin);
+  if (load == Pinned.end()) return;
+  const std::string name = std::filesystem::path(file).filename().string();
+  load->second = ErrorsWithDetails(load->second, [&](const std::string& line) {
+    return name.empty() || line.find(name) == std::string::npos;
+  });
+  if (load->second.empty()) Pinned.erase(load);
+}
+
+void CScreenMessages::PinLoad(const std::string& log) {
+  Pinned.erase(kLoadPin);
+  // A failure pinned on its own (the script's) is not shown twice.
+  const std::string errors = ErrorsWithDetails(log, [this](const std::string& line) {
+    for (const auto& [file, error] : Pinned)
+      if (error.compare(0, line.size() + 1, line + "\n") == 0) return false;
+    return true;
+  });
+  if (!errors.empty()) Pin(kLoadPin, errors);
+}
 
 void CScreenMessages::Clear() {
   Recent.clear();
@@ -87,16 +138,32 @@ std::deque<std::string> CScreenMessages::Lines(TClock::time_point now) {
 }
 
 void CScreenMessages::Draw(CRenderer& renderer, CFont& font) {
-  float pos[2] = {5, kTop};
-  auto draw = [&](const std::string& line, D3DCOLOR color) {
+  const TClock::time_point now = TClock::now();
+  std::vector<std::pair<std::string, D3DCOLOR>> drawn;
+  D3DCOLOR color = kErrorColor;
+  if (Visible)
+    for (const std::string& line : Lines(now)) {
+      // A detail line takes the colour of the line it explains.
+      if (IsErrorOrWarning(line)) color = line.compare(0, 5, "WAR: ") == 0 ? kWarningColor : kErrorColor;
+      drawn.emplace_back(line, color);
+    }
+  const std::string status = StatusVisible ? Status(now) : std::string();
+  if (!status.empty()) drawn.emplace_back(status, kStatusColor);
+  // The bands first, then the text: the font's glyph pages are then brought up to date once, before any text is
+  // drawn (new glyphs uploaded between band and text draws of one frame did not show).
+  float y = kTop;
+  for (const auto& [line, lineColor] : drawn) {
+    const float width = static_cast<float>(font.TextWidth(&renderer, line.c_str()));
+    const float band0[2] = {kLeft - kBackingMargin, y};
+    const float band1[2] = {kLeft + width + kBackingMargin, y + kLineHeight};
+    renderer.DrawColorQuad(band0, band1, kBackingColor, 0);
+    y += kLineHeight;
+  }
+  float pos[2] = {kLeft, kTop};
+  for (const auto& [line, lineColor] : drawn) {
     const float shadow[2] = {pos[0] + 1, pos[1] + 1}; // readable on light pictures too
     font.DrawText(&renderer, line.c_str(), shadow, kShadowColor, 0);
-    font.DrawText(&renderer, line.c_str(), pos, color, 0);
+    font.DrawText(&renderer, line.c_str(), pos, lineColor, 0);
     pos[1] += kLineHeight;
-  };
-  const TClock::time_point now = TClock::now();
-  if (Visible)
-    for (const std::string& line : Lines(now)) draw(line, line.compare(0, 5, "WAR: ") == 0 ? kWarningColor : kErrorColor);
-  const std::string status = StatusVisible ? Status(now) : std::string();
-  if (!status.empty()) draw(status, kStatusColor);
+  }
 }

@@ -20,7 +20,12 @@ class CScreenMessages {
   void Add(const std::string& message, TClock::time_point now);
   // A file's error stays on screen until Unpin: a reload that failed shows until the next good one.
   void Pin(const std::string& file, const std::string& error);
+  // A good version of the file is loaded: its pinned error goes, and so do the lines of the show's loading that
+  // name it.
   void Unpin(const std::string& file);
+  // What the show's loading logged (the script run): its errors and warnings, each with the lines that explain
+  // it, stay on screen until the show loads again.
+  void PinLoad(const std::string& log);
   void Clear();
   // Between the two calls every log message is also kept, to pin what a failed load said.
   void BeginCapture();
@@ -43,7 +48,7 @@ class CScreenMessages {
     TClock::time_point Time;
   };
   std::deque<TLine> Recent;
-  std::map<std::string, std::string> Pinned; // by file
+  std::map<std::string, std::string> Pinned; // by file; the show's loading under ""
   TLine StatusLine;
   bool Capturing = false;
   std::string Captured;

@@ -13,6 +13,7 @@
 #include "core/layout.h"
 #include "core/music.h"
 #include "core/run_options.h"
+#include "core/screen_messages.h"
 #include "core/window.h"
 #include "platform/system/current_directory.h"
 #include "platform/system/data_path.h"
@@ -170,11 +171,7 @@ bool ScriptBool(lua_State* L, int index) { return lua_toboolean(L, index) != 0; 
 
 const char* ScriptText(lua_State* L, int index) { return lua_tostring(L, index); }
 
-bool CScriptHost::RunScript() {
-  Close();
-  State = luaL_newstate();
-  if (!State) return false;
-  Open = true;
+void OpenShowLibraries(lua_State* L) {
   // The libraries of the original host, in its order; io brings os with it there, and loadlib is "package"
   // here. The debug library stays closed.
   const luaL_Reg libraries[] = {{LUA_IOLIBNAME, luaopen_io},       {LUA_OSLIBNAME, luaopen_os},
@@ -182,10 +179,18 @@ bool CScriptHost::RunScript() {
                                 {LUA_STRLIBNAME, luaopen_string},  {LUA_MATHLIBNAME, luaopen_math},
                                 {LUA_LOADLIBNAME, luaopen_package}};
   for (const luaL_Reg& library : libraries) {
-    lua_pushcfunction(State, library.func);
-    lua_pushstring(State, library.name);
-    lua_call(State, 1, 0);
+    lua_pushcfunction(L, library.func);
+    lua_pushstring(L, library.name);
+    lua_call(L, 1, 0);
   }
+}
+
+bool CScriptHost::RunScript() {
+  Close();
+  State = luaL_newstate();
+  if (!State) return false;
+  Open = true;
+  OpenShowLibraries(State);
   lua_register(State, "CInit", HostInit);
   lua_register(State, "CLoadMusic", HostLoadMusic);
   lua_register(State, "CLoadFX", HostLoadFX);
@@ -202,7 +207,11 @@ bool CScriptHost::RunScript() {
     LogPrint("ERR: Can't load LUA file\n");
     const char* message = lua_tostring(State, -1);
     if (message) LogPrint("%s\n", message);
+    // On screen with its reason until the script runs again.
+    g_ScreenMessages.Pin("demo.lua", std::string("ERR: Can't load LUA file\n") + (message ? message : "") + "\n");
     Close();
+  } else {
+    g_ScreenMessages.Unpin("demo.lua");
   }
   return Open;
 }

@@ -24,6 +24,9 @@ class CScriptHost {
   lua_State* State = nullptr;
 };
 
+// The Lua libraries a show script has, opened in the state.
+void OpenShowLibraries(lua_State* L);
+
 // One step of the progress bar, drawn and presented at once; window messages are handled after it.
 void AdvanceProgress(TProgress& progress);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/log.h"
 #include "core/layer_manager.h"
 #include "fx/var.h"
 
@@ -99,6 +100,17 @@ void CTimeline::Start() {
   }
   PendingEvents.clear();
   NextEvent = 0;
+  WarnOfNegativeStart();
+}
+
+void CTimeline::WarnOfNegativeStart() const {
+  for (size_t i = 0; i < Timeline.size(); ++i) {
+    const TEvent& e = *Timeline[i];
+    if (!(e.Start < 0)) continue;
+    LogPrint("WAR: Event %d at %f has a negative start: it never fires, and holds back the %zu events after it\n",
+             e.Kind, e.Start, Timeline.size() - i - 1);
+    return;
+  }
 }
 
 void CTimeline::Fire(TEvent& e, CLayerManager& layers) {

@@ -32,4 +32,6 @@ class CTimeline {
 
  private:
   void Fire(TEvent& e, CLayerManager& layers);
+  // The first event with a negative start never fires and holds back every event behind it: the log says so.
+  void WarnOfNegativeStart() const;
 };

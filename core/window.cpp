@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "base/log.h"
 #include "base/text.h"
@@ -27,6 +30,14 @@ std::vector<TKeyPress> CWindow::KeyPresses;
 namespace {
 
 constexpr unsigned kFixedStepSeed = 1;
+
+// "myshow - vexa": the show's folder (the current directory once the show is entered) names the window.
+std::string ShowWindowTitle() {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  const std::string name = error ? std::string() : folder.filename().string();
+  return name.empty() ? "vexa" : name + " - vexa";
+}
 
 } // namespace
 
@@ -62,6 +73,7 @@ bool CWindow::Open(const TDisplaySettings* s, int x, int y, HINSTANCE instance, 
       LogClose();
       return false;
     }
+    SysSetWindowTitle(Window, ShowWindowTitle().c_str());
     SysShowCursor(false);
   }
 

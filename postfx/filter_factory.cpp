@@ -63,12 +63,13 @@ CFilter* LoadFilter(const char* file, const tinyxml2::XMLElement* element) {
 
 } // namespace
 
-CFilter* CreateFilter(const char* file) {
+CFilter* CreateFilter(const char* file, bool* failed) {
   if (!file) file = "";
   XmlDocument doc;
   const tinyxml2::XMLElement* element =
       doc.LoadShowFile(file, "filter") ? doc.FirstChildElement("filter") : nullptr;
   CFilter* filter = element ? LoadFilter(file, element) : nullptr;
+  if (failed) *failed = element && !filter;
   if (filter) return filter;
   filter = new CFilter();
   filter->Name = file;

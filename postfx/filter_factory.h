@@ -4,4 +4,5 @@ class CFilter;
 
 // Never null: a file that does not load, names no class or one that cannot be built gives the plain filter.
 // The file is looked up in the current directory (callers push into "filters").
-CFilter* CreateFilter(const char* file);
+// failed (when given) says whether the file's filter element named a class that did not load.
+CFilter* CreateFilter(const char* file, bool* failed = nullptr);

@@ -48,3 +48,11 @@ int CFont::DrawText(CRenderer* renderer, const char* text, const float pos[2], D
   RECT rect{static_cast<LONG>(pos[0]), static_cast<LONG>(pos[1]), renderer->TargetWidth, renderer->TargetHeight};
   return Font->DrawTextA(nullptr, text, -1, &rect, format, color);
 }
+
+int CFont::TextWidth(CRenderer* renderer, const char* text) {
+  if (CreatePending) Create(Pending.Face.c_str(), Pending.Height, Pending.Bold, Pending.Italic);
+  if (!Created || !renderer || !text) return 0;
+  RECT rect{0, 0, renderer->TargetWidth, renderer->TargetHeight};
+  Font->DrawTextA(nullptr, text, -1, &rect, DT_CALCRECT, 0);
+  return static_cast<int>(rect.right - rect.left);
+}

@@ -18,6 +18,8 @@ class CFont {
   void Destroy();
   // Draws at pos (truncated to whole pixels) on the current target; nothing when the font was not created.
   int DrawText(CRenderer* renderer, const char* text, const float pos[2], D3DCOLOR color, uint32_t format);
+  // The width in pixels the text takes when drawn; 0 when the font was not created.
+  int TextWidth(CRenderer* renderer, const char* text);
 
   bool Created = false;
   ID3DXFont* Font = nullptr;

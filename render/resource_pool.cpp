@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/directory_stack.h"
+#include "base/log.h"
 #include "platform/system/data_path.h"
 
 #include "platform/system/current_directory.h"
@@ -140,11 +141,32 @@ CTexture* CResourcePool::GetTexture(int32_t id) const { return FindById(Textures
 
 int32_t CResourcePool::LoadShader(const char* file) {
   CShader* shader = new CShader();
-  if (!shader->Load(file)) {
-    delete shader;
-    return -1;
+  if (shader->Load(file)) return Register(Shaders, shader, NextShaderId);
+  delete shader;
+  if (!file || HeldShaders.empty()) return -1;
+  char directory[4096];
+  const std::string path = SourcePath(GetCurrentDirectoryA(sizeof directory, directory) ? directory : ".", file);
+  for (int32_t id : HeldShaders) {
+    CShader* held = FindById(Shaders, id);
+    if (!held || !held->Loaded || !held->FileName || SourcePath(held->Directory, held->FileName) != path) continue;
+    ++held->RefCount;
+    LogPrint("WAR: %s does not load; the last good version of it keeps drawing\n", file);
+    return held->Id;
   }
-  return Register(Shaders, shader, NextShaderId);
+  return -1;
+}
+
+void CResourcePool::HoldShaders() {
+  for (CShader* shader : Shaders) {
+    ++shader->RefCount;
+    HeldShaders.push_back(shader->Id);
+  }
+}
+
+void CResourcePool::ReleaseHeldShaders() {
+  std::vector<int32_t> held;
+  held.swap(HeldShaders);
+  for (int32_t id : held) ReleaseShader(id);
 }
 
 void CResourcePool::ReleaseShader(int32_t id) { ReleaseById(Shaders, id); }

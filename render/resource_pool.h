@@ -53,8 +53,13 @@ class CResourcePool {
   // id < 0 clears the stage; an id that names no texture changes nothing.
   void BindTexture(int32_t id, int stage);
 
-  // The file is a render-state definition file or an effect file; -1 when neither loads.
+  // The file is a render-state definition file or an effect file; -1 when neither loads. While shaders are
+  // held, a file that no longer loads gives the held shader made from it, its last good version.
   int32_t LoadShader(const char* file);
+  // Keeps every shader alive until ReleaseHeldShaders, so that effects built again meanwhile (a seek, a loop, a
+  // reload of the effects) keep drawing with the last good shader of a file that no longer compiles.
+  void HoldShaders();
+  void ReleaseHeldShaders();
   void ReleaseShader(int32_t id);
   CShader* GetShader(int32_t id) const;
 
@@ -74,6 +79,7 @@ class CResourcePool {
   std::vector<CPooledMaterial*> Materials;
   std::vector<CTexture*> Textures;
   std::vector<CShader*> Shaders;
+  std::vector<int32_t> HeldShaders;
 
  private:
   int32_t Adopt(CTexture* texture);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/audio/alsa_errors.h"
 #include "platform/audio/bass.h"
 #include "platform/audio/decoder.h"
 #include "platform/audio/music_playback.h"
@@ -26,6 +27,7 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(int device, int rate, int* error)
     *error = BASS_ERROR_FORMAT;
     return nullptr;
   }
+  SilenceAlsaErrors();
   std::unique_ptr<AudioOutput> output(new AudioOutput());
   if ((device != 0 && output->StartOnSdlThread(nullptr, rate)) || output->StartOnSdlThread(kSilentDriver, rate)) {
     return output;

@@ -82,7 +82,11 @@ DecoderPair OpenDecoderPair(const SourceSpec& spec, bool prescan, int* error) {
 
 const std::string& DecoderFailureReason() { return FailureReason; }
 
-void SetDecoderFailureReason(const std::string& reason) { FailureReason = reason; }
+void SetDecoderFailureReason(const std::string& reason) {
+  // Said inside a sentence of the caller's: a decoder's closing full stop would end it early.
+  FailureReason = reason;
+  while (!FailureReason.empty() && FailureReason.back() == '.') FailureReason.pop_back();
+}
 
 void ReadFramesAt(Decoder& decoder, int64_t frame, float* interleaved, int64_t count) {
   const int64_t got = decoder.Seek(frame) ? decoder.Read(interleaved, count) : 0;

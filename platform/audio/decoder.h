@@ -43,7 +43,7 @@ struct DecoderPair {
 DecoderPair OpenDecoderPair(const SourceSpec& spec, bool prescan, int* error);
 
 // Why the last OpenDecoderPair on this thread failed, in the decoder's own words where it has some
-// ("File contains data in an unknown format."); empty after a success.
+// ("File contains data in an unknown format", without a closing full stop); empty after a success.
 const std::string& DecoderFailureReason();
 // Set by the decoders when they refuse a source.
 void SetDecoderFailureReason(const std::string& reason);

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -62,4 +64,10 @@ std::string ResolveDataPath(const std::string& path) {
 FILE* OpenDataFile(const char* path, const char* mode) {
   if (!path || !mode) return nullptr;
   return std::fopen(ResolveDataPath(path).c_str(), mode);
+}
+
+std::string DataPathLookedFor(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(ResolveDataPath(path), error);
+  return error ? ResolveDataPath(path) : absolute.lexically_normal().string();
 }

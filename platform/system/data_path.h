@@ -9,5 +9,9 @@
 // kept as given, so opening the result fails as it would have.
 std::string ResolveDataPath(const std::string& path);
 
+// Where a file named path is looked for: the absolute path of ResolveDataPath (path), for messages about files
+// that are not there.
+std::string DataPathLookedFor(const std::string& path);
+
 // fopen through ResolveDataPath.
 std::FILE* OpenDataFile(const char* path, const char* mode);

@@ -66,6 +66,10 @@ void SysDestroyWindow(HWND window) {
   delete window;
 }
 
+void SysSetWindowTitle(HWND window, const char* title) {
+  if (window && title) SDL_SetWindowTitle(window->Sdl, title);
+}
+
 void SysSetWindowPos(HWND window, int x, int y) {
   if (window) SDL_SetWindowPosition(window->Sdl, x, y);
 }

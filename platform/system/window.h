@@ -19,6 +19,8 @@ bool SysHasDisplay();
 // Creates a borderless window at (x, y) of w x h, or covering the screen at that resolution when fullScreen.
 HWND SysCreateWindow(int x, int y, int w, int h, bool fullScreen);
 void SysDestroyWindow(HWND window);
+// The title the window manager shows for the window.
+void SysSetWindowTitle(HWND window, const char* title);
 void SysSetWindowPos(HWND window, int x, int y);
 void SysGetWindowPos(HWND window, int& x, int& y);
 // Size of the primary screen and its refresh rate (0 when unknown).

@@ -197,5 +197,7 @@ TEST_F(InScratchDir, FileReadsSeeksAndReportsMissingFiles) {
   CFile missing;
   EXPECT_FALSE(missing.Open("nothing.dat"));
   EXPECT_EQ(missing.Read(buffer, 1, 1), 0);
-  EXPECT_EQ(ReadText("Log.txt"), "ERR: Can't open file nothing.dat\n");
+  EXPECT_EQ(ReadText("Log.txt"), "ERR: Can't open file nothing.dat\n  looked for " +
+                                    (std::filesystem::current_path() / "nothing.dat").string() + "\n")
+      << "the name as given, then where it was looked for";
 }

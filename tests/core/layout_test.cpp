@@ -100,3 +100,28 @@ TEST_F(LayoutTest, ObjectVariablesMatchByPositionSkippingEditBoxes) {
   EXPECT_FLOAT_EQ(fx->Images[1].PosIniX, 0.0f) << "EDIT_BOX values are not read from layouts";
   EXPECT_EQ(fx->Images[0].StretchMode, 1) << "scope and object default to 0";
 }
+
+// A file that is not there is named as given and with where it was looked for; a filter class that does not load
+// is named with its filter file and the layout that draws through it.
+TEST_F(LayoutTest, LoadFailuresSayWhichFileAndWhereItWasLookedFor) {
+  const std::string root = std::filesystem::current_path().string();
+  WriteFile("filters/glow.xml", "<filter filterclass=\"FilterGlo\"/>");
+  WriteFile("Layouts/glowing.xml", "<layer><effect fxclass=\"FXColor\"/><filter name=\"glow.xml\"/></layer>");
+  WriteFile("Layouts/picture.xml",
+            "<layer><effect fxclass=\"FXImage\"><fxdir>pictures</fxdir><fxfile>glass.png</fxfile></effect></layer>");
+  std::filesystem::create_directories("effects/pictures");
+  struct Case {
+    const char* Layout;
+    std::string Expected;
+  } cases[] = {
+      {"absent.xml", "ERR: Can't open file Layouts\\absent.xml\n  looked for " + root + "/Layouts/absent.xml\n"},
+      {"glowing.xml",
+       "ERR: Can't load FilterClass FilterGlo\n  in filters\\glow.xml, the filter of layout Layouts\\glowing.xml\n"},
+      {"picture.xml", "ERR: Can't open file glass.png\n  looked for " + root + "/effects/pictures/glass.png\n"},
+  };
+  for (const Case& c : cases) {
+    LoadLayout(Layers, c.Layout);
+    EXPECT_NE(Log().find(c.Expected), std::string::npos) << c.Layout << "\n" << Log();
+  }
+  EXPECT_EQ(DirDepth(), 0);
+}

@@ -203,3 +203,41 @@ TEST_F(ReloadTest, AReloadedImageUnderAKeptBlurShowsAtOnce) {
   EXPECT_TRUE(Demo.Layers->Entries.at(0)->KeepsFiltered);
   EXPECT_EQ(Middle(), 0x2040C0u);
 }
+
+// A seek or a loop builds the touched effects again from their layouts; a shader file broken meanwhile is not
+// loaded into them: the last good version keeps drawing.
+TEST_F(ReloadTest, SeeksAndLoopsKeepTheLastGoodShaderOfAFileThatNoLongerCompiles) {
+  Start("CInit(100, 0, 1)\nCAddEvent(0, 0, CLoadFX('tinted.xml'), 0)\n");
+  ASSERT_EQ(Middle(), 0xFF0000u) << Log();
+  Save("filters/tint.fx", Tint("float4(0, 0, 1, 1) +"));
+  ASSERT_EQ(Middle(), 0xFF0000u);
+  Demo.Seek(0.25f);
+  Frames(15);
+  EXPECT_EQ(Middle(), 0xFF0000u) << "after a seek:\n" << Log();
+  Demo.SetLoop(0.1f, 0.5f);
+  Frames(40); // loops back at least once
+  EXPECT_EQ(Middle(), 0xFF0000u) << "after looping back:\n" << Log();
+  EXPECT_NE(Log().find("WAR: tint.fx does not load; the last good version of it keeps drawing\n"), std::string::npos)
+      << Log();
+  EXPECT_EQ(g_Pool->HeldShaders.size(), 0u);
+}
+
+// What the show's loading logged stays on screen, the script's error with its reason; a shader that was broken
+// when the show loaded leaves the screen at its first good save.
+TEST_F(ReloadTest, LoadErrorsStayOnScreenUntilTheirFileIsFixed) {
+  WriteFile("filters/tint.fx", Tint("float4(0, 0, 1, 1) +"));
+  Start("CInit(100, 0, 1)\nCAddEvent(0, 0, CLoadFX('tinted.xml'), 0)\nCAddEvnet(0, 0, 0, 1)\n");
+  Frames(300); // ten seconds: longer than a log line stays on its own
+  EXPECT_NE(Pinned().find("ERR: Can't load LUA file\n"), std::string::npos) << Pinned();
+  EXPECT_NE(Pinned().find("demo.lua:3: attempt to call global 'CAddEvnet' (a nil value)\n"), std::string::npos)
+      << "the reason under its ERR line:\n" << Pinned();
+  EXPECT_NE(Pinned().find("tint.fx(2): error"), std::string::npos) << Pinned();
+
+  Save("filters/tint.fx", Tint("float4(0, 1, 0, 1)"));
+  EXPECT_EQ(Middle(), 0x00FF00u) << Log();
+  EXPECT_EQ(Pinned().find("tint"), std::string::npos) << "the fixed shader leaves the screen:\n" << Pinned();
+  EXPECT_NE(Pinned().find("CAddEvnet"), std::string::npos) << "the script is still broken:\n" << Pinned();
+
+  Save("demo.lua", "CInit(100, 0, 1)\nCAddEvent(0, 0, CLoadFX('tinted.xml'), 0)\n");
+  EXPECT_EQ(Pinned(), "") << "the fixed script leaves the screen too";
+}

@@ -129,3 +129,23 @@ TEST_F(ScriptHostTest, TheSoundOutputOpensOnlyForAShowWithMusicAndTheShowGetsIts
   EXPECT_EQ(Demo.Music, 0u);
   EXPECT_NE(Log().find("WAR: Can't play music silence.ogg: "), std::string::npos) << Log();
 }
+
+// Music is a show file like any other: "\" separates folders and a name that does not exist with its exact case
+// is matched without regard to case; a file that is not there is named with where it was looked for.
+TEST_F(ScriptHostTest, CLoadMusicFindsItsFileTheWindowsWay) {
+  std::filesystem::create_directories(Root / "Sound");
+  ASSERT_NO_FATAL_FAILURE(WriteSound((Root / "Sound" / "music.wav").string(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100,
+                                     2, 44100, [](int64_t, int) { return 0.25f; }));
+  for (const char* name : {"sound\\\\Music.WAV", "Sound/music.wav", "SOUND\\\\MUSIC.wav"}) {
+    Run(std::string("CInit(5, 0, 1)\nCLoadMusic('") + name + "')\n");
+    EXPECT_NE(Demo.Music, 0u) << name << "\n" << Log();
+    Demo.Shutdown();
+  }
+  Run("CInit(5, 0, 1)\nCLoadMusic('sound\\\\absent.ogg')\n");
+  EXPECT_EQ(Demo.Music, 0u);
+  const std::string looked = (std::filesystem::current_path() / "Sound" / "absent.ogg").string();
+  EXPECT_NE(Log().find("WAR: Can't play music sound\\absent.ogg: no such file (looked for " + looked +
+                       "); the show plays in silence\n"),
+            std::string::npos)
+      << Log();
+}

@@ -213,10 +213,17 @@ TEST_F(TimelineTest, ANegativeStartBlocksEverythingBehindIt) {
   ASSERT_EQ(Load("fxclass=\"FXColor\""), 0);
   Add("4, 1, 0, 0.3");
   Add("4, -1, 0, 0.9");
+  Add("1, 2, 0");
+  Add("4, -2, 0, 0.8");
   Events.Start();
   Events.Update(100.0f, Layers);
   EXPECT_FLOAT_EQ(FX(0)->Alpha, 1.0f);
   EXPECT_EQ(Events.NextEvent, 0u);
+  // Only the first negative start holds anything back: the log names it, and counts what it holds back.
+  const std::string warning = "WAR: Event 4 at -2.000000 has a negative start: it never fires, and holds back the 3 "
+                              "events after it\n";
+  EXPECT_NE(Log().find(warning), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("WAR: ", Log().find(warning) + 1), std::string::npos) << "one line: " << Log();
 }
 
 TEST_F(TimelineTest, AtALaterStartEveryEarlierEventFiresInTheFirstFrameInOrder) {

@@ -60,6 +60,8 @@ click_at_units 70 33  # start
 read -r id wx wy <<<"$(wait_window 800x600)"
 [ -n "${id:-}" ] || fail "no 800x600 window"
 [ "$wx $wy" = "240 212" ] || fail "window at $wx,$wy instead of centred at 240,212"
+title=$(xdotool getwindowname "$id")
+[ "$title" = "$(basename "$work") - vexa" ] || fail "the window's title is '$title', not the show's folder and vexa"
 
 xdotool mousemove 400 400 mousedown 1; nap 0.2
 xdotool mousemove 420 410; nap 0.2

@@ -132,6 +132,36 @@ bool IsExternal(const std::string& link) {
   return link.rfind("http://", 0) == 0 || link.rfind("https://", 0) == 0 || link.rfind("mailto:", 0) == 0;
 }
 
+// The options ("--mode") that start the lines of text matching line.
+std::set<std::string> OptionsOf(const std::string& text, const std::regex& line) {
+  std::set<std::string> options;
+  std::istringstream lines(text);
+  for (std::string l; std::getline(lines, l);) {
+    std::smatch match;
+    if (std::regex_search(l, match, line)) options.insert(match[1]);
+  }
+  return options;
+}
+
+// Every option in the usage lines ("vexa [SHOWDIR] [--mode WxH] ..." and the lines that go on from it).
+std::set<std::string> UsageOptionsOf(const std::string& text) {
+  std::set<std::string> options;
+  const std::string::size_type start = text.find("vexa [SHOWDIR]");
+  if (start == std::string::npos) return options;
+  std::string usage;
+  std::istringstream lines(text.substr(start));
+  // The first line, then the indented lines of brackets that go on from it.
+  for (std::string l; std::getline(lines, l);) {
+    const bool goesOn = l.find_first_not_of(' ') != 0 && l.find('[') != std::string::npos;
+    if (!usage.empty() && !goesOn) break;
+    usage += l + "\n";
+  }
+  const std::regex option(R"(\[(--[a-z-]+))");
+  for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option); it != std::sregex_iterator(); ++it)
+    options.insert((*it)[1]);
+  return options;
+}
+
 class GuideShowTest : public ::testing::TestWithParam<GuideShow> {
  protected:
   void SetUp() override { Root = ScratchFolder("vexa_docs_"); }
@@ -186,6 +216,35 @@ TEST_P(GuideShowTest, EveryFrameIsTheSameWhenNothingIsLeftOut) {
   EXPECT_FALSE(fs::exists(frame("everything", frames))) << "as many frames either way";
 }
 
+// The guide's shows are the shows authors copy: the checker finds nothing in them, not even a warning.
+TEST_P(GuideShowTest, VexaCheckFindsNothing) {
+  const fs::path show = kBuiltDocs / GetParam().Folder.lexically_relative(kDocs);
+  const std::string command =
+      "'" VEXA_CHECK_PATH "' --werror '" + show.string() + "' > '" + (Root / "check.out").string() + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << ReadText(Root / "check.out");
+  EXPECT_EQ(ReadText(Root / "check.out"), "vexa-check: 0 errors, 0 warnings\n");
+}
+
+// The pages that list the player's options list exactly those `vexa --help` prints, in their usage lines and in
+// their tables.
+TEST(Reference, OptionListsAreTheOnesVexaHelpPrints) {
+  const fs::path out = ScratchFolder("vexa_docs_help_") / "help.txt";
+  ASSERT_EQ(std::system(("'" VEXA_PATH "' --help > '" + out.string() + "'").c_str()), 0);
+  const std::string help = ReadText(out);
+  const std::set<std::string> options = OptionsOf(help, std::regex(R"(^  (--[a-z-]+))"));
+  ASSERT_GT(options.size(), 3u) << help;
+  std::set<std::string> usage = options;
+  usage.erase("--help");
+  usage.erase("--version");
+  EXPECT_EQ(UsageOptionsOf(help), usage) << help;
+  for (const fs::path& page : {kRoot / "README.md", kDocs / "reference" / "command-line.md"}) {
+    const std::string text = ReadText(page);
+    EXPECT_EQ(OptionsOf(text, std::regex(R"(^\| `(--[a-z-]+)[^`]*` \|)")), options) << page << ": its table of options";
+    EXPECT_EQ(UsageOptionsOf(text), usage) << page << ": its usage lines";
+  }
+  fs::remove_all(out.parent_path());
+}
+
 // A picture missing from the pages is a gallery entry nobody sees: make-gallery was not run, or no page embeds it.
 TEST_P(GuideShowTest, ItsPicturesAreMadeAndShownInTheGuide) {
   for (const std::string& picture : GetParam().Pictures) {
@@ -215,27 +274,41 @@ TEST(GuideLinks, EveryRelativeLinkAndPictureExists) {
   }
 }
 
-// A fenced block right after a line "<!-- quote: PATH -->" must stand word for word in the file PATH (relative
-// to the page), so what the pages teach is what the tested shows do.
-TEST(GuideQuotes, EveryQuotedBlockIsInItsFile) {
+// The fenced blocks of a page that follow a line "<!-- quote: PATH -->": the file PATH (relative to the page) and
+// the block's text.
+std::vector<std::pair<fs::path, std::string>> QuotesOf(const fs::path& page) {
   const std::regex marker(R"(^<!-- quote: (\S+) -->$)");
+  std::vector<std::pair<fs::path, std::string>> quotes;
+  std::istringstream in(ReadText(page));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::smatch match;
+    if (!std::regex_match(line, match, marker)) continue;
+    const fs::path source = page.parent_path() / match[1].str(); // match points into line, overwritten below
+    std::string fence, block;
+    EXPECT_TRUE(std::getline(in, fence) && fence.rfind("```", 0) == 0) << page << ": no code block after " << line;
+    while (std::getline(in, line) && line.rfind("```", 0) != 0) block += line + "\n";
+    quotes.emplace_back(source, block);
+  }
+  return quotes;
+}
+
+// A quoted block must stand word for word in its file, so what the pages teach is what the tested shows do.
+TEST(GuideQuotes, EveryQuotedBlockIsInItsFile) {
   int quotes = 0;
-  for (const fs::path& file : MarkdownFiles()) {
-    std::istringstream in(ReadText(file));
-    std::string line;
-    while (std::getline(in, line)) {
-      std::smatch match;
-      if (!std::regex_match(line, match, marker)) continue;
-      const std::string quoted = match[1].str(); // match points into line, which the block's lines overwrite
-      const fs::path source = file.parent_path() / quoted;
-      std::string fence, block;
-      ASSERT_TRUE(std::getline(in, fence) && fence.rfind("```", 0) == 0) << file << ": no code block after " << line;
-      while (std::getline(in, line) && line.rfind("```", 0) != 0) block += line + "\n";
+  for (const fs::path& file : MarkdownFiles())
+    for (const auto& [source, block] : QuotesOf(file)) {
       ++quotes;
       ASSERT_TRUE(fs::exists(source)) << file << ": " << source;
       EXPECT_TRUE(ReadText(source).find(block) != std::string::npos)
-          << file << ": the block quoted from " << quoted << " is not in it:\n" << block;
+          << file << ": the block quoted from " << source << " is not in it:\n" << block;
     }
-  }
   EXPECT_GT(quotes, 0) << "the tutorial quotes its shows";
+}
+
+// A show typed from the tutorial is the show that was tested: each of its files is quoted whole.
+TEST(GuideQuotes, TheTutorialQuotesWholeFiles) {
+  const std::vector<std::pair<fs::path, std::string>> quotes = QuotesOf(kDocs / "tutorial.md");
+  EXPECT_FALSE(quotes.empty());
+  for (const auto& [source, block] : quotes) EXPECT_EQ(block, ReadText(source)) << source;
 }

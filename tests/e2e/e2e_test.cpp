@@ -433,7 +433,8 @@ TEST_F(ShowTest, HostileShowsFinishWithTheirLine) {
         "ERR: Can't load image file big.png\n"},
        1},
       {"music that is not music", "CLoadMusic('music.ogg')", "",
-       {"WAR: Can't play music music.ogg: Format not recognised.; the show plays in silence\n"},
+       {"WAR: Can't play music music.ogg: Format not recognised (the file's first bytes are those of no sound "
+        "format); the show plays in silence\n"},
        0},
   };
   for (const Case& c : cases) {
@@ -732,4 +733,22 @@ TEST_F(ShowTest, EveryFrameIsTheSameWhenNothingIsLeftOut) {
   fs::remove_all(Show);
   CopyShow(VEXA_STRESS);
   ExpectTheSameFramesDrawingEverything("--fps 2", 30);
+}
+
+// On a machine without a sound card the sound system's probing prints nothing of its own; the log says once, in
+// the player's words, that the music plays on the silent driver.
+TEST_F(ShowTest, WithoutASoundCardTheLogSaysOnceThatTheMusicPlaysSilently) {
+  CopyShow(VEXA_SHOWS "/hostile");
+  WriteSound((Show / "music.wav").string(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 44100,
+             [](int64_t frame, int) { return SineOnBin(10, frame); });
+  std::ofstream(Show / "demo.lua") << "CInit(1, 0, 4)\nCLoadMusic('music.wav')\n";
+  ASSERT_EQ(Play(5, "64x48", "--fps 30", "env -u SDL_AUDIODRIVER"), 0);
+  const std::string output = ReadText(Root / "player.out");
+  EXPECT_EQ(output.find("ALSA lib"), std::string::npos) << output;
+  const std::string line = "INF: No sound device could be opened; the music plays on the silent driver\n";
+  const std::string log = Log();
+  if (std::filesystem::exists("/dev/snd") && log.find(line) == std::string::npos)
+    GTEST_SKIP() << "this machine has a sound device";
+  ASSERT_NE(log.find(line), std::string::npos) << log;
+  EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << "said once:\n" << log;
 }

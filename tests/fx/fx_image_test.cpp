@@ -87,10 +87,11 @@ TEST_F(FXImageTest, MissingImagesAreLoggedAndKeepTheirPlace) {
 
   struct Case {
     const char* Fxfile;
-    const char* Log;
+    std::string Log;
   } failures[] = {
-      {"missing.nil",
-       "ERR: Can't open file missing.nil\nERR: Can't open image list missing.nil\nERR: No images found for an FXImage\n"},
+      {"missing.nil", "ERR: Can't open file missing.nil\n  looked for " +
+                          (std::filesystem::current_path() / "missing.nil").string() +
+                          "\nERR: Can't open image list missing.nil\nERR: No images found for an FXImage\n"},
       {"", "ERR: No images found for an FXImage\n"},
   };
   for (const Case& c : failures) {

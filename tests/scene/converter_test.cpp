@@ -97,8 +97,17 @@ void ExpectVector(const TVector3& v, float x, float y, float z, float tolerance 
 TEST_F(ConverterTest, AnAnimatedGltfBecomesAnAnimatedScene) {
   WriteFile("model.gltf", AnimatedGltf());
   ASSERT_EQ(Run("--fps 10 model.gltf show/tri.scn"), 1) << "the output folder does not exist yet";
+  EXPECT_EQ(Output, "vexa-scene: the output folder show does not exist\n");
   std::filesystem::create_directories(Root / "show");
   ASSERT_EQ(Run("--fps 10 model.gltf show/tri.scn"), 0) << Output;
+  // Each camera with the number the effect's Camera variable gives it; only the materials a mesh uses.
+  EXPECT_NE(Output.find("camera 0: \""), std::string::npos) << Output;
+  EXPECT_NE(Output.find("1 materials, 1 cameras"), std::string::npos) << Output;
+  std::vector<std::string> written;
+  for (const auto& entry : std::filesystem::directory_iterator(Root / "show"))
+    written.push_back(entry.path().filename());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"Red.png", "Red.xml", "tri.scn"})) << Output;
   std::filesystem::current_path(Root / "show");
   CScene scene;
   ASSERT_TRUE(scene.Load("tri.scn")) << Log();
@@ -142,7 +151,7 @@ TEST_F(ConverterTest, AnObjWithItsMtlKeepsItsPictureAndGetsACamera) {
   WriteFile("wood.bmp", bmp);
   std::filesystem::create_directories(Root / "out");
   ASSERT_EQ(Run("box.obj out/box.scn"), 0) << Output;
-  EXPECT_NE(Output.find("camera 1: made, the model has none"), std::string::npos) << Output;
+  EXPECT_NE(Output.find("camera 0: made, the model has none"), std::string::npos) << Output;
   std::filesystem::current_path(Root / "out");
   CScene scene;
   ASSERT_TRUE(scene.Load("box.scn")) << Log();

@@ -68,6 +68,9 @@ class CConverter {
     gltf_ = extension == ".gltf" || extension == ".glb";
     outputDir_ = fs::path(options_.Output).parent_path();
     if (!options_.Output.empty() && outputDir_.empty()) outputDir_ = ".";
+    std::error_code missing;
+    if (!fs::is_directory(outputDir_, missing))
+      return Fail(error, "the output folder " + outputDir_.string() + " does not exist");
     if (!ChooseAnimation(error)) return false;
     file_.StartFrame = 0;
     file_.EndFrame = static_cast<float>(endFrame_);
@@ -188,7 +191,14 @@ class CConverter {
 
   bool WriteMaterials(std::string* error) {
     if (model_->mNumMaterials > kMaxCount) return Fail(error, "the model has more materials than a scene file holds");
+    // Only the materials a mesh uses: importers add a default material that nothing may use.
+    std::vector<bool> used(model_->mNumMaterials, false);
+    for (unsigned m = 0; m < model_->mNumMeshes; ++m)
+      if (model_->mMeshes[m]->mMaterialIndex < model_->mNumMaterials) used[model_->mMeshes[m]->mMaterialIndex] = true;
+    materialIndex_.assign(model_->mNumMaterials, 0);
     for (unsigned i = 0; i < model_->mNumMaterials; ++i) {
+      if (!used[i]) continue;
+      materialIndex_[i] = static_cast<uint16_t>(file_.MaterialNames.size());
       const aiMaterial& material = *model_->mMaterials[i];
       // Material names are 16 bytes with their NUL: a stem of up to 11 characters and ".xml".
       std::string stem = FileStem(material.GetName().C_Str(), 11);
@@ -350,7 +360,8 @@ class CConverter {
       int fresh = 0;
       for (int k = 0; k < 3; ++k) fresh += remap[face.mIndices[k]] < 0;
       if (used.size() + fresh > kMaxCount || chunk.Faces.size() == kMaxFaces) flush();
-      TFace out = {{0, 0, 0}, static_cast<uint16_t>(mesh.mMaterialIndex)};
+      const uint16_t material = mesh.mMaterialIndex < materialIndex_.size() ? materialIndex_[mesh.mMaterialIndex] : 0;
+      TFace out = {{0, 0, 0}, material};
       for (int k = 0; k < 3; ++k) {
         const unsigned v = face.mIndices[k];
         if (remap[v] < 0) {
@@ -443,7 +454,9 @@ class CConverter {
       fov = gltf_ ? camera.mHorizontalFOV / aspect : 2.0f * std::atan(std::tan(camera.mHorizontalFOV) / aspect);
     out.FovKeys = {{0}, {{fov}}};
     file_.Cameras.push_back(std::move(out));
-    report_->Lines.push_back("camera " + std::to_string(file_.Cameras.size()) + ": \"" + camera.mName.C_Str() + "\"");
+    // Numbered as a 3D scene effect's Camera variable counts them.
+    report_->Lines.push_back("camera " + std::to_string(file_.Cameras.size() - 1) + ": \"" + camera.mName.C_Str() +
+                             "\"");
   }
 
   // A still camera in front of the model (looking along +z) that sees all of it.
@@ -457,7 +470,7 @@ class CConverter {
     camera.TargetKeys = {{0}, {centre}};
     camera.FovKeys = {{0}, {{kDefaultFieldOfView}}};
     file_.Cameras.push_back(camera);
-    report_->Lines.push_back("camera 1: made, the model has none");
+    report_->Lines.push_back("camera 0: made, the model has none");
   }
 
   void AddLight(const aiLight& light) {
@@ -507,6 +520,7 @@ class CConverter {
   double ticksPerSecond_ = 1.0;
   int endFrame_ = 0;
   TSceneFile file_;
+  std::vector<uint16_t> materialIndex_; // by the model's material: its number in the scene file
   bool hasBounds_ = false;
   TVector3 boundsMin_ = {0, 0, 0}, boundsMax_ = {0, 0, 0};
 };

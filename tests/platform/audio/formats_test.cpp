@@ -6,7 +6,10 @@
 #include <cmath>
 #include <limits>
 
+#include <fstream>
+
 #include "audio_fixtures.h"
+#include "platform/audio/sound_format.h"
 
 namespace {
 
@@ -119,6 +122,28 @@ TEST_P(Formats, OpensWithItsExactLengthAndSeeksToTheSample) {
     ASSERT_EQ(source.size(), wholeSamples.size());
     EXPECT_LE(LargestDifference(source.data(), wholeSamples.data(), static_cast<int>(source.size())), 1.0f / 32768);
   }
+}
+
+// A file that does not decode is named with the format its first bytes say, so a renamed file shows as such.
+TEST_P(Formats, ItsFirstBytesNameItsFormat) {
+  const FormatCase& format = GetParam();
+  TempDir dir;
+  const std::string path = MakeFixture(dir, format);
+  if (path.empty()) GTEST_SKIP() << "encoder not installed: " << format.encoder;
+  const std::string extension = path.substr(path.rfind('.') + 1);
+  const std::string expected = extension == "wav"    ? "WAV"
+                               : extension == "aiff" ? "AIFF"
+                               : extension == "flac" ? "FLAC"
+                               : extension == "ogg"  ? "Ogg"
+                               : extension == "m4a"  ? "MP4"
+                               : extension == "wma"  ? "ASF (Windows Media)"
+                               : extension == "ac3"  ? "AC-3"
+                                                     : "MPEG audio";
+  EXPECT_EQ(SoundFormatOf(path), expected);
+  std::ofstream(dir.File("text.ogg")) << "not music at all\n";
+  EXPECT_EQ(SoundFormatOf(dir.File("text.ogg")), "");
+  EXPECT_EQ(SoundFormatNote(dir.File("text.ogg")), " (the file's first bytes are those of no sound format)");
+  EXPECT_EQ(SoundFormatOf(dir.File("absent.ogg")), "");
 }
 
 // What a video capture reads under each frame: the file's own samples at any frame, silence around them.

@@ -274,3 +274,10 @@ TEST_F(FontTest, BadArgumentsFailQuietly) {
 }
 
 }  // namespace
+
+// Glyphs met in a later call join the atlas after it was first uploaded; they must reach the texture too.
+TEST_F(FontTest, GlyphsAddedAfterTheFirstDrawAppear) {
+  ASSERT_FALSE(InkBounds(Draw("a", {10, 10, 160, 80}, 0, 0xffffffff)).Empty());
+  ASSERT_FALSE(InkBounds(Draw("b", {10, 10, 160, 80}, 0, 0xffffffff)).Empty()) << "a glyph new to the second call";
+  ASSERT_FALSE(InkBounds(Draw("a", {10, 10, 160, 80}, 0, 0xffffffff)).Empty());
+}

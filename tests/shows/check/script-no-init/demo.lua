@@ -1,0 +1,2 @@
+-- vexa-check finds: a script without CInit
+local color = CLoadFX("color.xml")

@@ -78,7 +78,8 @@ std::string LinkVertexSource(const std::string& source, const std::vector<StageV
       // Written with another size: the stage's own variable is renamed and converted on the way out.
       renames += "#define " + input.Name + " d3d_vs_" + input.Name + "\n";
       assignments += "  " + input.Name + " = " +
-                     ConvertVector("d3d_vs_" + input.Name, output->Components, input.Components) + ";\n";
+                     ConvertVector("d3d_vs_" + input.Name, output->Components, input.Components, UnwrittenW(input.Name)) +
+                     ";\n";
     } else {
       assignments += "  " + input.Name + " = " + UnwrittenValue(input) + ";\n";
     }

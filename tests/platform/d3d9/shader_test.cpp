@@ -573,3 +573,42 @@ void main() { d3d_out_COLOR0 = d3d_TEXCOORD0; }
 }
 
 } // namespace
+
+// A pixel shader reads 0 in the components of a texture coordinate the vertex shader leaves unwritten, w too
+// (GL's attribute default would give w 1); the coordinate is shown as the colour (r, g, b, a) = (x, y, z, w).
+TEST_F(ShaderPipeline, UnwrittenTextureCoordinateComponentsReadZero) {
+  const char* const kShowCoordinatePixel = R"(#version 330 core
+in vec4 d3d_TEXCOORD0;
+layout(location = 0) out vec4 d3d_out_COLOR0;
+void main() { d3d_out_COLOR0 = d3d_TEXCOORD0; }
+)";
+  ShaderCode pixel;
+  pixel.Pixel = true;
+  pixel.Glsl = kShowCoordinatePixel;
+  pixel.Inputs = {{D3DDECLUSAGE_TEXCOORD, 0, "d3d_TEXCOORD0"}};
+  pixel.Outputs = {{D3DDECLUSAGE_COLOR, 0, "d3d_out_COLOR0"}};
+  device_->SetPixelShader(Pixel(pixel));
+  struct Case {
+    const char* Type;
+    const char* Value;
+    DWORD Expected;
+  } cases[] = {{"float", "0.5", 0x00800000},
+               {"vec2", "vec2(0.5, 0.25)", 0x00804000},
+               {"vec3", "vec3(0.5, 0.25, 1.0)", 0x008040FF},
+               {"vec4", "vec4(0.5, 0.25, 1.0, 0.5)", 0x808040FF},
+               {nullptr, nullptr, 0x00000000}};
+  for (const Case& c : cases) {
+    ShaderCode vertex;
+    vertex.Glsl = std::string("#version 330 core\nin vec4 d3d_in_POSITION0;\n") +
+                  (c.Type ? "out " + std::string(c.Type) + " d3d_TEXCOORD0;\n" : "") +
+                  "void main() {\n  gl_Position = vec4(d3d_in_POSITION0.xyz, 1.0);\n" +
+                  (c.Type ? "  d3d_TEXCOORD0 = " + std::string(c.Value) + ";\n" : "") + "}\n";
+    vertex.Inputs = {{D3DDECLUSAGE_POSITION, 0, "d3d_in_POSITION0"}};
+    if (c.Type) vertex.Outputs = {{D3DDECLUSAGE_TEXCOORD, 0, "d3d_TEXCOORD0"}};
+    device_->SetVertexShader(Vertex(vertex));
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+    EXPECT_EQ(DrawStrip(kWhiteStrip), D3D_OK);
+    EXPECT_TRUE(ColorNear(PixelAt(4, 4), c.Expected, 1, true)) << (c.Type ? c.Type : "unwritten") << ": "
+                                                                << std::hex << PixelAt(4, 4);
+  }
+}

@@ -537,7 +537,8 @@ class Translator {
     out += "    dx9_main();\n";
     for (const Interface& io : Outputs)
       if (!io.External.empty())
-        out += "    " + io.External + " = " + ToVec4(io.Private, *io.Type, Vertex ? UnwrittenW(io.External) : "1.0") + ";\n";
+        out += "    " + io.External + " = " + ToVec4(io.Private, *io.Type, Vertex ? UnwrittenW(io.External) : "1.0") +
+               ";\n";
     out += "}\n";
     Result.Code.Pixel = !Vertex;
     Result.Code.SaturatedColors = Vertex && Request.Profile.compare(0, 4, "vs_3") != 0;

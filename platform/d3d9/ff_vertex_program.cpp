@@ -21,6 +21,11 @@ constexpr BYTE kTexGenReflection = D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR >> 16;
 
 bool GeneratesFromNormal(BYTE texGen) { return texGen == kTexGenNormal || texGen == kTexGenReflection; }
 
+bool SamplesCube(const DeviceState& state, int stage) {
+  const TextureStorage* texture = state.Textures[stage].Get();
+  return texture && texture->IsCube();
+}
+
 } // namespace
 
 FFVertexKey MakeFFVertexKey(const DeviceState& state, const VertexLayout& layout, const VaryingSignature& outputs,
@@ -47,9 +52,9 @@ FFVertexKey MakeFFVertexKey(const DeviceState& state, const VertexLayout& layout
     bool counted = count >= D3DTTFF_COUNT2 && count <= D3DTTFF_COUNT4;
     if (cameraSpace && counted) {
       key.StageTexTransform[i] = static_cast<BYTE>(count | (projected ? kTexTransformProjected : 0));
-    } else if (projected && !counted && !state.PixelShaderObject) {
+    } else if (projected && !counted && !state.PixelShaderObject && !SamplesCube(state, i)) {
       // No matrix (no count, COUNT1 or a count out of range): the fixed-function pixel stage divides by the
-      // coordinate's own last component.
+      // coordinate's own last component. A cube map's direction stays as it is.
       key.StageTexTransform[i] = kTexTransformProjected;
     }
   }

@@ -384,6 +384,28 @@ TEST_F(VertexPipeline, ProjectedCoordinatesDivideByTheLastCountedOrCarriedCompon
         << c.Name;
     EXPECT_EQ(ReadPixel(320, 240) & 0xFFFFFF, c.Expected) << c.Name;
   }
+  // A cube map's direction is not divided apart: (0.6, 0.5, 2) still points at the +z face, not (0.3, 0.25, 0)
+  // at the +x one.
+  IDirect3DCubeTexture9* cube = nullptr;
+  ASSERT_EQ(device_->CreateCubeTexture(1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr), D3D_OK);
+  for (int face = 0; face < 6; ++face) {
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, 0), D3D_OK);
+    *static_cast<DWORD*>(locked.pBits) = face == D3DCUBEMAP_FACE_POSITIVE_Z ? 0xFF00FF00 : 0xFFFF0000;
+    cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0);
+  }
+  device_->SetTexture(0, cube);
+  std::vector<float> vertices;
+  for (const auto& p : position) {
+    vertices.insert(vertices.end(), p, p + 3);
+    vertices.insert(vertices.end(), coordinate, coordinate + 3);
+  }
+  device_->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0));
+  device_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_PROJECTED);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices.data(), 6 * sizeof(float)), D3D_OK);
+  EXPECT_EQ(ReadPixel(320, 240) & 0xFFFFFF, kGreen) << "cube map, no count";
   device_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
   device_->SetTexture(0, nullptr);
+  cube->Release();
 }

@@ -91,12 +91,9 @@ FFPixelKey MakeFFPixelKey(const DeviceState& state, bool drawingPoints) {
                    OpReadsTexture(stage.AlphaOp, stage.AlphaArg0, stage.AlphaArg1, stage.AlphaArg2) ||
                    previousSamplesNext;
     if (texture && sampled) stage.Texture = texture->IsCube() ? 2 : 1;
-    DWORD transform = ss[D3DTSS_TEXTURETRANSFORMFLAGS];
-    DWORD count = transform & 0xFF;
-    // Under a vertex shader the count is not used (it should be 0) and the coordinate's w divides; the
-    // fixed-function vertex stage puts the last counted component in w.
-    bool counted = state.VertexShaderObject || (count >= 2 && count <= 4);
-    stage.Projected = stage.Texture && (transform & D3DTTFF_PROJECTED) && counted ? 1 : 0;
+    // The coordinate's w divides: a vertex shader writes it, the fixed-function vertex stage puts the divisor
+    // there (the last counted component, or with no count the coordinate's own last one).
+    stage.Projected = stage.Texture && (ss[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) ? 1 : 0;
     previousSamplesNext = stage.ColorOp == D3DTOP_PREMODULATE || IsBump(stage.ColorOp);
   }
   key.AlphaFunc = ActiveAlphaFunc(rs);

@@ -21,6 +21,11 @@ constexpr BYTE kTexGenReflection = D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR >> 16;
 
 bool GeneratesFromNormal(BYTE texGen) { return texGen == kTexGenNormal || texGen == kTexGenReflection; }
 
+bool SamplesCube(const DeviceState& state, int stage) {
+  const TextureStorage* texture = state.Textures[stage].Get();
+  return texture && texture->IsCube();
+}
+
 } // namespace
 
 FFVertexKey MakeFFVertexKey(const DeviceState& state, const VertexLayout& layout, const VaryingSignature& outputs,
@@ -43,8 +48,14 @@ FFVertexKey MakeFFVertexKey(const DeviceState& state, const VertexLayout& layout
     // The texture matrix leaves pre-transformed vertices alone, and one coordinate is not transformed.
     DWORD flags = ss[D3DTSS_TEXTURETRANSFORMFLAGS];
     DWORD count = flags & 0xFF;
-    if (cameraSpace && count >= D3DTTFF_COUNT2 && count <= D3DTTFF_COUNT4) {
-      key.StageTexTransform[i] = static_cast<BYTE>(count | (flags & D3DTTFF_PROJECTED ? kTexTransformProjected : 0));
+    bool projected = (flags & D3DTTFF_PROJECTED) != 0;
+    bool counted = count >= D3DTTFF_COUNT2 && count <= D3DTTFF_COUNT4;
+    if (cameraSpace && counted) {
+      key.StageTexTransform[i] = static_cast<BYTE>(count | (projected ? kTexTransformProjected : 0));
+    } else if (projected && !counted && !state.PixelShaderObject && !SamplesCube(state, i)) {
+      // No matrix (no count, COUNT1 or a count out of range): the fixed-function pixel stage divides by the
+      // coordinate's own last component. A cube map's direction stays as it is.
+      key.StageTexTransform[i] = kTexTransformProjected;
     }
   }
   if (rs[D3DRS_LIGHTING] && cameraSpace) {
@@ -131,6 +142,14 @@ std::string MatrixInput(const std::string& value, int size) {
   }
 }
 
+// A projected coordinate of `count` components: the last divides the others, per pixel, so it travels in w. One
+// component has nothing to divide.
+std::string DivisorInW(const std::string& value, int count) {
+  if (count <= 1 || count == 4) return value;
+  std::string divided = ConvertVector(ConvertVector(value, 4, count - 1), count - 1, 3);
+  return "vec4(" + divided + ", " + value + "." + "xyzw"[count - 1] + ")";
+}
+
 // The coordinate a stage's texture lookup starts from, as a vec4.
 std::string StageCoordinate(const FFVertexKey& key, int stage) {
   static const char* const kGenerated[] = {"", "vec4(normal, 1.0)", "vec4(eye.xyz, 1.0)", "vec4(reflection, 1.0)"};
@@ -142,12 +161,11 @@ std::string StageCoordinate(const FFVertexKey& key, int stage) {
                              : "vec4(0.0, 0.0, 0.0, 1.0)";
   BYTE transform = key.StageTexTransform[stage];
   if (!transform) return value;
-  std::string product = "(d3d_TextureMatrix[" + std::to_string(stage) + "] * " + MatrixInput(value, size) + ")";
   int count = transform & ~kTexTransformProjected;
+  if (!count) return DivisorInW(value, size);
+  std::string product = "(d3d_TextureMatrix[" + std::to_string(stage) + "] * " + MatrixInput(value, size) + ")";
   if (!(transform & kTexTransformProjected)) return ConvertVector(ConvertVector(product, 4, count), count, 4);
-  // Projected: the last counted component divides the others, per pixel, so it travels in w.
-  std::string divided = ConvertVector(ConvertVector(product, 4, count - 1), count - 1, 3);
-  return "vec4(" + divided + ", " + product + "." + "xyzw"[count - 1] + ")";
+  return DivisorInW(product, count);
 }
 
 std::string MaterialColor(const FFVertexKey& key, int color) {
@@ -170,7 +188,7 @@ std::string GenerateFFVertexShader(const FFVertexKey& key) {
   bool texGen = false, texTransform = false, normalTexGen = false, reflection = false;
   for (int i = 0; i < kMaxTextureStages; ++i) {
     texGen |= key.StageTexGen[i] != 0;
-    texTransform |= key.StageTexTransform[i] != 0;
+    texTransform |= (key.StageTexTransform[i] & ~kTexTransformProjected) != 0; // a matrix is applied
     normalTexGen |= GeneratesFromNormal(key.StageTexGen[i]);
     reflection |= key.StageTexGen[i] == kTexGenReflection;
   }

@@ -28,7 +28,8 @@ struct FFVertexKey {
   VertexLayout Layout;
   BYTE StageTexCoord[kMaxTextureStages] = {}; // coordinate set each stage reads (TEXCOORDINDEX low bits)
   BYTE StageTexGen[kMaxTextureStages] = {};   // D3DTSS_TCI_* >> 16: coordinates generated in camera space
-  BYTE StageTexTransform[kMaxTextureStages] = {}; // D3DTTFF_COUNTn (| kTexTransformProjected); 0: none
+  // D3DTTFF_COUNTn (| kTexTransformProjected); kTexTransformProjected alone: projected without a matrix; 0: none
+  BYTE StageTexTransform[kMaxTextureStages] = {};
   BYTE Lighting = 0;
   BYTE LightTypes[kMaxActiveLights] = {}; // D3DLIGHTTYPE of each enabled light in index order, 0 after the last
   BYTE MaterialSources[4] = {}; // FFMaterialSource of diffuse, ambient, specular, emissive

@@ -77,8 +77,9 @@ std::string LinkVertexSource(const std::string& source, const std::vector<StageV
     if (output) {
       // Written with another size: the stage's own variable is renamed and converted on the way out.
       renames += "#define " + input.Name + " d3d_vs_" + input.Name + "\n";
-      assignments += "  " + input.Name + " = " +
-                     ConvertVector("d3d_vs_" + input.Name, output->Components, input.Components) + ";\n";
+      std::string converted =
+          ConvertVector("d3d_vs_" + input.Name, output->Components, input.Components, UnwrittenW(input.Name));
+      assignments += "  " + input.Name + " = " + converted + ";\n";
     } else {
       assignments += "  " + input.Name + " = " + UnwrittenValue(input) + ";\n";
     }

@@ -18,7 +18,7 @@ const char* GlslVectorType(int components) {
   return kTypes[components >= 1 && components <= 4 ? components : 0];
 }
 
-std::string ConvertVector(const std::string& expression, int from, int to) {
+std::string ConvertVector(const std::string& expression, int from, int to, const char* w) {
   if (from == to) return expression;
   if (to < from) {
     static const char* const kSwizzles[] = {"", ".x", ".xy", ".xyz"};
@@ -28,14 +28,16 @@ std::string ConvertVector(const std::string& expression, int from, int to) {
   std::string padded;
   switch (from) {
     case 1:
-      padded = "vec4(" + expression + ", 0.0, 0.0, 1.0)";
+      padded = "vec4(" + expression + ", 0.0, 0.0, " + w + ")";
       break;
     case 2:
-      padded = "vec4(" + expression + ", 0.0, 1.0)";
+      padded = "vec4(" + expression + ", 0.0, " + w + ")";
       break;
     default:
-      padded = "vec4(" + expression + ", 1.0)";
+      padded = "vec4(" + expression + ", " + w + ")";
       break;
   }
   return to == 4 ? padded : ConvertVector(padded, 4, to);
 }
+
+const char* UnwrittenW(const std::string& name) { return name.rfind("d3d_TEXCOORD", 0) == 0 ? "0.0" : "1.0"; }

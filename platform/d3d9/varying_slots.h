@@ -17,5 +17,8 @@ std::string SlotName(int slot);
 // GLSL type of a varying of `components` components: float, vec2, vec3, vec4.
 const char* GlslVectorType(int components);
 // `expression` (of `from` components) converted to `to` components: extra components are dropped,
-// missing ones are 0 (z) and 1 (w), as GL does for vertex attributes.
-std::string ConvertVector(const std::string& expression, int from, int to);
+// missing ones are 0 (z) and `w` (1, as GL does for vertex attributes, unless told otherwise).
+std::string ConvertVector(const std::string& expression, int from, int to, const char* w = "1.0");
+// The w a varying written with fewer components reads: 0 for a texture coordinate, as Direct3D gives a pixel
+// shader 0 in the components its vertex stage leaves unwritten; 1 for the others.
+const char* UnwrittenW(const std::string& name);

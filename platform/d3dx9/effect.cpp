@@ -969,8 +969,8 @@ HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* pDevice, LPCSTR pSrcFile, co
                                   LPD3DXINCLUDE, DWORD, ID3DXEffectPool* pPool, LPD3DXEFFECT* ppEffect,
                                   LPD3DXBUFFER* ppCompilationErrors) {
   if (ppCompilationErrors) *ppCompilationErrors = nullptr;
+  if (ppEffect) *ppEffect = nullptr;
   if (!pDevice || !pSrcFile || !ppEffect || pPool) return D3DERR_INVALIDCALL;
-  *ppEffect = nullptr;
   std::string messages;
   auto finish = [&](HRESULT hr) {
     if (ppCompilationErrors) *ppCompilationErrors = CreateTextBuffer(messages);

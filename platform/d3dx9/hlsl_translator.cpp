@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/d3d9/d3d9types.h"
+#include "platform/d3d9/varying_slots.h"
 #include "platform/d3dx9/hlsl_intrinsics.h"
 #include "platform/d3dx9/hlsl_vocabulary.h"
 
@@ -127,12 +128,13 @@ std::string FromVec4(const std::string& v, const spirv_cross::SPIRType& t) {
   return type + "(" + narrowed + ")";
 }
 
-// A value of type t widened to a vec4 register: missing components are 0, and w is 1.
-std::string ToVec4(const std::string& v, const spirv_cross::SPIRType& t) {
+// A value of type t widened to a vec4 register: missing components are 0, and w is `w`.
+std::string ToVec4(const std::string& v, const spirv_cross::SPIRType& t, const char* w = "1.0") {
   std::string value = GlslScalar(t) == "float" ? v : (t.vecsize == 1 ? "float(" + v + ")" : "vec" + std::to_string(t.vecsize) + "(" + v + ")");
-  static const char* const kPadding[] = {"", ", 0.0, 0.0, 1.0", ", 0.0, 1.0", ", 1.0", ""};
   if (t.vecsize >= 4) return value;
-  return "vec4(" + value + kPadding[t.vecsize] + ")";
+  std::string padding;
+  for (uint32_t i = t.vecsize; i < 3; ++i) padding += ", 0.0";
+  return "vec4(" + value + padding + ", " + w + ")";
 }
 
 class Translator {
@@ -534,7 +536,9 @@ class Translator {
     for (const Interface& io : Inputs) out += "    " + io.Private + " = " + io.Init + ";\n";
     out += "    dx9_main();\n";
     for (const Interface& io : Outputs)
-      if (!io.External.empty()) out += "    " + io.External + " = " + ToVec4(io.Private, *io.Type) + ";\n";
+      if (!io.External.empty())
+        out += "    " + io.External + " = " + ToVec4(io.Private, *io.Type, Vertex ? UnwrittenW(io.External) : "1.0") +
+               ";\n";
     out += "}\n";
     Result.Code.Pixel = !Vertex;
     Result.Code.SaturatedColors = Vertex && Request.Profile.compare(0, 4, "vs_3") != 0;
@@ -563,6 +567,6 @@ bool TranslateHlsl(const HlslTranslationRequest& request, HlslTranslation& resul
 }
 
 std::string HlslTranslatorVersion() {
-  return "vexa-hlsl-2 glslang-" + std::to_string(GLSLANG_VERSION_MAJOR) + "." + std::to_string(GLSLANG_VERSION_MINOR) +
+  return "vexa-hlsl-3 glslang-" + std::to_string(GLSLANG_VERSION_MAJOR) + "." + std::to_string(GLSLANG_VERSION_MINOR) +
          "." + std::to_string(GLSLANG_VERSION_PATCH) + " spirv-cross-2021.01.15";
 }

@@ -2,6 +2,7 @@
 // culling, texture coordinate generation and texture transforms.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "tests/platform/d3d9/d3d9_test_support.h"
 
@@ -332,4 +333,79 @@ TEST_F(VertexPipeline, TextureCoordinateGenerationAndTransforms) {
     EXPECT_EQ(ReadPixel(480, 240) & 0xFFFFFF, c.Right) << c.Name;
   }
   device_->SetTexture(0, nullptr);
+}
+
+// D3DTTFF_PROJECTED through the fixed-function vertex stage. COUNT2 to COUNT4 apply the texture matrix and divide
+// by the last counted component; without a count (DISABLE, COUNT1, or a count out of range) no matrix applies and
+// the coordinate's own last component divides: w of four components, z of three. The coordinate is the same at
+// every vertex: u 0.6, v 0.5, z 2, w 4; the matrix halves u. The texture's four texels split u in quarters.
+TEST_F(VertexPipeline, ProjectedCoordinatesDivideByTheLastCountedOrCarriedComponent) {
+  constexpr DWORD kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
+  device_->SetTexture(0, MakeTexture(4, 1, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}));
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+  D3DMATRIX halveU = Identity();
+  halveU._11 = 0.5f;
+  device_->SetTransform(D3DTS_TEXTURE0, &halveU);
+  struct Case {
+    const char* Name;
+    DWORD Flags;
+    int Size;
+    DWORD Expected;
+  } cases[] = {
+      {"no count, four components: u / w", D3DTTFF_PROJECTED, 4, kRed},
+      {"no count, three components: u / z", D3DTTFF_PROJECTED, 3, kGreen},
+      {"count out of range, four components: u / w", 0xFFFFFFFF, 4, kRed},
+      {"count out of range, three components: u / z", 0xFFFFFFFF, 3, kGreen},
+      {"COUNT1 transforms nothing", D3DTTFF_COUNT1, 3, kBlue},
+      {"COUNT1 projected: u / z", D3DTTFF_COUNT1 | D3DTTFF_PROJECTED, 3, kGreen},
+      {"no count, two components: u / v", D3DTTFF_PROJECTED, 2, kWhite},
+      {"no count, one component: nothing divides", D3DTTFF_PROJECTED, 1, kBlue},
+      {"COUNT2 projected: u / 2 / v", D3DTTFF_COUNT2 | D3DTTFF_PROJECTED, 2, kBlue},
+      {"COUNT3 projected over two components: the padded z is 1", D3DTTFF_COUNT3 | D3DTTFF_PROJECTED, 2, kGreen},
+      {"COUNT4 projected: u / 2 / w", D3DTTFF_COUNT4 | D3DTTFF_PROJECTED, 4, kRed},
+      {"not projected", D3DTTFF_DISABLE, 4, kBlue},
+  };
+  const float position[4][3] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}, {1, -1, 0.5f}};
+  const float coordinate[4] = {0.6f, 0.5f, 2.0f, 4.0f};
+  const DWORD kSizeBits[5] = {0, D3DFVF_TEXCOORDSIZE1(0), D3DFVF_TEXCOORDSIZE2(0), D3DFVF_TEXCOORDSIZE3(0),
+                              D3DFVF_TEXCOORDSIZE4(0)};
+  for (const Case& c : cases) {
+    std::vector<float> vertices;
+    for (const auto& p : position) {
+      vertices.insert(vertices.end(), p, p + 3);
+      vertices.insert(vertices.end(), coordinate, coordinate + c.Size);
+    }
+    device_->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1 | kSizeBits[c.Size]);
+    device_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, c.Flags);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices.data(), (3 + c.Size) * sizeof(float)),
+              D3D_OK)
+        << c.Name;
+    EXPECT_EQ(ReadPixel(320, 240) & 0xFFFFFF, c.Expected) << c.Name;
+  }
+  // A cube map's direction is not divided apart: (0.6, 0.5, 2) still points at the +z face, not (0.3, 0.25, 0)
+  // at the +x one.
+  IDirect3DCubeTexture9* cube = nullptr;
+  ASSERT_EQ(device_->CreateCubeTexture(1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr), D3D_OK);
+  for (int face = 0; face < 6; ++face) {
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, 0), D3D_OK);
+    *static_cast<DWORD*>(locked.pBits) = face == D3DCUBEMAP_FACE_POSITIVE_Z ? 0xFF00FF00 : 0xFFFF0000;
+    cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0);
+  }
+  device_->SetTexture(0, cube);
+  std::vector<float> vertices;
+  for (const auto& p : position) {
+    vertices.insert(vertices.end(), p, p + 3);
+    vertices.insert(vertices.end(), coordinate, coordinate + 3);
+  }
+  device_->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0));
+  device_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_PROJECTED);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices.data(), 6 * sizeof(float)), D3D_OK);
+  EXPECT_EQ(ReadPixel(320, 240) & 0xFFFFFF, kGreen) << "cube map, no count";
+  device_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+  device_->SetTexture(0, nullptr);
+  cube->Release();
 }

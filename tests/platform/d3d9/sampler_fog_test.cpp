@@ -185,3 +185,32 @@ TEST_F(Fog, XyzwPositionsAreTransformedWithWOne) {
   EXPECT_EQ(ReadPixel(600, 20) & 0xFFFFFF, 0xFF0000u) << "the upper right quarter, not an eighth";
   EXPECT_EQ(ReadPixel(100, 20) & 0xFFFFFF, 0u);
 }
+
+// Table fog takes its depth from the projection: post-projection z under an orthographic one (the matrix's last
+// column is 0, 0, 0, 1), w, the eye depth, under any other. Red quads in green fog, linear over the given range.
+TEST_F(Fog, TableFogDepthIsZUnderAnOrthographicProjectionAndWOtherwise) {
+  D3DMATRIX scaledOrtho{}, shiftedOrtho{}, perspective{};
+  scaledOrtho._11 = scaledOrtho._22 = scaledOrtho._44 = 1.0f;
+  scaledOrtho._33 = 0.5f;
+  scaledOrtho._43 = 0.25f;
+  shiftedOrtho._11 = shiftedOrtho._22 = shiftedOrtho._33 = shiftedOrtho._44 = 1.0f;
+  shiftedOrtho._43 = -0.5f;
+  perspective._11 = perspective._22 = perspective._33 = perspective._34 = 1.0f;
+  perspective._43 = -1.0f;
+  struct Case {
+    const char* Name;
+    const D3DMATRIX* Projection;
+    float EyeZ, End;
+    DWORD Expected;
+  } cases[] = {
+      {"z 0.4 scaled to 0.45", &scaledOrtho, 0.4f, 1.0f, 0x8C7300},
+      {"z 0.6 moved to 0.1", &shiftedOrtho, 0.6f, 1.0f, 0xE51900},
+      {"perspective, w 5 of 10 (z/w would be 0.8)", &perspective, 5.0f, 10.0f, 0x808000},
+  };
+  device_->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+  for (const Case& c : cases) {
+    device_->SetTransform(D3DTS_PROJECTION, c.Projection);
+    Range(0.0f, c.End);
+    EXPECT_TRUE(ColorNear(DrawAt(c.EyeZ, 0xFFFF0000), c.Expected, 2)) << c.Name;
+  }
+}

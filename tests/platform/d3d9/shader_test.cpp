@@ -417,6 +417,20 @@ class ShaderPipeline : public Shaders {
 
 const D3DCOLOR kWhiteStrip[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
 
+// A pixel shader that shows TEXCOORD0 as its colour: (r, g, b, a) = (x, y, z, w).
+ShaderCode ShowTexcoordPixel() {
+  ShaderCode code;
+  code.Pixel = true;
+  code.Glsl = R"(#version 330 core
+in vec4 d3d_TEXCOORD0;
+layout(location = 0) out vec4 d3d_out_COLOR0;
+void main() { d3d_out_COLOR0 = d3d_TEXCOORD0; }
+)";
+  code.Inputs = {{D3DDECLUSAGE_TEXCOORD, 0, "d3d_TEXCOORD0"}};
+  code.Outputs = {{D3DDECLUSAGE_COLOR, 0, "d3d_out_COLOR0"}};
+  return code;
+}
+
 // Effect passes set the alpha test for cut-out textures while their pixel shader runs: the test applies to the
 // shader's output as it does to the fixed-function stage's.
 TEST_F(ShaderPipeline, TheAlphaTestAppliesToAPixelShadersOutput) {
@@ -540,20 +554,11 @@ in vec4 d3d_in_POSITION0;
 flat out vec4 d3d_TEXCOORD0;
 void main() { gl_Position = vec4(d3d_in_POSITION0.xyz, 1.0); d3d_TEXCOORD0 = vec4(1.0); }
 )";
-  const char* const kTexcoordPixel = R"(#version 330 core
-in vec4 d3d_TEXCOORD0;
-layout(location = 0) out vec4 d3d_out_COLOR0;
-void main() { d3d_out_COLOR0 = d3d_TEXCOORD0; }
-)";
   ShaderCode vertex;
   vertex.Glsl = kFlatTexcoordVertex;
   vertex.Inputs = {{D3DDECLUSAGE_POSITION, 0, "d3d_in_POSITION0"}};
   vertex.Outputs = {{D3DDECLUSAGE_TEXCOORD, 0, "d3d_TEXCOORD0"}};
-  ShaderCode pixel;
-  pixel.Pixel = true;
-  pixel.Glsl = kTexcoordPixel;
-  pixel.Inputs = {{D3DDECLUSAGE_TEXCOORD, 0, "d3d_TEXCOORD0"}};
-  std::vector<DWORD> vertexStream = SerializeShaderCode(vertex), pixelStream = SerializeShaderCode(pixel);
+  std::vector<DWORD> vertexStream = SerializeShaderCode(vertex), pixelStream = SerializeShaderCode(ShowTexcoordPixel());
   IDirect3DVertexShader9* vs = nullptr;
   IDirect3DPixelShader9* ps = nullptr;
   ASSERT_EQ(device_->CreateVertexShader(vertexStream.data(), &vs), D3D_OK);
@@ -570,6 +575,35 @@ void main() { d3d_out_COLOR0 = d3d_TEXCOORD0; }
   EXPECT_EQ(log.rfind("ERR: vertex and pixel stage do not link: ", 0), 0u) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << "logged once, on one line: " << log;
   EXPECT_EQ(PixelAt(4, 4), 0xFF0000FFu) << "nothing drawn";
+}
+
+// A pixel shader reads 0 in the components of a texture coordinate the vertex shader leaves unwritten, w too
+// (GL's attribute default would give w 1).
+TEST_F(ShaderPipeline, UnwrittenTextureCoordinateComponentsReadZero) {
+  device_->SetPixelShader(Pixel(ShowTexcoordPixel()));
+  struct Case {
+    const char* Type;
+    const char* Value;
+    DWORD Expected;
+  } cases[] = {{"float", "0.5", 0x00800000},
+               {"vec2", "vec2(0.5, 0.25)", 0x00804000},
+               {"vec3", "vec3(0.5, 0.25, 1.0)", 0x008040FF},
+               {"vec4", "vec4(0.5, 0.25, 1.0, 0.5)", 0x808040FF},
+               {nullptr, nullptr, 0x00000000}};
+  for (const Case& c : cases) {
+    ShaderCode vertex;
+    vertex.Glsl = std::string("#version 330 core\nin vec4 d3d_in_POSITION0;\n") +
+                  (c.Type ? "out " + std::string(c.Type) + " d3d_TEXCOORD0;\n" : "") +
+                  "void main() {\n  gl_Position = vec4(d3d_in_POSITION0.xyz, 1.0);\n" +
+                  (c.Type ? "  d3d_TEXCOORD0 = " + std::string(c.Value) + ";\n" : "") + "}\n";
+    vertex.Inputs = {{D3DDECLUSAGE_POSITION, 0, "d3d_in_POSITION0"}};
+    if (c.Type) vertex.Outputs = {{D3DDECLUSAGE_TEXCOORD, 0, "d3d_TEXCOORD0"}};
+    device_->SetVertexShader(Vertex(vertex));
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+    EXPECT_EQ(DrawStrip(kWhiteStrip), D3D_OK);
+    EXPECT_TRUE(ColorNear(PixelAt(4, 4), c.Expected, 1, true)) << (c.Type ? c.Type : "unwritten") << ": "
+                                                                << std::hex << PixelAt(4, 4);
+  }
 }
 
 } // namespace

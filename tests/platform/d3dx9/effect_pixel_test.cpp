@@ -212,3 +212,26 @@ TEST_F(EffectPixelTest, PassDescriptionTellsWhetherThePassHasAVertexShader) {
 }
 
 } // namespace
+
+// A pixel shader reads 0 in the components of a texture coordinate its HLSL vertex shader leaves unwritten, w
+// too; the colour shows (x, y, z, w) as (r, g, b, a).
+TEST_F(EffectPixelTest, UnwrittenTextureCoordinateComponentsReadZero) {
+  ASSERT_TRUE(Load("short_texcoord.fx"));
+  IDirect3DSurface9* target = MakeTarget(8, 8); // the back buffer keeps no alpha
+  device_->SetRenderTarget(0, target);
+  struct Case {
+    const char* Technique;
+    DWORD Expected;
+  } cases[] = {{"One", 0x00800000}, {"Two", 0x00804000}, {"Three", 0x008040FF}, {"Four", 0x808040FF}};
+  ColorVertex quad[4] = {{-1, 1, 0, 0}, {1, 1, 0, 0}, {-1, -1, 0, 0}, {1, -1, 0, 0}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(effect_->SetTechnique(c.Technique), D3D_OK) << c.Technique;
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+    DrawEffect([&] {
+      device_->SetFVF(kColorFVF);
+      device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ColorVertex));
+    });
+    const DWORD shown = ReadAll(target)[4 * 8 + 4];
+    EXPECT_TRUE(ColorNear(shown, c.Expected, 1, true)) << c.Technique << ": " << std::hex << shown;
+  }
+}

@@ -198,27 +198,6 @@ unsigned Count(const EffectToken& t) {
   return n > 0 && n <= 65536 ? static_cast<unsigned>(n) : 0;
 }
 
-// `= (int[4])v;` becomes `= { (int)(dx9_element(v, 0)), ... };`: glslang cannot cast to an array. Direct3D
-// casts a vector component by component and a scalar to every element; the translator's dx9_element overloads
-// take either.
-void ArrayCasts(const std::string& text, const Tokens& t, std::vector<Edit>& edits) {
-  for (size_t i = 1; i + 6 < t.size(); ++i) {
-    unsigned size = Count(t[i + 3]);
-    if (!IsText(t[i - 1], "=") || !IsText(t[i], "(") || t[i + 1].Type != EffectToken::Ident ||
-        !IsNumericTypeName(t[i + 1].Text) || !IsText(t[i + 2], "[") || !size || !IsText(t[i + 4], "]") ||
-        !IsText(t[i + 5], ")"))
-      continue;
-    size_t semicolon = NextAtDepth0(t, i + 6, ";");
-    if (semicolon == kNone || semicolon == i + 6) continue;
-    std::string operand = OneLine(text, t[i + 6].Offset, t[semicolon].Offset);
-    std::string list = "{";
-    for (unsigned k = 0; k < size; ++k)
-      list += (k ? ", (" : " (") + t[i + 1].Text + ")(dx9_element((" + operand + "), " + std::to_string(k) + "))";
-    list += " }" + std::string(LineBreaks(text, t[i].Offset, t[semicolon].Offset), '\n');
-    edits.push_back({t[i].Offset, t[semicolon].Offset - t[i].Offset, list});
-  }
-}
-
 // Integer constants an array size may name: `static const int N = 2;`, `const uint Taps = 5;`.
 std::map<std::string, unsigned> NamedCounts(const Tokens& t) {
   std::map<std::string, unsigned> counts;
@@ -228,6 +207,92 @@ std::map<std::string, unsigned> NamedCounts(const Tokens& t) {
       counts[t[i + 1].Text] = Count(t[i + 3]);
   return counts;
 }
+
+// An array size: a positive literal or a named constant; 0 otherwise.
+unsigned SizeAt(const EffectToken& token, const std::map<std::string, unsigned>& named) {
+  auto found = token.Type == EffectToken::Ident ? named.find(token.Text) : named.end();
+  return found != named.end() ? found->second : Count(token);
+}
+
+// The components of each array of scalars or vectors the source declares, as element accesses in memory
+// order: `float3 a[2]` gives a[0][0] .. a[1][2]. Names are file-wide: an array and a vector of one name in two
+// functions are not written by hand.
+using ArrayMap = std::map<std::string, std::vector<std::string>>;
+
+ArrayMap ArrayComponents(const Tokens& t) {
+  std::map<std::string, unsigned> named = NamedCounts(t);
+  ArrayMap arrays;
+  for (size_t i = 0; i + 4 < t.size(); ++i) {
+    unsigned rows = 1, columns = 1;
+    if (t[i].Type != EffectToken::Ident || !IsNumericTypeName(t[i].Text, &rows, &columns) || rows != 1 ||
+        t[i + 1].Type != EffectToken::Ident || !IsText(t[i + 2], "["))
+      continue;
+    std::vector<std::string> components{t[i + 1].Text};
+    size_t at = i + 2;
+    for (; IsText(t[at], "[") && IsText(t[at + 2], "]"); at += 3) {
+      unsigned size = SizeAt(t[at + 1], named);
+      if (!size || components.size() * size > 16) break;
+      std::vector<std::string> longer;
+      for (const std::string& c : components)
+        for (unsigned k = 0; k < size; ++k) longer.push_back(c + "[" + std::to_string(k) + "]");
+      components = std::move(longer);
+    }
+    if (IsText(t[at], "[") || at == i + 2) continue; // a size we cannot read, or too many components to cast
+    if (columns > 1) {
+      std::vector<std::string> scalars;
+      for (const std::string& c : components)
+        for (unsigned k = 0; k < columns; ++k) scalars.push_back(c + "[" + std::to_string(k) + "]");
+      components = std::move(scalars);
+    }
+    arrays[t[i + 1].Text] = std::move(components);
+  }
+  return arrays;
+}
+
+// `(float4)a` of an array `float a[4]` (or `float2 a[2]`) becomes `float4(a[0], a[1], a[2], a[3])`, and
+// `(float)a` its first element: Direct3D casts an array to a scalar, vector or matrix type from its first
+// components in memory order when it has at least as many. glslang has no such cast.
+void ArrayToValueCasts(const Tokens& t, const ArrayMap& arrays, std::vector<Edit>& edits) {
+  if (arrays.empty()) return;
+  for (size_t i = 0; i + 4 < t.size(); ++i) {
+    unsigned rows = 1, columns = 1;
+    if (!IsText(t[i], "(") || t[i + 1].Type != EffectToken::Ident || !IsNumericTypeName(t[i + 1].Text, &rows, &columns) ||
+        !IsText(t[i + 2], ")") || t[i + 3].Type != EffectToken::Ident || IsText(t[i + 4], "[") || IsText(t[i + 4], ".") ||
+        IsText(t[i + 4], "(") || (i > 0 && IsText(t[i - 1], ".")))
+      continue;
+    auto found = arrays.find(t[i + 3].Text);
+    if (found == arrays.end() || found->second.size() < rows * columns) continue;
+    std::string value = t[i + 1].Text + "(";
+    for (unsigned k = 0; k < rows * columns; ++k) value += (k ? ", " : "") + found->second[k];
+    edits.push_back({t[i].Offset, End(t[i + 3]) - t[i].Offset, value + ")"});
+  }
+}
+
+// `= (int[4])v;` becomes `= { (int)(dx9_element(v, 0)), ... };`: glslang cannot cast to an array. Direct3D
+// casts a vector component by component and a scalar to every element; the translator's dx9_element overloads
+// take either. An array operand (`(int[2])a`) gives its first components.
+void ArrayCasts(const std::string& text, const Tokens& t, const ArrayMap& arrays, std::vector<Edit>& edits) {
+  for (size_t i = 1; i + 6 < t.size(); ++i) {
+    unsigned size = Count(t[i + 3]);
+    if (!IsText(t[i - 1], "=") || !IsText(t[i], "(") || t[i + 1].Type != EffectToken::Ident ||
+        !IsNumericTypeName(t[i + 1].Text) || !IsText(t[i + 2], "[") || !size || !IsText(t[i + 4], "]") ||
+        !IsText(t[i + 5], ")"))
+      continue;
+    size_t semicolon = NextAtDepth0(t, i + 6, ";");
+    if (semicolon == kNone || semicolon == i + 6) continue;
+    std::string operand = OneLine(text, t[i + 6].Offset, t[semicolon].Offset);
+    auto array = semicolon == i + 7 ? arrays.find(t[i + 6].Text) : arrays.end();
+    if (array != arrays.end() && array->second.size() < size) continue;
+    std::string list = "{";
+    for (unsigned k = 0; k < size; ++k)
+      list += (k ? ", (" : " (") + t[i + 1].Text + ")(" +
+              (array != arrays.end() ? array->second[k] : "dx9_element((" + operand + "), " + std::to_string(k) + ")") +
+              ")";
+    list += " }" + std::string(LineBreaks(text, t[i].Offset, t[semicolon].Offset), '\n');
+    edits.push_back({t[i].Offset, t[semicolon].Offset - t[i].Offset, list});
+  }
+}
+
 
 // The token past a declarator's semantics, register bindings and annotations that start at `at`.
 size_t PastDeclaratorExtras(const Tokens& t, size_t at) {
@@ -254,10 +319,7 @@ size_t PastDeclaratorExtras(const Tokens& t, size_t at) {
 // semantics, annotations, and sizes given by named constants. The items keep their text and line breaks.
 void BraceElidedInitialisers(const std::string& text, const Tokens& t, std::vector<Edit>& edits) {
   std::map<std::string, unsigned> named = NamedCounts(t);
-  auto countAt = [&](const EffectToken& token) {
-    auto found = token.Type == EffectToken::Ident ? named.find(token.Text) : named.end();
-    return found != named.end() ? found->second : Count(token);
-  };
+  auto countAt = [&](const EffectToken& token) { return SizeAt(token, named); };
   size_t declared = kNone; // the type of the declaration being read: `float2 a[2] = {...}, b[2] = {...};`
   for (size_t i = 0; i + 3 < t.size(); ++i) {
     if (IsText(t[i], ";")) declared = kNone;
@@ -365,7 +427,9 @@ std::string RewriteHlslIdioms(const std::string& source) {
     Tokens t = LexEffect(text);
     std::vector<Edit> edits;
     MatrixSwizzles(text, t, edits);
-    ArrayCasts(text, t, edits);
+    ArrayMap arrays = ArrayComponents(t);
+    ArrayCasts(text, t, arrays, edits);
+    ArrayToValueCasts(t, arrays, edits);
     BraceElidedInitialisers(text, t, edits);
     ConstantBufferBlocks(text, t, edits);
     ConstructorAssignments(text, t, edits);

@@ -4,6 +4,7 @@
 // constructor targets, float1, intrinsics over all types, VPOS and VFACE, writes to parameters, overloaded
 // entries, half, cbuffer): each corpus file draws the value its construct computes, and a parameter passed as an
 // argument follows SetValue like a uniform.
+#include <cmath>
 #include <functional>
 
 #include "tests/platform/d3dx9/effect_device_test.h"
@@ -51,6 +52,12 @@ TEST_F(EffectIdiomsTest, CorpusConstructsComputeTheirValues) {
     e->SetFloat("timer", 0.25f);
     e->SetFloat("Gain", 0.75f);
     e->SetFloat("Bias", 1.0f);
+  };
+  auto setMatrix = [](float m01, float m10, float m11) -> Step {
+    return [=](ID3DXEffect* e) {
+      const float m[4] = {1, m01, m10, m11};
+      e->SetFloatArray("M", m, 4);
+    };
   };
   struct Case {
     const char* Fixture;
@@ -121,6 +128,11 @@ TEST_F(EffectIdiomsTest, CorpusConstructsComputeTheirValues) {
       {"corpus/intrinsic_types.fx", "Pixel", nullptr, 0xFFFFFFFF, 0x608060},
       {"corpus/intrinsic_types.fx", "Pixel", [](ID3DXEffect* e) { e->SetFloat("K", 0); }, 0xFFFFFFFF, 0x600060},
       {"corpus/intrinsic_types.fx", "Vertex", nullptr, 0xFFFFFFFF, 0x40FF80}, // saturate(M)[1][0], [0][0], abs(M)[0][1]
+      // isnan, isinf, isfinite of M: all finite; M = (1, NaN, inf, 4); M = (1, 2, 3, -inf).
+      {"corpus/matrix_predicates.fx", "Sm2", nullptr, 0xFFFFFFFF, 0x0000FF},
+      {"corpus/matrix_predicates.fx", "Sm3", setMatrix(std::nanf(""), INFINITY, 4), 0xFFFFFFFF, 0x80BF80},
+      {"corpus/matrix_predicates.fx", "Vertex", setMatrix(std::nanf(""), INFINITY, 4), 0xFFFFFFFF, 0x80BF80},
+      {"corpus/matrix_predicates.fx", "Sm2", setMatrix(2, 3, -INFINITY), 0xFFFFFFFF, 0x004040},
       // Pixel (3, 3): VPOS / 16 whatever the qualifier, the width or the other parameters.
       {"corpus/system_values.fx", "In", nullptr, 0xFFFFFFFF, 0x303000},
       {"corpus/system_values.fx", "Vector", nullptr, 0xFFFFFFFF, 0x303000},

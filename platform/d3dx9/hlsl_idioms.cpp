@@ -382,6 +382,158 @@ void BraceElidedInitialisers(const std::string& text, const Tokens& t, std::vect
   }
 }
 
+// The shape of a value in an initialiser list: a scalar, a vector or matrix (Components > 1, built by its
+// type's constructor), an array (Count copies of Elements[0]) or a struct (its members).
+struct Shape {
+  std::string Type;
+  unsigned Components = 1, Count = 0;
+  std::vector<Shape> Elements; // an array's element, or a struct's members
+  bool IsStruct = false;
+
+  unsigned Scalars() const {
+    unsigned n = IsStruct ? 0 : Count ? Count * Elements[0].Scalars() : Components;
+    if (IsStruct)
+      for (const Shape& m : Elements) n += m.Scalars();
+    return n;
+  }
+  unsigned Leaves() const {
+    unsigned n = IsStruct ? 0 : Count ? Count * Elements[0].Leaves() : 1;
+    if (IsStruct)
+      for (const Shape& m : Elements) n += m.Leaves();
+    return n;
+  }
+  // The braced list, or constructor, of the items from `k` on: one per scalar (`byComponent`) or per leaf.
+  std::string Braced(const std::vector<std::string>& items, size_t& k, bool byComponent) const {
+    if (Count || IsStruct) {
+      std::string out = "{";
+      for (unsigned e = 0; e < (Count ? Count : Elements.size()); ++e)
+        out += (e ? "," : "") + Elements[Count ? 0 : e].Braced(items, k, byComponent);
+      return out + "}";
+    }
+    if (Components == 1 || !byComponent) return items[k++];
+    std::string out = Type + "(";
+    for (unsigned c = 0; c < Components; ++c) out += (c ? "," : "") + items[k++];
+    return out + ")";
+  }
+};
+
+// `T name[2][3]` around a shape: arrays of arrays, outermost first.
+Shape ArrayOf(Shape element, const std::vector<unsigned>& dimensions) {
+  for (size_t d = dimensions.size(); d-- > 0;) {
+    Shape array;
+    array.Count = dimensions[d];
+    array.Elements.push_back(std::move(element));
+    element = std::move(array);
+  }
+  return element;
+}
+
+// The sizes `[2][N]` from `at`; `at` ends past them.
+std::vector<unsigned> Dimensions(const Tokens& t, size_t& at, const std::map<std::string, unsigned>& named) {
+  std::vector<unsigned> dimensions;
+  while (IsText(t[at], "[") && SizeAt(t[at + 1], named) && IsText(t[at + 2], "]")) {
+    dimensions.push_back(SizeAt(t[at + 1], named));
+    at += 3;
+  }
+  return dimensions;
+}
+
+// The structs the source defines whose members are numeric or structs defined before, with their shapes.
+std::map<std::string, Shape> StructShapes(const Tokens& t, const std::map<std::string, unsigned>& named) {
+  std::map<std::string, Shape> structs;
+  for (size_t i = 0; i + 2 < t.size(); ++i) {
+    if (!IsText(t[i], "struct") || t[i + 1].Type != EffectToken::Ident || !IsText(t[i + 2], "{")) continue;
+    size_t close = ClosingOf(t, i + 2);
+    if (close == kNone) continue;
+    Shape shape;
+    shape.IsStruct = true;
+    bool readable = true;
+    for (size_t at = i + 3; at < close && readable;) {
+      while (at < close && t[at].Type == EffectToken::Ident &&
+             (t[at].Text == "row_major" || t[at].Text == "column_major" || t[at].Text == "linear" ||
+              t[at].Text == "centroid" || t[at].Text == "nointerpolation" || t[at].Text == "noperspective"))
+        ++at;
+      unsigned rows = 1, columns = 1;
+      auto nested = structs.find(t[at].Text);
+      Shape member;
+      if (t[at].Type == EffectToken::Ident && IsNumericTypeName(t[at].Text, &rows, &columns)) {
+        member.Type = t[at].Text;
+        member.Components = rows * columns;
+      } else if (nested != structs.end()) {
+        member = nested->second;
+      } else {
+        readable = false;
+        break;
+      }
+      ++at;
+      for (;;) { // `float2 a, b[2] : TEXCOORD0;`
+        if (t[at].Type != EffectToken::Ident) {
+          readable = false;
+          break;
+        }
+        ++at;
+        std::vector<unsigned> dimensions = Dimensions(t, at, named);
+        if (IsText(t[at], "[")) {
+          readable = false;
+          break;
+        }
+        shape.Elements.push_back(ArrayOf(member, dimensions));
+        at = PastDeclaratorExtras(t, at);
+        if (IsText(t[at], ";")) break;
+        if (!IsText(t[at], ",")) {
+          readable = false;
+          break;
+        }
+        ++at;
+      }
+      ++at;
+    }
+    if (readable && !shape.Elements.empty()) structs[t[i + 1].Text] = std::move(shape);
+  }
+  return structs;
+}
+
+// `Light lights[2] = { 0, 0, 1, 0.5, 1, 0, 0, 0.25 };` of `struct Light { float3 Dir; float Power; }`: the
+// Direct3D compiler fills structs, their arrays and their members' vectors from a flat list, one item per
+// scalar or per member; glslang needs `{ {float3(0, 0, 1), 0.5}, ... }`. Structs and arrays of them, globals
+// and locals, with qualifiers, semantics and annotations.
+void StructInitialisers(const std::string& text, const Tokens& t, std::vector<Edit>& edits) {
+  std::map<std::string, unsigned> named = NamedCounts(t);
+  std::map<std::string, Shape> structs = StructShapes(t, named);
+  if (structs.empty()) return;
+  for (size_t i = 0; i + 3 < t.size(); ++i) {
+    auto found = t[i].Type == EffectToken::Ident ? structs.find(t[i].Text) : structs.end();
+    if (found == structs.end() || t[i + 1].Type != EffectToken::Ident || (i > 0 && IsText(t[i - 1], "struct"))) continue;
+    size_t at = i + 2;
+    Shape shape = ArrayOf(found->second, Dimensions(t, at, named));
+    at = PastDeclaratorExtras(t, at);
+    if (!IsText(t[at], "=") || !IsText(t[at + 1], "{")) continue;
+    size_t open = at + 1, close = ClosingOf(t, open);
+    if (close == kNone) continue;
+    std::vector<std::string> items;
+    size_t itemBegin = End(t[open]);
+    bool nested = false;
+    int depth = 0;
+    for (size_t k = open + 1; k < close; ++k) {
+      const std::string& s = t[k].Text;
+      if (t[k].Type != EffectToken::Punct) continue;
+      if (s == "{") nested = true;
+      if (s == "(" || s == "[" || s == "{") ++depth;
+      if (s == ")" || s == "]" || s == "}") --depth;
+      if (s == "," && depth == 0) {
+        items.push_back(text.substr(itemBegin, t[k].Offset - itemBegin));
+        itemBegin = End(t[k]);
+      }
+    }
+    if (text.find_first_not_of(" \t\r\n", itemBegin) < t[close].Offset)
+      items.push_back(text.substr(itemBegin, t[close].Offset - itemBegin));
+    bool byComponent = items.size() == shape.Scalars();
+    if (nested || (!byComponent && items.size() != shape.Leaves())) continue;
+    size_t k = 0;
+    edits.push_back({t[open].Offset, End(t[close]) - t[open].Offset, shape.Braced(items, k, byComponent)});
+  }
+}
+
 // `cbuffer Name : register(b0) { float4 Tint; float Gain; };` in an fx_2_0 effect: the members are ordinary
 // parameters, so the block's own text goes (lines kept). `cbuffer` used as a name is left alone.
 void ConstantBufferBlocks(const std::string& text, const Tokens& t, std::vector<Edit>& edits) {
@@ -431,6 +583,7 @@ std::string RewriteHlslIdioms(const std::string& source) {
     ArrayCasts(text, t, arrays, edits);
     ArrayToValueCasts(t, arrays, edits);
     BraceElidedInitialisers(text, t, edits);
+    StructInitialisers(text, t, edits);
     ConstantBufferBlocks(text, t, edits);
     ConstructorAssignments(text, t, edits);
     if (!Apply(text, std::move(edits))) break;

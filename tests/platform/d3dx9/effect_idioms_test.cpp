@@ -107,6 +107,15 @@ TEST_F(EffectIdiomsTest, CorpusConstructsComputeTheirValues) {
       {"corpus/compile_argument_calls.fx", "Sm3Calls", nullptr, 0xFFFFFFFF, 0x408040},
       // Table[1].x + local[1].x, Offsets[1].x, rows[1].y + local[1].y
       {"corpus/brace_elision.fx", "Elided", nullptr, 0xFFFFFFFF, 0x80BFBF},
+      // Lights[1].Power + rig.Offsets[1].y, local[0].Power, (Params[1].Dir.x + rig.Key.Power) / 2
+      {"corpus/struct_initialisers.fx", "Sm2", nullptr, 0xFFFFFFFF, 0xBFBFBF},
+      {"corpus/struct_initialisers.fx", "Sm3",
+       [](ID3DXEffect* e) {
+         const float lights[8] = {0, 0, 1, 0.5f, 0, 0, 0, 0.25f};
+         e->SetValue("Params", lights, sizeof lights);
+       },
+       0xFFFFFFFF, 0xBFBF40},
+      {"corpus/struct_initialisers.fx", "Vertex", nullptr, 0xFFFFFFFF, 0xBFBFBF},
       // Level, v.y, 2 * 0.125
       {"corpus/array_casts.fx", "Sm2", nullptr, 0xFFFFFFFF, 0x40BF40},
       {"corpus/array_casts.fx", "Sm3", [](ID3DXEffect* e) { e->SetFloat("Level", 0.5f); }, 0xFFFFFFFF, 0x80BF40},
@@ -230,6 +239,13 @@ TEST_F(EffectIdiomsTest, ParametersKeepTheValuesTheFileGivesThem) {
     ASSERT_EQ(effect_->GetFloatArray(c.Parameter, values.data(), static_cast<UINT>(values.size())), D3D_OK) << c.Parameter;
     EXPECT_EQ(values, c.Values) << c.Fixture << " " << c.Parameter;
   }
+}
+
+TEST_F(EffectIdiomsTest, StructParametersTakeTheirBraceElidedValues) {
+  ASSERT_TRUE(Load("corpus/struct_initialisers.fx")) << messages_;
+  float values[8] = {};
+  ASSERT_EQ(effect_->GetValue("Params", values, sizeof values), D3D_OK);
+  EXPECT_EQ(std::vector<float>(values, values + 8), (std::vector<float>{0, 0, 1, 0.5f, 1, 0, 0, 0.25f}));
 }
 
 TEST_F(EffectIdiomsTest, MacrosFromTheHostReachThePreprocessor) {

@@ -153,6 +153,15 @@ TEST_F(EffectIdiomsTest, CorpusConstructsComputeTheirValues) {
       {"corpus/global_writes.fx", "Pixel", nullptr, 0xFFFFFFFF, 0x800000},
       {"corpus/global_writes.fx", "Pixel", [](ID3DXEffect* e) { e->SetBool("Enable", TRUE); }, 0xFFFFFFFF, 0x9F4060},
       {"corpus/global_writes.fx", "Vertex", nullptr, 0xFFFFFFFF, 0x80FF40}, // Counter * 2, cos(0), Quarter
+      // Grid[1][0] / 2, Grid[0][1] + 0.25, Pairs[1][1].x + Grid[0][0] in the copies; Grid set by the host first.
+      {"corpus/array_writes.fx", "Sm2", nullptr, 0xFFFFFFFF, 0x60BF80},
+      {"corpus/array_writes.fx", "Sm3",
+       [](ID3DXEffect* e) {
+         const float grid[4] = {0.5f, 0.25f, 1, 0};
+         e->SetFloatArray("Grid", grid, 4);
+       },
+       0xFFFFFFFF, 0x8080BF},
+      {"corpus/array_writes.fx", "Vertex", nullptr, 0xFFFFFFFF, 0x60BF80},
       {"corpus/entry_overloads.fx", "Plain", nullptr, 0xFFFFFFFF, 0x400000},
       {"corpus/entry_overloads.fx", "Tinted", nullptr, 0xFFFFFFFF, 0xFF8000},
       {"corpus/entry_overloads.fx", "Untinted", nullptr, 0xFFFFFFFF, 0x0000FF},
@@ -225,6 +234,8 @@ TEST_F(EffectIdiomsTest, ParametersKeepTheValuesTheFileGivesThem) {
       {"corpus/global_writes.fx", "Pixel", "LightDir", {0.25f, 0.5f, 0.75f}},
       {"corpus/global_writes.fx", "Vertex", "Counter", {0.25f}},
       {"corpus/global_writes.fx", "Vertex", "Whole", {0.5f}},
+      {"corpus/array_writes.fx", "Sm2", "Grid", {0.25f, 0.5f, 0.75f, 1}},
+      {"corpus/array_writes.fx", "Vertex", "Pairs", {0.5f, 0.5f, 0.5f, 0.5f, 0.25f, 0.25f, 0.25f, 0.25f}},
       {"corpus/brace_elision.fx", nullptr, "Table", {0.25f, 0.5f, 0.75f, 1, 0.125f, 0.25f, 0.375f, 0.5f}},
       {"corpus/constant_buffer.fx", nullptr, "Tint", {0.5f, 0.25f, 1, 1}},
       {"corpus/later_keywords.fx", nullptr, "point", {0.5f, 0, 0, 0}},

@@ -314,12 +314,43 @@ size_t PastDeclaratorExtras(const Tokens& t, size_t at) {
   }
 }
 
+// The sizes `[2][N]` from `at`; `at` ends past them.
+std::vector<unsigned> Dimensions(const Tokens& t, size_t& at, const std::map<std::string, unsigned>& named) {
+  std::vector<unsigned> dimensions;
+  while (IsText(t[at], "[") && SizeAt(t[at + 1], named) && IsText(t[at + 2], "]")) {
+    dimensions.push_back(SizeAt(t[at + 1], named));
+    at += 3;
+  }
+  return dimensions;
+}
+
+// The text ranges of the items of the initialiser list between braces `open` and `close`, separators left
+// out; `nested`: some item is itself a braced list.
+std::vector<std::pair<size_t, size_t>> ListItems(const std::string& text, const Tokens& t, size_t open, size_t close,
+                                                 bool& nested) {
+  std::vector<std::pair<size_t, size_t>> items;
+  size_t itemBegin = End(t[open]);
+  int depth = 0;
+  for (size_t k = open + 1; k < close; ++k) {
+    const std::string& s = t[k].Text;
+    if (t[k].Type != EffectToken::Punct) continue;
+    if (s == "{" && depth == 0) nested = true;
+    if (s == "(" || s == "[" || s == "{") ++depth;
+    if (s == ")" || s == "]" || s == "}") --depth;
+    if (s == "," && depth == 0) {
+      items.emplace_back(itemBegin, t[k].Offset);
+      itemBegin = End(t[k]);
+    }
+  }
+  if (text.find_first_not_of(" \t\r\n", itemBegin) < t[close].Offset) items.emplace_back(itemBegin, t[close].Offset);
+  return items;
+}
+
 // `float2 o[2] = {1, 2, 3, 4};` and `float m[2][2] = {1, 2, 3, 4};` get the braces and constructors the
 // Direct3D compiler lets authors leave out, in every declaration form: globals and locals, with qualifiers,
 // semantics, annotations, and sizes given by named constants. The items keep their text and line breaks.
 void BraceElidedInitialisers(const std::string& text, const Tokens& t, std::vector<Edit>& edits) {
   std::map<std::string, unsigned> named = NamedCounts(t);
-  auto countAt = [&](const EffectToken& token) { return SizeAt(token, named); };
   size_t declared = kNone; // the type of the declaration being read: `float2 a[2] = {...}, b[2] = {...};`
   for (size_t i = 0; i + 3 < t.size(); ++i) {
     if (IsText(t[i], ";")) declared = kNone;
@@ -329,33 +360,15 @@ void BraceElidedInitialisers(const std::string& text, const Tokens& t, std::vect
     size_t typeToken = typed ? i : IsText(t[i], ",") && declared != kNone ? declared : kNone;
     if (typeToken == kNone || t[i + 1].Type != EffectToken::Ident || !IsText(t[i + 2], "[")) continue;
     if (!typed) IsNumericTypeName(t[typeToken].Text, &rows, &columns);
-    std::vector<unsigned> dimensions;
     size_t at = i + 2;
-    while (IsText(t[at], "[") && countAt(t[at + 1]) && IsText(t[at + 2], "]")) {
-      dimensions.push_back(countAt(t[at + 1]));
-      at += 3;
-    }
+    std::vector<unsigned> dimensions = Dimensions(t, at, named);
     at = PastDeclaratorExtras(t, at);
     if (dimensions.empty() || !IsText(t[at], "=") || !IsText(t[at + 1], "{")) continue;
     size_t open = at + 1, close = ClosingOf(t, open);
     if (close == kNone) continue;
-    // The items at depth 1; a list that already has inner braces is left as written.
-    std::vector<std::pair<size_t, size_t>> items; // text ranges between the separators
-    size_t itemBegin = End(t[open]);
+    // A list that already has inner braces is left as written.
     bool nested = false;
-    int depth = 0;
-    for (size_t k = open + 1; k < close; ++k) {
-      const std::string& s = t[k].Text;
-      if (t[k].Type != EffectToken::Punct) continue;
-      if (s == "{" && depth == 0) nested = true;
-      if (s == "(" || s == "[" || s == "{") ++depth;
-      if (s == ")" || s == "]" || s == "}") --depth;
-      if (s == "," && depth == 0) {
-        items.emplace_back(itemBegin, t[k].Offset);
-        itemBegin = End(t[k]);
-      }
-    }
-    if (text.find_first_not_of(" \t\r\n", itemBegin) < t[close].Offset) items.emplace_back(itemBegin, t[close].Offset);
+    std::vector<std::pair<size_t, size_t>> items = ListItems(text, t, open, close, nested);
     unsigned elements = 1;
     for (unsigned d : dimensions) elements *= d;
     unsigned components = rows * columns;
@@ -426,16 +439,6 @@ Shape ArrayOf(Shape element, const std::vector<unsigned>& dimensions) {
     element = std::move(array);
   }
   return element;
-}
-
-// The sizes `[2][N]` from `at`; `at` ends past them.
-std::vector<unsigned> Dimensions(const Tokens& t, size_t& at, const std::map<std::string, unsigned>& named) {
-  std::vector<unsigned> dimensions;
-  while (IsText(t[at], "[") && SizeAt(t[at + 1], named) && IsText(t[at + 2], "]")) {
-    dimensions.push_back(SizeAt(t[at + 1], named));
-    at += 3;
-  }
-  return dimensions;
 }
 
 // The structs the source defines whose members are numeric or structs defined before, with their shapes.
@@ -510,23 +513,10 @@ void StructInitialisers(const std::string& text, const Tokens& t, std::vector<Ed
     if (!IsText(t[at], "=") || !IsText(t[at + 1], "{")) continue;
     size_t open = at + 1, close = ClosingOf(t, open);
     if (close == kNone) continue;
-    std::vector<std::string> items;
-    size_t itemBegin = End(t[open]);
     bool nested = false;
-    int depth = 0;
-    for (size_t k = open + 1; k < close; ++k) {
-      const std::string& s = t[k].Text;
-      if (t[k].Type != EffectToken::Punct) continue;
-      if (s == "{") nested = true;
-      if (s == "(" || s == "[" || s == "{") ++depth;
-      if (s == ")" || s == "]" || s == "}") --depth;
-      if (s == "," && depth == 0) {
-        items.push_back(text.substr(itemBegin, t[k].Offset - itemBegin));
-        itemBegin = End(t[k]);
-      }
-    }
-    if (text.find_first_not_of(" \t\r\n", itemBegin) < t[close].Offset)
-      items.push_back(text.substr(itemBegin, t[close].Offset - itemBegin));
+    std::vector<std::string> items;
+    for (const auto& range : ListItems(text, t, open, close, nested))
+      items.push_back(text.substr(range.first, range.second - range.first));
     bool byComponent = items.size() == shape.Scalars();
     if (nested || (!byComponent && items.size() != shape.Leaves())) continue;
     size_t k = 0;

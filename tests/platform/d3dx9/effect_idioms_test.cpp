@@ -53,11 +53,8 @@ TEST_F(EffectIdiomsTest, CorpusConstructsComputeTheirValues) {
     e->SetFloat("Gain", 0.75f);
     e->SetFloat("Bias", 1.0f);
   };
-  auto setMatrix = [](float m01, float m10, float m11) -> Step {
-    return [=](ID3DXEffect* e) {
-      const float m[4] = {1, m01, m10, m11};
-      e->SetFloatArray("M", m, 4);
-    };
+  auto setFloats = [](const char* parameter, std::vector<float> values) -> Step {
+    return [=](ID3DXEffect* e) { e->SetFloatArray(parameter, values.data(), static_cast<UINT>(values.size())); };
   };
   struct Case {
     const char* Fixture;
@@ -121,12 +118,7 @@ TEST_F(EffectIdiomsTest, CorpusConstructsComputeTheirValues) {
       {"corpus/array_casts.fx", "Sm3", [](ID3DXEffect* e) { e->SetFloat("Level", 0.5f); }, 0xFFFFFFFF, 0x80BF40},
       // a[0] + a[1] of (float4)a, ((float3)b).y + ((float2)grid).y, ((float)W + ((float2x2)W)[1][0]) / 2 + (int[2])e
       {"corpus/array_value_casts.fx", "Sm2", nullptr, 0xFFFFFFFF, 0xBF60DF},
-      {"corpus/array_value_casts.fx", "Sm3", 
-       [](ID3DXEffect* e) {
-         const float weights[4] = {1, 0, 0.25f, 0};
-         e->SetFloatArray("Weights", weights, 4);
-       },
-       0xFFFFFFFF, 0xBF60FF},
+      {"corpus/array_value_casts.fx", "Sm3", setFloats("Weights", {1, 0, 0.25f, 0}), 0xFFFFFFFF, 0xBF60FF},
       {"corpus/array_value_casts.fx", "Vertex", nullptr, 0xFFFFFFFF, 0x8060DF},
       // b.y * x, a.y + ddx, a.x + ddx
       {"corpus/lvalue_constructors.fx", "Targets", nullptr, 0xFFFFFFFF, 0xFF8040},
@@ -139,9 +131,9 @@ TEST_F(EffectIdiomsTest, CorpusConstructsComputeTheirValues) {
       {"corpus/intrinsic_types.fx", "Vertex", nullptr, 0xFFFFFFFF, 0x40FF80}, // saturate(M)[1][0], [0][0], abs(M)[0][1]
       // isnan, isinf, isfinite of M: all finite; M = (1, NaN, inf, 4); M = (1, 2, 3, -inf).
       {"corpus/matrix_predicates.fx", "Sm2", nullptr, 0xFFFFFFFF, 0x0000FF},
-      {"corpus/matrix_predicates.fx", "Sm3", setMatrix(std::nanf(""), INFINITY, 4), 0xFFFFFFFF, 0x80BF80},
-      {"corpus/matrix_predicates.fx", "Vertex", setMatrix(std::nanf(""), INFINITY, 4), 0xFFFFFFFF, 0x80BF80},
-      {"corpus/matrix_predicates.fx", "Sm2", setMatrix(2, 3, -INFINITY), 0xFFFFFFFF, 0x004040},
+      {"corpus/matrix_predicates.fx", "Sm3", setFloats("M", {1, std::nanf(""), INFINITY, 4}), 0xFFFFFFFF, 0x80BF80},
+      {"corpus/matrix_predicates.fx", "Vertex", setFloats("M", {1, std::nanf(""), INFINITY, 4}), 0xFFFFFFFF, 0x80BF80},
+      {"corpus/matrix_predicates.fx", "Sm2", setFloats("M", {1, 2, 3, -INFINITY}), 0xFFFFFFFF, 0x004040},
       // Pixel (3, 3): VPOS / 16 whatever the qualifier, the width or the other parameters.
       {"corpus/system_values.fx", "In", nullptr, 0xFFFFFFFF, 0x303000},
       {"corpus/system_values.fx", "Vector", nullptr, 0xFFFFFFFF, 0x303000},
@@ -155,12 +147,7 @@ TEST_F(EffectIdiomsTest, CorpusConstructsComputeTheirValues) {
       {"corpus/global_writes.fx", "Vertex", nullptr, 0xFFFFFFFF, 0x80FF40}, // Counter * 2, cos(0), Quarter
       // Grid[1][0] / 2, Grid[0][1] + 0.25, Pairs[1][1].x + Grid[0][0] in the copies; Grid set by the host first.
       {"corpus/array_writes.fx", "Sm2", nullptr, 0xFFFFFFFF, 0x60BF80},
-      {"corpus/array_writes.fx", "Sm3",
-       [](ID3DXEffect* e) {
-         const float grid[4] = {0.5f, 0.25f, 1, 0};
-         e->SetFloatArray("Grid", grid, 4);
-       },
-       0xFFFFFFFF, 0x8080BF},
+      {"corpus/array_writes.fx", "Sm3", setFloats("Grid", {0.5f, 0.25f, 1, 0}), 0xFFFFFFFF, 0x8080BF},
       {"corpus/array_writes.fx", "Vertex", nullptr, 0xFFFFFFFF, 0x60BF80},
       {"corpus/entry_overloads.fx", "Plain", nullptr, 0xFFFFFFFF, 0x400000},
       {"corpus/entry_overloads.fx", "Tinted", nullptr, 0xFFFFFFFF, 0xFF8000},

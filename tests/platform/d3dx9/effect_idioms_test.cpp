@@ -129,11 +129,17 @@ TEST_F(EffectIdiomsTest, CorpusConstructsComputeTheirValues) {
       {"corpus/intrinsic_types.fx", "Pixel", nullptr, 0xFFFFFFFF, 0x608060},
       {"corpus/intrinsic_types.fx", "Pixel", [](ID3DXEffect* e) { e->SetFloat("K", 0); }, 0xFFFFFFFF, 0x600060},
       {"corpus/intrinsic_types.fx", "Vertex", nullptr, 0xFFFFFFFF, 0x40FF80}, // saturate(M)[1][0], [0][0], abs(M)[0][1]
-      // isnan, isinf, isfinite of M: all finite; M = (1, NaN, inf, 4); M = (1, 2, 3, -inf).
+      // isnan, isinf, isfinite of M: all finite; M = (1, NaN, inf, 4); M = (1, 2, 3, -inf); Mask[1][1] false.
       {"corpus/matrix_predicates.fx", "Sm2", nullptr, 0xFFFFFFFF, 0x0000FF},
       {"corpus/matrix_predicates.fx", "Sm3", setFloats("M", {1, std::nanf(""), INFINITY, 4}), 0xFFFFFFFF, 0x80BF80},
       {"corpus/matrix_predicates.fx", "Vertex", setFloats("M", {1, std::nanf(""), INFINITY, 4}), 0xFFFFFFFF, 0x80BF80},
       {"corpus/matrix_predicates.fx", "Sm2", setFloats("M", {1, 2, 3, -INFINITY}), 0xFFFFFFFF, 0x004040},
+      {"corpus/matrix_predicates.fx", "Sm3",
+       [](ID3DXEffect* e) {
+         const BOOL mask[4] = {TRUE, TRUE, TRUE, FALSE};
+         e->SetValue("Mask", mask, sizeof mask);
+       },
+       0xFFFFFFFF, 0x000000},
       // Pixel (3, 3): VPOS / 16 whatever the qualifier, the width or the other parameters.
       {"corpus/system_values.fx", "In", nullptr, 0xFFFFFFFF, 0x303000},
       {"corpus/system_values.fx", "Vector", nullptr, 0xFFFFFFFF, 0x303000},

@@ -219,13 +219,12 @@ unsigned SizeAt(const EffectToken& token, const std::map<std::string, unsigned>&
 // functions are not written by hand.
 using ArrayMap = std::map<std::string, std::vector<std::string>>;
 
-ArrayMap ArrayComponents(const Tokens& t) {
-  std::map<std::string, unsigned> named = NamedCounts(t);
+ArrayMap ArrayComponents(const Tokens& t, const std::map<std::string, unsigned>& named) {
   ArrayMap arrays;
   for (size_t i = 0; i + 4 < t.size(); ++i) {
     unsigned rows = 1, columns = 1;
-    if (t[i].Type != EffectToken::Ident || !IsNumericTypeName(t[i].Text, &rows, &columns) || rows != 1 ||
-        t[i + 1].Type != EffectToken::Ident || !IsText(t[i + 2], "["))
+    if (!IsText(t[i + 2], "[") || t[i + 1].Type != EffectToken::Ident || t[i].Type != EffectToken::Ident ||
+        !IsNumericTypeName(t[i].Text, &rows, &columns) || rows != 1)
       continue;
     std::vector<std::string> components{t[i + 1].Text};
     size_t at = i + 2;
@@ -247,6 +246,15 @@ ArrayMap ArrayComponents(const Tokens& t) {
     arrays[t[i + 1].Text] = std::move(components);
   }
   return arrays;
+}
+
+// Whether a cast `(T)name` or `(T[N])name` may have an array operand: only then are the arrays worth reading.
+bool CastsAName(const Tokens& t) {
+  for (size_t i = 1; i + 1 < t.size(); ++i)
+    if (IsText(t[i], ")") && t[i + 1].Type == EffectToken::Ident &&
+        (IsText(t[i - 1], "]") || (t[i - 1].Type == EffectToken::Ident && IsNumericTypeName(t[i - 1].Text))))
+      return true;
+  return false;
 }
 
 // `(float4)a` of an array `float a[4]` (or `float2 a[2]`) becomes `float4(a[0], a[1], a[2], a[3])`, and
@@ -349,8 +357,8 @@ std::vector<std::pair<size_t, size_t>> ListItems(const std::string& text, const 
 // `float2 o[2] = {1, 2, 3, 4};` and `float m[2][2] = {1, 2, 3, 4};` get the braces and constructors the
 // Direct3D compiler lets authors leave out, in every declaration form: globals and locals, with qualifiers,
 // semantics, annotations, and sizes given by named constants. The items keep their text and line breaks.
-void BraceElidedInitialisers(const std::string& text, const Tokens& t, std::vector<Edit>& edits) {
-  std::map<std::string, unsigned> named = NamedCounts(t);
+void BraceElidedInitialisers(const std::string& text, const Tokens& t, const std::map<std::string, unsigned>& named,
+                             std::vector<Edit>& edits) {
   size_t declared = kNone; // the type of the declaration being read: `float2 a[2] = {...}, b[2] = {...};`
   for (size_t i = 0; i + 3 < t.size(); ++i) {
     if (IsText(t[i], ";")) declared = kNone;
@@ -500,8 +508,8 @@ std::map<std::string, Shape> StructShapes(const Tokens& t, const std::map<std::s
 // Direct3D compiler fills structs, their arrays and their members' vectors from a flat list, one item per
 // scalar or per member; glslang needs `{ {float3(0, 0, 1), 0.5}, ... }`. Structs and arrays of them, globals
 // and locals, with qualifiers, semantics and annotations.
-void StructInitialisers(const std::string& text, const Tokens& t, std::vector<Edit>& edits) {
-  std::map<std::string, unsigned> named = NamedCounts(t);
+void StructInitialisers(const std::string& text, const Tokens& t, const std::map<std::string, unsigned>& named,
+                        std::vector<Edit>& edits) {
   std::map<std::string, Shape> structs = StructShapes(t, named);
   if (structs.empty()) return;
   for (size_t i = 0; i + 3 < t.size(); ++i) {
@@ -569,11 +577,12 @@ std::string RewriteHlslIdioms(const std::string& source) {
     Tokens t = LexEffect(text);
     std::vector<Edit> edits;
     MatrixSwizzles(text, t, edits);
-    ArrayMap arrays = ArrayComponents(t);
+    std::map<std::string, unsigned> named = NamedCounts(t);
+    ArrayMap arrays = CastsAName(t) ? ArrayComponents(t, named) : ArrayMap();
     ArrayCasts(text, t, arrays, edits);
     ArrayToValueCasts(t, arrays, edits);
-    BraceElidedInitialisers(text, t, edits);
-    StructInitialisers(text, t, edits);
+    BraceElidedInitialisers(text, t, named, edits);
+    StructInitialisers(text, t, named, edits);
     ConstantBufferBlocks(text, t, edits);
     ConstructorAssignments(text, t, edits);
     if (!Apply(text, std::move(edits))) break;

@@ -214,36 +214,53 @@ unsigned SizeAt(const EffectToken& token, const std::map<std::string, unsigned>&
   return found != named.end() ? found->second : Count(token);
 }
 
-// The components of each array of scalars or vectors the source declares, as element accesses in memory
-// order: `float3 a[2]` gives a[0][0] .. a[1][2]. Names are file-wide: an array and a vector of one name in two
-// functions are not written by hand.
-using ArrayMap = std::map<std::string, std::vector<std::string>>;
+// The sizes `[2][N]` from `at`; `at` ends past them.
+std::vector<unsigned> Dimensions(const Tokens& t, size_t& at, const std::map<std::string, unsigned>& named) {
+  std::vector<unsigned> dimensions;
+  while (IsText(t[at], "[") && SizeAt(t[at + 1], named) && IsText(t[at + 2], "]")) {
+    dimensions.push_back(SizeAt(t[at + 1], named));
+    at += 3;
+  }
+  return dimensions;
+}
 
-ArrayMap ArrayComponents(const Tokens& t, const std::map<std::string, unsigned>& named) {
+// An array of scalars or vectors the source declares (`float3 a[2]`): its sizes, and its components in memory
+// order as element accesses (a[0][0] .. a[1][2]).
+struct ArrayDeclaration {
+  std::string Name;
+  std::vector<unsigned> Dimensions;
+  unsigned Columns = 1; // of a vector element; 1 for scalars
+
+  size_t Components() const {
+    size_t n = Columns;
+    for (unsigned d : Dimensions) n *= d;
+    return n;
+  }
+  std::string Component(size_t k) const {
+    std::string column = Columns > 1 ? "[" + std::to_string(k % Columns) + "]" : "";
+    k /= Columns;
+    std::string indices;
+    for (size_t d = Dimensions.size(); d-- > 0; k /= Dimensions[d])
+      indices.insert(0, "[" + std::to_string(k % Dimensions[d]) + "]");
+    return Name + indices + column;
+  }
+};
+
+// The arrays by name. Names are file-wide: an array and a vector of one name in two functions are not
+// written by hand.
+using ArrayMap = std::map<std::string, ArrayDeclaration>;
+
+ArrayMap ArrayDeclarations(const Tokens& t, const std::map<std::string, unsigned>& named) {
   ArrayMap arrays;
   for (size_t i = 0; i + 4 < t.size(); ++i) {
     unsigned rows = 1, columns = 1;
     if (!IsText(t[i + 2], "[") || t[i + 1].Type != EffectToken::Ident || t[i].Type != EffectToken::Ident ||
         !IsNumericTypeName(t[i].Text, &rows, &columns) || rows != 1)
       continue;
-    std::vector<std::string> components{t[i + 1].Text};
     size_t at = i + 2;
-    for (; IsText(t[at], "[") && IsText(t[at + 2], "]"); at += 3) {
-      unsigned size = SizeAt(t[at + 1], named);
-      if (!size || components.size() * size > 16) break;
-      std::vector<std::string> longer;
-      for (const std::string& c : components)
-        for (unsigned k = 0; k < size; ++k) longer.push_back(c + "[" + std::to_string(k) + "]");
-      components = std::move(longer);
-    }
-    if (IsText(t[at], "[") || at == i + 2) continue; // a size we cannot read, or too many components to cast
-    if (columns > 1) {
-      std::vector<std::string> scalars;
-      for (const std::string& c : components)
-        for (unsigned k = 0; k < columns; ++k) scalars.push_back(c + "[" + std::to_string(k) + "]");
-      components = std::move(scalars);
-    }
-    arrays[t[i + 1].Text] = std::move(components);
+    std::vector<unsigned> dimensions = Dimensions(t, at, named);
+    if (dimensions.empty() || IsText(t[at], "[")) continue; // a size we cannot read
+    arrays[t[i + 1].Text] = {t[i + 1].Text, std::move(dimensions), columns};
   }
   return arrays;
 }
@@ -269,9 +286,9 @@ void ArrayToValueCasts(const Tokens& t, const ArrayMap& arrays, std::vector<Edit
         IsText(t[i + 4], "(") || (i > 0 && IsText(t[i - 1], ".")))
       continue;
     auto found = arrays.find(t[i + 3].Text);
-    if (found == arrays.end() || found->second.size() < rows * columns) continue;
+    if (found == arrays.end() || found->second.Components() < rows * columns) continue;
     std::string value = t[i + 1].Text + "(";
-    for (unsigned k = 0; k < rows * columns; ++k) value += (k ? ", " : "") + found->second[k];
+    for (unsigned k = 0; k < rows * columns; ++k) value += (k ? ", " : "") + found->second.Component(k);
     edits.push_back({t[i].Offset, End(t[i + 3]) - t[i].Offset, value + ")"});
   }
 }
@@ -290,11 +307,11 @@ void ArrayCasts(const std::string& text, const Tokens& t, const ArrayMap& arrays
     if (semicolon == kNone || semicolon == i + 6) continue;
     std::string operand = OneLine(text, t[i + 6].Offset, t[semicolon].Offset);
     auto array = semicolon == i + 7 ? arrays.find(t[i + 6].Text) : arrays.end();
-    if (array != arrays.end() && array->second.size() < size) continue;
+    if (array != arrays.end() && array->second.Components() < size) continue;
     std::string list = "{";
     for (unsigned k = 0; k < size; ++k)
       list += (k ? ", (" : " (") + t[i + 1].Text + ")(" +
-              (array != arrays.end() ? array->second[k] : "dx9_element((" + operand + "), " + std::to_string(k) + ")") +
+              (array != arrays.end() ? array->second.Component(k) : "dx9_element((" + operand + "), " + std::to_string(k) + ")") +
               ")";
     list += " }" + std::string(LineBreaks(text, t[i].Offset, t[semicolon].Offset), '\n');
     edits.push_back({t[i].Offset, t[semicolon].Offset - t[i].Offset, list});
@@ -320,16 +337,6 @@ size_t PastDeclaratorExtras(const Tokens& t, size_t at) {
       return at;
     }
   }
-}
-
-// The sizes `[2][N]` from `at`; `at` ends past them.
-std::vector<unsigned> Dimensions(const Tokens& t, size_t& at, const std::map<std::string, unsigned>& named) {
-  std::vector<unsigned> dimensions;
-  while (IsText(t[at], "[") && SizeAt(t[at + 1], named) && IsText(t[at + 2], "]")) {
-    dimensions.push_back(SizeAt(t[at + 1], named));
-    at += 3;
-  }
-  return dimensions;
 }
 
 // The text ranges of the items of the initialiser list between braces `open` and `close`, separators left
@@ -578,7 +585,7 @@ std::string RewriteHlslIdioms(const std::string& source) {
     std::vector<Edit> edits;
     MatrixSwizzles(text, t, edits);
     std::map<std::string, unsigned> named = NamedCounts(t);
-    ArrayMap arrays = CastsAName(t) ? ArrayComponents(t, named) : ArrayMap();
+    ArrayMap arrays = CastsAName(t) ? ArrayDeclarations(t, named) : ArrayMap();
     ArrayCasts(text, t, arrays, edits);
     ArrayToValueCasts(t, arrays, edits);
     BraceElidedInitialisers(text, t, named, edits);

@@ -116,10 +116,11 @@ TEST_F(EffectIdiomsTest, CorpusConstructsComputeTheirValues) {
       // Level, v.y, 2 * 0.125
       {"corpus/array_casts.fx", "Sm2", nullptr, 0xFFFFFFFF, 0x40BF40},
       {"corpus/array_casts.fx", "Sm3", [](ID3DXEffect* e) { e->SetFloat("Level", 0.5f); }, 0xFFFFFFFF, 0x80BF40},
-      // a[0] + a[1] of (float4)a, ((float3)b).y + ((float2)grid).y, ((float)W + ((float2x2)W)[1][0]) / 2 + (int[2])e
-      {"corpus/array_value_casts.fx", "Sm2", nullptr, 0xFFFFFFFF, 0xBF60DF},
-      {"corpus/array_value_casts.fx", "Sm3", setFloats("Weights", {1, 0, 0.25f, 0}), 0xFFFFFFFF, 0xBF60FF},
-      {"corpus/array_value_casts.fx", "Vertex", nullptr, 0xFFFFFFFF, 0x8060DF},
+      // a[0] + a[1] of (float4)a, ((float3)b).y + ((float2)grid).y + (float)ramp,
+      // ((float)W + ((float2x2)W)[1][0]) / 2 + ((int[2])e)[1] / 8
+      {"corpus/array_value_casts.fx", "Sm2", nullptr, 0xFFFFFFFF, 0xBF80DF},
+      {"corpus/array_value_casts.fx", "Sm3", setFloats("Weights", {1, 0, 0.25f, 0}), 0xFFFFFFFF, 0xBF80FF},
+      {"corpus/array_value_casts.fx", "Vertex", nullptr, 0xFFFFFFFF, 0x8080DF},
       // b.y * x, a.y + ddx, a.x + ddx
       {"corpus/lvalue_constructors.fx", "Targets", nullptr, 0xFFFFFFFF, 0xFF8040},
       // Level, 0.25 + h, 0.5 + Level

@@ -1,6 +1,6 @@
 // Casts of arrays to scalars, vectors, matrices and other arrays take the array's first components in memory
-// order: of scalar and vector elements, 1-D and 2-D, sized by literals or named constants, parameters and
-// locals; in vertex and pixel shaders.
+// order: of scalar and vector elements, 1-D and 2-D, small and large, sized by literals or named constants,
+// parameters and locals; in vertex and pixel shaders.
 static const int N = 2;
 float Weights[4] = { 0.25, 0.5, 0.75, 1 };
 
@@ -16,7 +16,9 @@ float4 Cast(float4 base)
   float2x2 m = (float2x2)Weights;
   float grid[2][2] = { 0, 0.125, 0.5, 1 };
   float2 g = (float2)grid;
-  return float4(v.x + v.y, w.y + g.y, (s + m[1][0]) * 0.5 + c[1] * 0.125, 1);
+  float ramp[5][4] = { 0.125, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 };
+  float r = (float)ramp;
+  return float4(v.x + v.y, w.y + g.y + r, (s + m[1][0]) * 0.5 + c[1] * 0.125, 1);
 }
 
 void VS(float4 p : POSITION, out float4 o : POSITION, out float4 c : COLOR0)

@@ -151,11 +151,33 @@ bool CShader::LoadEffectFile(const char* path) {
     }
     binding.ConstantIndex = FindShaderConstant(desc.Semantic && *desc.Semantic ? desc.Semantic : desc.Name);
   }
+  WarnOfUnsetSamplerTextures(path);
 
   device->BeginStateBlock();
   for (DWORD stage = 0; stage < 4; ++stage) device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, stage);
   device->EndStateBlock(&StateBlock);
   return true;
+}
+
+// Texture parameters are set here only, from their SasResourceAddress; render targets and the engine's own
+// textures reach the shaders through sampler stages instead. A sampler naming a texture left unset samples black.
+void CShader::WarnOfUnsetSamplerTextures(const char* path) {
+  for (int32_t i = 0; i < ParamCount; ++i) {
+    D3DXPARAMETER_DESC sampler{};
+    Effect->GetParameterDesc(Params[i].Handle, &sampler);
+    if (sampler.Type < D3DXPT_SAMPLER || sampler.Type > D3DXPT_SAMPLERCUBE) continue;
+    D3DXHANDLE textureParameter = GetSamplerTextureParameter(Effect, Params[i].Handle);
+    IDirect3DBaseTexture9* texture = nullptr;
+    if (!textureParameter || FAILED(Effect->GetTexture(textureParameter, &texture))) continue;
+    if (texture) {
+      texture->Release();
+      continue;
+    }
+    D3DXPARAMETER_DESC desc{};
+    Effect->GetParameterDesc(textureParameter, &desc);
+    LogPrint("WAR: %s: sampler '%s' samples texture parameter '%s', which nothing sets: it samples black\n", path,
+             sampler.Name, desc.Name);
+  }
 }
 
 int CShader::Begin(int technique) {

@@ -36,6 +36,7 @@ class CShader {
   bool HasNoVertexShader();
   bool LoadStateFile(const char* path);
   bool LoadEffectFile(const char* path);
+  void WarnOfUnsetSamplerTextures(const char* path);
 
   bool Loaded = false;
   int32_t Id = -1;

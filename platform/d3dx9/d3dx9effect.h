@@ -117,3 +117,7 @@ typedef ID3DXEffect* LPD3DXEFFECT;
 HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* pDevice, LPCSTR pSrcFile, const D3DXMACRO* pDefines,
                                   LPD3DXINCLUDE pInclude, DWORD Flags, ID3DXEffectPool* pPool, LPD3DXEFFECT* ppEffect,
                                   LPD3DXBUFFER* ppCompilationErrors);
+
+// Not part of D3DX, which keeps sampler states to itself: the texture parameter a sampler parameter's
+// `Texture = <T>` names, or null. The engine uses it to name the samplers of textures it leaves unset.
+D3DXHANDLE GetSamplerTextureParameter(ID3DXEffect* effect, D3DXHANDLE sampler);

@@ -365,6 +365,15 @@ class Effect final : public ID3DXEffect {
     slot = pTexture;
     return D3D_OK;
   }
+  D3DXHANDLE SamplerTexture(D3DXHANDLE sampler) {
+    const EffectParameter* p = Parameter(sampler);
+    if (!p) return nullptr;
+    for (const StateAssignment& s : p->States)
+      if (s.Info && s.Info->Kind == EffectStateKind::Texture)
+        if (const EffectParameter* texture = Referenced(s)) return Handle(texture);
+    return nullptr;
+  }
+
   HRESULT GetTexture(D3DXHANDLE h, IDirect3DBaseTexture9** ppTexture) override {
     const EffectParameter* p = Parameter(h);
     if (!p || !ppTexture || !p->Type.IsTexture()) return D3DERR_INVALIDCALL;
@@ -964,6 +973,11 @@ class Effect final : public ID3DXEffect {
 };
 
 } // namespace
+
+D3DXHANDLE GetSamplerTextureParameter(ID3DXEffect* effect, D3DXHANDLE sampler) {
+  auto* ours = dynamic_cast<Effect*>(effect);
+  return ours ? ours->SamplerTexture(sampler) : nullptr;
+}
 
 HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* pDevice, LPCSTR pSrcFile, const D3DXMACRO* pDefines,
                                   LPD3DXINCLUDE, DWORD, ID3DXEffectPool* pPool, LPD3DXEFFECT* ppEffect,

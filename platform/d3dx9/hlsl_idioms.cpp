@@ -198,27 +198,6 @@ unsigned Count(const EffectToken& t) {
   return n > 0 && n <= 65536 ? static_cast<unsigned>(n) : 0;
 }
 
-// `= (int[4])v;` becomes `= { (int)(dx9_element(v, 0)), ... };`: glslang cannot cast to an array. Direct3D
-// casts a vector component by component and a scalar to every element; the translator's dx9_element overloads
-// take either.
-void ArrayCasts(const std::string& text, const Tokens& t, std::vector<Edit>& edits) {
-  for (size_t i = 1; i + 6 < t.size(); ++i) {
-    unsigned size = Count(t[i + 3]);
-    if (!IsText(t[i - 1], "=") || !IsText(t[i], "(") || t[i + 1].Type != EffectToken::Ident ||
-        !IsNumericTypeName(t[i + 1].Text) || !IsText(t[i + 2], "[") || !size || !IsText(t[i + 4], "]") ||
-        !IsText(t[i + 5], ")"))
-      continue;
-    size_t semicolon = NextAtDepth0(t, i + 6, ";");
-    if (semicolon == kNone || semicolon == i + 6) continue;
-    std::string operand = OneLine(text, t[i + 6].Offset, t[semicolon].Offset);
-    std::string list = "{";
-    for (unsigned k = 0; k < size; ++k)
-      list += (k ? ", (" : " (") + t[i + 1].Text + ")(dx9_element((" + operand + "), " + std::to_string(k) + "))";
-    list += " }" + std::string(LineBreaks(text, t[i].Offset, t[semicolon].Offset), '\n');
-    edits.push_back({t[i].Offset, t[semicolon].Offset - t[i].Offset, list});
-  }
-}
-
 // Integer constants an array size may name: `static const int N = 2;`, `const uint Taps = 5;`.
 std::map<std::string, unsigned> NamedCounts(const Tokens& t) {
   std::map<std::string, unsigned> counts;
@@ -228,6 +207,117 @@ std::map<std::string, unsigned> NamedCounts(const Tokens& t) {
       counts[t[i + 1].Text] = Count(t[i + 3]);
   return counts;
 }
+
+// An array size: a positive literal or a named constant; 0 otherwise.
+unsigned SizeAt(const EffectToken& token, const std::map<std::string, unsigned>& named) {
+  auto found = token.Type == EffectToken::Ident ? named.find(token.Text) : named.end();
+  return found != named.end() ? found->second : Count(token);
+}
+
+// The sizes `[2][N]` from `at`; `at` ends past them.
+std::vector<unsigned> Dimensions(const Tokens& t, size_t& at, const std::map<std::string, unsigned>& named) {
+  std::vector<unsigned> dimensions;
+  while (IsText(t[at], "[") && SizeAt(t[at + 1], named) && IsText(t[at + 2], "]")) {
+    dimensions.push_back(SizeAt(t[at + 1], named));
+    at += 3;
+  }
+  return dimensions;
+}
+
+// An array of scalars or vectors the source declares (`float3 a[2]`): its sizes, and its components in memory
+// order as element accesses (a[0][0] .. a[1][2]).
+struct ArrayDeclaration {
+  std::string Name;
+  std::vector<unsigned> Dimensions;
+  unsigned Columns = 1; // of a vector element; 1 for scalars
+
+  size_t Components() const {
+    size_t n = Columns;
+    for (unsigned d : Dimensions) n *= d;
+    return n;
+  }
+  std::string Component(size_t k) const {
+    std::string column = Columns > 1 ? "[" + std::to_string(k % Columns) + "]" : "";
+    k /= Columns;
+    std::string indices;
+    for (size_t d = Dimensions.size(); d-- > 0; k /= Dimensions[d])
+      indices.insert(0, "[" + std::to_string(k % Dimensions[d]) + "]");
+    return Name + indices + column;
+  }
+};
+
+// The arrays by name. Names are file-wide: an array and a vector of one name in two functions are not
+// written by hand.
+using ArrayMap = std::map<std::string, ArrayDeclaration>;
+
+ArrayMap ArrayDeclarations(const Tokens& t, const std::map<std::string, unsigned>& named) {
+  ArrayMap arrays;
+  for (size_t i = 0; i + 4 < t.size(); ++i) {
+    unsigned rows = 1, columns = 1;
+    if (!IsText(t[i + 2], "[") || t[i + 1].Type != EffectToken::Ident || t[i].Type != EffectToken::Ident ||
+        !IsNumericTypeName(t[i].Text, &rows, &columns) || rows != 1)
+      continue;
+    size_t at = i + 2;
+    std::vector<unsigned> dimensions = Dimensions(t, at, named);
+    if (dimensions.empty() || IsText(t[at], "[")) continue; // a size we cannot read
+    arrays[t[i + 1].Text] = {t[i + 1].Text, std::move(dimensions), columns};
+  }
+  return arrays;
+}
+
+// Whether a cast `(T)name` or `(T[N])name` may have an array operand: only then are the arrays worth reading.
+bool CastsAName(const Tokens& t) {
+  for (size_t i = 1; i + 1 < t.size(); ++i)
+    if (IsText(t[i], ")") && t[i + 1].Type == EffectToken::Ident &&
+        (IsText(t[i - 1], "]") || (t[i - 1].Type == EffectToken::Ident && IsNumericTypeName(t[i - 1].Text))))
+      return true;
+  return false;
+}
+
+// `(float4)a` of an array `float a[4]` (or `float2 a[2]`) becomes `float4(a[0], a[1], a[2], a[3])`, and
+// `(float)a` its first element: Direct3D casts an array to a scalar, vector or matrix type from its first
+// components in memory order when it has at least as many. glslang has no such cast.
+void ArrayToValueCasts(const Tokens& t, const ArrayMap& arrays, std::vector<Edit>& edits) {
+  if (arrays.empty()) return;
+  for (size_t i = 0; i + 4 < t.size(); ++i) {
+    unsigned rows = 1, columns = 1;
+    if (!IsText(t[i], "(") || t[i + 1].Type != EffectToken::Ident || !IsNumericTypeName(t[i + 1].Text, &rows, &columns) ||
+        !IsText(t[i + 2], ")") || t[i + 3].Type != EffectToken::Ident || IsText(t[i + 4], "[") || IsText(t[i + 4], ".") ||
+        IsText(t[i + 4], "(") || (i > 0 && IsText(t[i - 1], ".")))
+      continue;
+    auto found = arrays.find(t[i + 3].Text);
+    if (found == arrays.end() || found->second.Components() < rows * columns) continue;
+    std::string value = t[i + 1].Text + "(";
+    for (unsigned k = 0; k < rows * columns; ++k) value += (k ? ", " : "") + found->second.Component(k);
+    edits.push_back({t[i].Offset, End(t[i + 3]) - t[i].Offset, value + ")"});
+  }
+}
+
+// `= (int[4])v;` becomes `= { (int)(dx9_element(v, 0)), ... };`: glslang cannot cast to an array. Direct3D
+// casts a vector component by component and a scalar to every element; the translator's dx9_element overloads
+// take either. An array operand (`(int[2])a`) gives its first components.
+void ArrayCasts(const std::string& text, const Tokens& t, const ArrayMap& arrays, std::vector<Edit>& edits) {
+  for (size_t i = 1; i + 6 < t.size(); ++i) {
+    unsigned size = Count(t[i + 3]);
+    if (!IsText(t[i - 1], "=") || !IsText(t[i], "(") || t[i + 1].Type != EffectToken::Ident ||
+        !IsNumericTypeName(t[i + 1].Text) || !IsText(t[i + 2], "[") || !size || !IsText(t[i + 4], "]") ||
+        !IsText(t[i + 5], ")"))
+      continue;
+    size_t semicolon = NextAtDepth0(t, i + 6, ";");
+    if (semicolon == kNone || semicolon == i + 6) continue;
+    std::string operand = OneLine(text, t[i + 6].Offset, t[semicolon].Offset);
+    auto array = semicolon == i + 7 ? arrays.find(t[i + 6].Text) : arrays.end();
+    if (array != arrays.end() && array->second.Components() < size) continue;
+    std::string list = "{";
+    for (unsigned k = 0; k < size; ++k)
+      list += (k ? ", (" : " (") + t[i + 1].Text + ")(" +
+              (array != arrays.end() ? array->second.Component(k) : "dx9_element((" + operand + "), " + std::to_string(k) + ")") +
+              ")";
+    list += " }" + std::string(LineBreaks(text, t[i].Offset, t[semicolon].Offset), '\n');
+    edits.push_back({t[i].Offset, t[semicolon].Offset - t[i].Offset, list});
+  }
+}
+
 
 // The token past a declarator's semantics, register bindings and annotations that start at `at`.
 size_t PastDeclaratorExtras(const Tokens& t, size_t at) {
@@ -249,15 +339,33 @@ size_t PastDeclaratorExtras(const Tokens& t, size_t at) {
   }
 }
 
+// The text ranges of the items of the initialiser list between braces `open` and `close`, separators left
+// out; `nested`: some item is itself a braced list.
+std::vector<std::pair<size_t, size_t>> ListItems(const std::string& text, const Tokens& t, size_t open, size_t close,
+                                                 bool& nested) {
+  std::vector<std::pair<size_t, size_t>> items;
+  size_t itemBegin = End(t[open]);
+  int depth = 0;
+  for (size_t k = open + 1; k < close; ++k) {
+    const std::string& s = t[k].Text;
+    if (t[k].Type != EffectToken::Punct) continue;
+    if (s == "{" && depth == 0) nested = true;
+    if (s == "(" || s == "[" || s == "{") ++depth;
+    if (s == ")" || s == "]" || s == "}") --depth;
+    if (s == "," && depth == 0) {
+      items.emplace_back(itemBegin, t[k].Offset);
+      itemBegin = End(t[k]);
+    }
+  }
+  if (text.find_first_not_of(" \t\r\n", itemBegin) < t[close].Offset) items.emplace_back(itemBegin, t[close].Offset);
+  return items;
+}
+
 // `float2 o[2] = {1, 2, 3, 4};` and `float m[2][2] = {1, 2, 3, 4};` get the braces and constructors the
 // Direct3D compiler lets authors leave out, in every declaration form: globals and locals, with qualifiers,
 // semantics, annotations, and sizes given by named constants. The items keep their text and line breaks.
-void BraceElidedInitialisers(const std::string& text, const Tokens& t, std::vector<Edit>& edits) {
-  std::map<std::string, unsigned> named = NamedCounts(t);
-  auto countAt = [&](const EffectToken& token) {
-    auto found = token.Type == EffectToken::Ident ? named.find(token.Text) : named.end();
-    return found != named.end() ? found->second : Count(token);
-  };
+void BraceElidedInitialisers(const std::string& text, const Tokens& t, const std::map<std::string, unsigned>& named,
+                             std::vector<Edit>& edits) {
   size_t declared = kNone; // the type of the declaration being read: `float2 a[2] = {...}, b[2] = {...};`
   for (size_t i = 0; i + 3 < t.size(); ++i) {
     if (IsText(t[i], ";")) declared = kNone;
@@ -267,33 +375,15 @@ void BraceElidedInitialisers(const std::string& text, const Tokens& t, std::vect
     size_t typeToken = typed ? i : IsText(t[i], ",") && declared != kNone ? declared : kNone;
     if (typeToken == kNone || t[i + 1].Type != EffectToken::Ident || !IsText(t[i + 2], "[")) continue;
     if (!typed) IsNumericTypeName(t[typeToken].Text, &rows, &columns);
-    std::vector<unsigned> dimensions;
     size_t at = i + 2;
-    while (IsText(t[at], "[") && countAt(t[at + 1]) && IsText(t[at + 2], "]")) {
-      dimensions.push_back(countAt(t[at + 1]));
-      at += 3;
-    }
+    std::vector<unsigned> dimensions = Dimensions(t, at, named);
     at = PastDeclaratorExtras(t, at);
     if (dimensions.empty() || !IsText(t[at], "=") || !IsText(t[at + 1], "{")) continue;
     size_t open = at + 1, close = ClosingOf(t, open);
     if (close == kNone) continue;
-    // The items at depth 1; a list that already has inner braces is left as written.
-    std::vector<std::pair<size_t, size_t>> items; // text ranges between the separators
-    size_t itemBegin = End(t[open]);
+    // A list that already has inner braces is left as written.
     bool nested = false;
-    int depth = 0;
-    for (size_t k = open + 1; k < close; ++k) {
-      const std::string& s = t[k].Text;
-      if (t[k].Type != EffectToken::Punct) continue;
-      if (s == "{" && depth == 0) nested = true;
-      if (s == "(" || s == "[" || s == "{") ++depth;
-      if (s == ")" || s == "]" || s == "}") --depth;
-      if (s == "," && depth == 0) {
-        items.emplace_back(itemBegin, t[k].Offset);
-        itemBegin = End(t[k]);
-      }
-    }
-    if (text.find_first_not_of(" \t\r\n", itemBegin) < t[close].Offset) items.emplace_back(itemBegin, t[close].Offset);
+    std::vector<std::pair<size_t, size_t>> items = ListItems(text, t, open, close, nested);
     unsigned elements = 1;
     for (unsigned d : dimensions) elements *= d;
     unsigned components = rows * columns;
@@ -317,6 +407,135 @@ void BraceElidedInitialisers(const std::string& text, const Tokens& t, std::vect
     }
     out += text.substr(items.back().second, End(t[close]) - items.back().second);
     edits.push_back({t[open].Offset, End(t[close]) - t[open].Offset, out});
+  }
+}
+
+// The shape of a value in an initialiser list: a scalar, a vector or matrix (Components > 1, built by its
+// type's constructor), an array (Count copies of Elements[0]) or a struct (its members).
+struct Shape {
+  std::string Type;
+  unsigned Components = 1, Count = 0;
+  std::vector<Shape> Elements; // an array's element, or a struct's members
+  bool IsStruct = false;
+
+  unsigned Scalars() const {
+    unsigned n = IsStruct ? 0 : Count ? Count * Elements[0].Scalars() : Components;
+    if (IsStruct)
+      for (const Shape& m : Elements) n += m.Scalars();
+    return n;
+  }
+  unsigned Leaves() const {
+    unsigned n = IsStruct ? 0 : Count ? Count * Elements[0].Leaves() : 1;
+    if (IsStruct)
+      for (const Shape& m : Elements) n += m.Leaves();
+    return n;
+  }
+  // The braced list, or constructor, of the items from `k` on: one per scalar (`byComponent`) or per leaf.
+  std::string Braced(const std::vector<std::string>& items, size_t& k, bool byComponent) const {
+    if (Count || IsStruct) {
+      std::string out = "{";
+      for (unsigned e = 0; e < (Count ? Count : Elements.size()); ++e)
+        out += (e ? "," : "") + Elements[Count ? 0 : e].Braced(items, k, byComponent);
+      return out + "}";
+    }
+    if (Components == 1 || !byComponent) return items[k++];
+    std::string out = Type + "(";
+    for (unsigned c = 0; c < Components; ++c) out += (c ? "," : "") + items[k++];
+    return out + ")";
+  }
+};
+
+// `T name[2][3]` around a shape: arrays of arrays, outermost first.
+Shape ArrayOf(Shape element, const std::vector<unsigned>& dimensions) {
+  for (size_t d = dimensions.size(); d-- > 0;) {
+    Shape array;
+    array.Count = dimensions[d];
+    array.Elements.push_back(std::move(element));
+    element = std::move(array);
+  }
+  return element;
+}
+
+// The structs the source defines whose members are numeric or structs defined before, with their shapes.
+std::map<std::string, Shape> StructShapes(const Tokens& t, const std::map<std::string, unsigned>& named) {
+  std::map<std::string, Shape> structs;
+  for (size_t i = 0; i + 2 < t.size(); ++i) {
+    if (!IsText(t[i], "struct") || t[i + 1].Type != EffectToken::Ident || !IsText(t[i + 2], "{")) continue;
+    size_t close = ClosingOf(t, i + 2);
+    if (close == kNone) continue;
+    Shape shape;
+    shape.IsStruct = true;
+    bool readable = true;
+    for (size_t at = i + 3; at < close && readable;) {
+      while (at < close && t[at].Type == EffectToken::Ident &&
+             (t[at].Text == "row_major" || t[at].Text == "column_major" || t[at].Text == "linear" ||
+              t[at].Text == "centroid" || t[at].Text == "nointerpolation" || t[at].Text == "noperspective"))
+        ++at;
+      unsigned rows = 1, columns = 1;
+      auto nested = structs.find(t[at].Text);
+      Shape member;
+      if (t[at].Type == EffectToken::Ident && IsNumericTypeName(t[at].Text, &rows, &columns)) {
+        member.Type = t[at].Text;
+        member.Components = rows * columns;
+      } else if (nested != structs.end()) {
+        member = nested->second;
+      } else {
+        readable = false;
+        break;
+      }
+      ++at;
+      for (;;) { // `float2 a, b[2] : TEXCOORD0;`
+        if (t[at].Type != EffectToken::Ident) {
+          readable = false;
+          break;
+        }
+        ++at;
+        std::vector<unsigned> dimensions = Dimensions(t, at, named);
+        if (IsText(t[at], "[")) {
+          readable = false;
+          break;
+        }
+        shape.Elements.push_back(ArrayOf(member, dimensions));
+        at = PastDeclaratorExtras(t, at);
+        if (IsText(t[at], ";")) break;
+        if (!IsText(t[at], ",")) {
+          readable = false;
+          break;
+        }
+        ++at;
+      }
+      ++at;
+    }
+    if (readable && !shape.Elements.empty()) structs[t[i + 1].Text] = std::move(shape);
+  }
+  return structs;
+}
+
+// `Light lights[2] = { 0, 0, 1, 0.5, 1, 0, 0, 0.25 };` of `struct Light { float3 Dir; float Power; }`: the
+// Direct3D compiler fills structs, their arrays and their members' vectors from a flat list, one item per
+// scalar or per member; glslang needs `{ {float3(0, 0, 1), 0.5}, ... }`. Structs and arrays of them, globals
+// and locals, with qualifiers, semantics and annotations.
+void StructInitialisers(const std::string& text, const Tokens& t, const std::map<std::string, unsigned>& named,
+                        std::vector<Edit>& edits) {
+  std::map<std::string, Shape> structs = StructShapes(t, named);
+  if (structs.empty()) return;
+  for (size_t i = 0; i + 3 < t.size(); ++i) {
+    auto found = t[i].Type == EffectToken::Ident ? structs.find(t[i].Text) : structs.end();
+    if (found == structs.end() || t[i + 1].Type != EffectToken::Ident || (i > 0 && IsText(t[i - 1], "struct"))) continue;
+    size_t at = i + 2;
+    Shape shape = ArrayOf(found->second, Dimensions(t, at, named));
+    at = PastDeclaratorExtras(t, at);
+    if (!IsText(t[at], "=") || !IsText(t[at + 1], "{")) continue;
+    size_t open = at + 1, close = ClosingOf(t, open);
+    if (close == kNone) continue;
+    bool nested = false;
+    std::vector<std::string> items;
+    for (const auto& range : ListItems(text, t, open, close, nested))
+      items.push_back(text.substr(range.first, range.second - range.first));
+    bool byComponent = items.size() == shape.Scalars();
+    if (nested || (!byComponent && items.size() != shape.Leaves())) continue;
+    size_t k = 0;
+    edits.push_back({t[open].Offset, End(t[close]) - t[open].Offset, shape.Braced(items, k, byComponent)});
   }
 }
 
@@ -365,8 +584,12 @@ std::string RewriteHlslIdioms(const std::string& source) {
     Tokens t = LexEffect(text);
     std::vector<Edit> edits;
     MatrixSwizzles(text, t, edits);
-    ArrayCasts(text, t, edits);
-    BraceElidedInitialisers(text, t, edits);
+    std::map<std::string, unsigned> named = NamedCounts(t);
+    ArrayMap arrays = CastsAName(t) ? ArrayDeclarations(t, named) : ArrayMap();
+    ArrayCasts(text, t, arrays, edits);
+    ArrayToValueCasts(t, arrays, edits);
+    BraceElidedInitialisers(text, t, named, edits);
+    StructInitialisers(text, t, named, edits);
     ConstantBufferBlocks(text, t, edits);
     ConstructorAssignments(text, t, edits);
     if (!Apply(text, std::move(edits))) break;

@@ -15,6 +15,7 @@ enum class Form {
   TwoOutputs, // sincos: void f(T, out T, out T)
   OneOutput,  // modf: T f(T, out T)
   AnyAll,     // bool f(T)
+  Predicate,  // isnan, isinf, isfinite: boolN f(floatN), a matrix of 0 and 1 of a matrix
   Vector,     // normalize, reflect, refract, faceforward: glslang's vectors, Direct3D's scalars
   Custom,     // ldexp, frexp: written out for every type
 };
@@ -36,7 +37,8 @@ const Intrinsic kIntrinsics[] = {
     {"pow", Form::Binary},      {"step", Form::Binary},     {"clamp", Form::Ternary},   {"lerp", Form::Ternary},
     {"smoothstep", Form::Ternary}, {"sincos", Form::TwoOutputs}, {"modf", Form::OneOutput}, {"any", Form::AnyAll},
     {"all", Form::AnyAll},      {"normalize", Form::Vector}, {"reflect", Form::Vector}, {"refract", Form::Vector},
-    {"faceforward", Form::Vector}, {"ldexp", Form::Custom}, {"frexp", Form::Custom}};
+    {"faceforward", Form::Vector}, {"ldexp", Form::Custom}, {"frexp", Form::Custom},
+    {"isnan", Form::Predicate}, {"isinf", Form::Predicate}, {"isfinite", Form::Predicate}};
 
 const Intrinsic* Find(const std::string& name) {
   for (const Intrinsic& i : kIntrinsics)
@@ -128,6 +130,16 @@ std::string Overloads(const Intrinsic& in) {
       }
       break;
     }
+    case Form::Predicate:
+      forward("bool", {"float x"}, f + "(x)");
+      for (int n = 2; n <= 4; ++n)
+        forward("bool" + std::to_string(n), {"float" + std::to_string(n) + " x"}, f + "(x)");
+      for (const Matrix& m : Matrices()) {
+        std::string rows;
+        for (int i = 0; i < m.Rows; ++i) rows += (i ? ", (" : "(") + m.Row() + ")" + f + "(x[" + std::to_string(i) + "])";
+        forward(m.Type(), {m.Type() + " x"}, m.Type() + "(" + rows + ")");
+      }
+      break;
     case Form::Vector:
       if (f == "normalize") {
         forward("float", {"float x"}, "x / abs(x)");

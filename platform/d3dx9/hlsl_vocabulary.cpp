@@ -24,10 +24,15 @@ bool IsLaterKeyword(const std::string& s) {
 // The type as glslang must read it, "" when it reads it right: half, half2, half3x4 ... as float, float2,
 // float3x4; one-component vectors (float1, int1, half1 ...) as scalars, which they are in Direct3D 9, swizzles,
 // assignments to .x and compound assignments included (glslang's 1-vectors are no l-values there).
+// Boolean matrices (bool2x2 ... bool4x4, what isnan of a matrix gives) as float matrices of 0 and 1: SPIR-V
+// has no boolean matrices, and conditions, any and all read the float ones alike.
 std::string AsGlslangType(const std::string& s) {
   static const char* const kScalars[] = {"float", "half", "int", "uint", "bool", "double", "dword"};
   for (const char* scalar : kScalars)
     if (s == std::string(scalar) + "1") return std::strcmp(scalar, "half") == 0 ? "float" : scalar;
+  if (s.size() == 7 && s.compare(0, 4, "bool") == 0 && s[4] >= '2' && s[4] <= '4' && s[5] == 'x' && s[6] >= '2' &&
+      s[6] <= '4')
+    return "float" + s.substr(4);
   if (s.compare(0, 4, "half") != 0) return "";
   std::string rest = s.substr(4);
   bool shape = rest.empty() || (rest.size() == 1 && rest[0] >= '1' && rest[0] <= '4') ||

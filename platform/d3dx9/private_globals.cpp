@@ -134,6 +134,37 @@ bool IsWritten(const Tokens& t, size_t i) {
   return IsAssignment(t[k]) || Is(t[k], "++") || Is(t[k], "--");
 }
 
+// The array sizes of a parameter's declaration as written (`[2][N]`): the model keeps a 2-D array as one of
+// all its elements, which glslang will not assign to the copy. Empty when the name is declared no array.
+std::string DeclaredDimensions(const std::string& source, const Tokens& t, const std::vector<Body>& bodies,
+                               const std::string& name) {
+  size_t body = 0;
+  for (size_t i = 0; i + 1 < t.size(); ++i) {
+    while (body < bodies.size() && i > bodies[body].Close) ++body;
+    if (body < bodies.size() && i >= bodies[body].Open) {
+      i = bodies[body].Close;
+      continue;
+    }
+    if (t[i].Type != EffectToken::Ident || t[i].Text != name || !Is(t[i + 1], "[") || (i > 0 && Is(t[i - 1], ".")))
+      continue;
+    size_t end = i + 1;
+    while (Is(t[end], "[")) {
+      int depth = 0;
+      for (; t[end].Type != EffectToken::End; ++end) {
+        if (Is(t[end], "[")) ++depth;
+        if (Is(t[end], "]") && --depth == 0) break;
+      }
+      if (t[end].Type == EffectToken::End) return "";
+      ++end;
+    }
+    std::string dimensions = source.substr(t[i + 1].Offset, t[end - 1].Offset + 1 - t[i + 1].Offset);
+    for (char& c : dimensions)
+      if (c == '\n' || c == '\r') c = ' ';
+    return dimensions;
+  }
+  return "";
+}
+
 } // namespace
 
 std::string WithPrivateGlobalCopies(const std::string& source, const EffectModel& model) {
@@ -166,7 +197,8 @@ std::string WithPrivateGlobalCopies(const std::string& source, const EffectModel
     const EffectParameter& p = *candidates[entry.first];
     size_t start = bodies[entry.second.FirstBody].DeclarationStart;
     while (t[start].Type == EffectToken::Directive) ++start; // a directive keeps its line to itself
-    std::string array = p.Type.Elements ? "[" + std::to_string(p.Type.Elements) + "]" : "";
+    std::string array = p.Type.Elements ? DeclaredDimensions(source, t, bodies, p.Name) : "";
+    if (p.Type.Elements && array.empty()) array = "[" + std::to_string(p.Type.Elements) + "]";
     edits[t[start].Offset].second += "static " + TypeText(p.Type) + " " + kPrefix + p.Name + array + " = " + p.Name + "; ";
     for (size_t i : entry.second.Tokens) edits[t[i].Offset] = {t[i].Text.size(), kPrefix + p.Name};
   }

@@ -161,6 +161,38 @@ TEST_F(ShaderTest, TechniquesThatCannotRunAreLoggedWithFileAndLine) {
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
+// A sampler whose texture nothing loads samples black: the author hears which sampler and which texture, once;
+// textures the effect loads and samplers left to the engine's stages say nothing.
+TEST_F(ShaderTest, SamplersOfTexturesNothingSetsAreNamed) {
+  WriteFile("red.ppm", std::string("P6 1 1 255\n\xFF\x00\x00", 14));
+  WriteFile("unset.fx",
+            "texture2D Loaded < string SasResourceAddress = \"red.ppm\"; >;\n"
+            "texture2D Unnamed;\n"
+            "texture Generic < string SasResourceAddress = \"red.ppm\"; >;\n"
+            "textureCUBE Broken < string SasResourceAddress = \"missing.dds\"; >;\n"
+            "sampler2D FromLoaded = sampler_state { Texture = <Loaded>; };\n"
+            "sampler2D FromUnnamed = sampler_state { MinFilter = Linear; Texture = (Unnamed); };\n"
+            "sampler FromGeneric = sampler_state { Texture = <Generic>; };\n"
+            "samplerCUBE FromBroken = sampler_state { Texture = <Broken>; };\n"
+            "sampler2D Stage : register(s0);\n"
+            "float4 PS(float2 uv : TEXCOORD0) : COLOR0 {\n"
+            "  return tex2D(FromLoaded, uv) + tex2D(FromUnnamed, uv) + tex2D(FromGeneric, uv) +\n"
+            "         texCUBE(FromBroken, uv.xyy) + tex2D(Stage, uv);\n"
+            "}\n"
+            "technique T { pass P { PixelShader = compile ps_2_0 PS(); } }\n");
+  ASSERT_GE(g_Pool->LoadShader("unset.fx"), 0) << Log();
+  const std::string log = Log();
+  for (const char* pair : {"'FromUnnamed' samples texture parameter 'Unnamed'",
+                           "'FromGeneric' samples texture parameter 'Generic'",
+                           "'FromBroken' samples texture parameter 'Broken'"}) {
+    const std::string line = std::string("WAR: unset.fx: sampler ") + pair + ", which nothing sets: it samples black\n";
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << "said once\n" << log;
+  }
+  EXPECT_EQ(log.find("'FromLoaded'"), std::string::npos) << log;
+  EXPECT_EQ(log.find("'Stage'"), std::string::npos) << log;
+}
+
 TEST_F(ShaderTest, EffectTechniquesAndConstantBindings) {
   WriteFile("three.fx",
             "float4 Wave : WAVE;\n"

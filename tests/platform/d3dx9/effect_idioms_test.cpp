@@ -4,6 +4,7 @@
 // constructor targets, float1, intrinsics over all types, VPOS and VFACE, writes to parameters, overloaded
 // entries, half, cbuffer): each corpus file draws the value its construct computes, and a parameter passed as an
 // argument follows SetValue like a uniform.
+#include <cmath>
 #include <functional>
 
 #include "tests/platform/d3dx9/effect_device_test.h"
@@ -51,6 +52,9 @@ TEST_F(EffectIdiomsTest, CorpusConstructsComputeTheirValues) {
     e->SetFloat("timer", 0.25f);
     e->SetFloat("Gain", 0.75f);
     e->SetFloat("Bias", 1.0f);
+  };
+  auto setFloats = [](const char* parameter, std::vector<float> values) -> Step {
+    return [=](ID3DXEffect* e) { e->SetFloatArray(parameter, values.data(), static_cast<UINT>(values.size())); };
   };
   struct Case {
     const char* Fixture;
@@ -100,9 +104,23 @@ TEST_F(EffectIdiomsTest, CorpusConstructsComputeTheirValues) {
       {"corpus/compile_argument_calls.fx", "Sm3Calls", nullptr, 0xFFFFFFFF, 0x408040},
       // Table[1].x + local[1].x, Offsets[1].x, rows[1].y + local[1].y
       {"corpus/brace_elision.fx", "Elided", nullptr, 0xFFFFFFFF, 0x80BFBF},
+      // Lights[1].Power + rig.Offsets[1].y, local[0].Power, (Params[1].Dir.x + rig.Key.Power) / 2
+      {"corpus/struct_initialisers.fx", "Sm2", nullptr, 0xFFFFFFFF, 0xBFBFBF},
+      {"corpus/struct_initialisers.fx", "Sm3",
+       [](ID3DXEffect* e) {
+         const float lights[8] = {0, 0, 1, 0.5f, 0, 0, 0, 0.25f};
+         e->SetValue("Params", lights, sizeof lights);
+       },
+       0xFFFFFFFF, 0xBFBF40},
+      {"corpus/struct_initialisers.fx", "Vertex", nullptr, 0xFFFFFFFF, 0xBFBFBF},
       // Level, v.y, 2 * 0.125
       {"corpus/array_casts.fx", "Sm2", nullptr, 0xFFFFFFFF, 0x40BF40},
       {"corpus/array_casts.fx", "Sm3", [](ID3DXEffect* e) { e->SetFloat("Level", 0.5f); }, 0xFFFFFFFF, 0x80BF40},
+      // a[0] + a[1] of (float4)a, ((float3)b).y + ((float2)grid).y + (float)ramp,
+      // ((float)W + ((float2x2)W)[1][0]) / 2 + ((int[2])e)[1] / 8
+      {"corpus/array_value_casts.fx", "Sm2", nullptr, 0xFFFFFFFF, 0xBF80DF},
+      {"corpus/array_value_casts.fx", "Sm3", setFloats("Weights", {1, 0, 0.25f, 0}), 0xFFFFFFFF, 0xBF80FF},
+      {"corpus/array_value_casts.fx", "Vertex", nullptr, 0xFFFFFFFF, 0x8080DF},
       // b.y * x, a.y + ddx, a.x + ddx
       {"corpus/lvalue_constructors.fx", "Targets", nullptr, 0xFFFFFFFF, 0xFF8040},
       // Level, 0.25 + h, 0.5 + Level
@@ -112,6 +130,17 @@ TEST_F(EffectIdiomsTest, CorpusConstructsComputeTheirValues) {
       {"corpus/intrinsic_types.fx", "Pixel", nullptr, 0xFFFFFFFF, 0x608060},
       {"corpus/intrinsic_types.fx", "Pixel", [](ID3DXEffect* e) { e->SetFloat("K", 0); }, 0xFFFFFFFF, 0x600060},
       {"corpus/intrinsic_types.fx", "Vertex", nullptr, 0xFFFFFFFF, 0x40FF80}, // saturate(M)[1][0], [0][0], abs(M)[0][1]
+      // isnan, isinf, isfinite of M: all finite; M = (1, NaN, inf, 4); M = (1, 2, 3, -inf); Mask[1][1] false.
+      {"corpus/matrix_predicates.fx", "Sm2", nullptr, 0xFFFFFFFF, 0x0000FF},
+      {"corpus/matrix_predicates.fx", "Sm3", setFloats("M", {1, std::nanf(""), INFINITY, 4}), 0xFFFFFFFF, 0x80BF80},
+      {"corpus/matrix_predicates.fx", "Vertex", setFloats("M", {1, std::nanf(""), INFINITY, 4}), 0xFFFFFFFF, 0x80BF80},
+      {"corpus/matrix_predicates.fx", "Sm2", setFloats("M", {1, 2, 3, -INFINITY}), 0xFFFFFFFF, 0x004040},
+      {"corpus/matrix_predicates.fx", "Sm3",
+       [](ID3DXEffect* e) {
+         const BOOL mask[4] = {TRUE, TRUE, TRUE, FALSE};
+         e->SetValue("Mask", mask, sizeof mask);
+       },
+       0xFFFFFFFF, 0x000000},
       // Pixel (3, 3): VPOS / 16 whatever the qualifier, the width or the other parameters.
       {"corpus/system_values.fx", "In", nullptr, 0xFFFFFFFF, 0x303000},
       {"corpus/system_values.fx", "Vector", nullptr, 0xFFFFFFFF, 0x303000},
@@ -123,6 +152,10 @@ TEST_F(EffectIdiomsTest, CorpusConstructsComputeTheirValues) {
       {"corpus/global_writes.fx", "Pixel", nullptr, 0xFFFFFFFF, 0x800000},
       {"corpus/global_writes.fx", "Pixel", [](ID3DXEffect* e) { e->SetBool("Enable", TRUE); }, 0xFFFFFFFF, 0x9F4060},
       {"corpus/global_writes.fx", "Vertex", nullptr, 0xFFFFFFFF, 0x80FF40}, // Counter * 2, cos(0), Quarter
+      // Grid[1][0] / 2, Grid[0][1] + 0.25, Pairs[1][1].x + Grid[0][0] in the copies; Grid set by the host first.
+      {"corpus/array_writes.fx", "Sm2", nullptr, 0xFFFFFFFF, 0x60BF80},
+      {"corpus/array_writes.fx", "Sm3", setFloats("Grid", {0.5f, 0.25f, 1, 0}), 0xFFFFFFFF, 0x8080BF},
+      {"corpus/array_writes.fx", "Vertex", nullptr, 0xFFFFFFFF, 0x60BF80},
       {"corpus/entry_overloads.fx", "Plain", nullptr, 0xFFFFFFFF, 0x400000},
       {"corpus/entry_overloads.fx", "Tinted", nullptr, 0xFFFFFFFF, 0xFF8000},
       {"corpus/entry_overloads.fx", "Untinted", nullptr, 0xFFFFFFFF, 0x0000FF},
@@ -195,6 +228,8 @@ TEST_F(EffectIdiomsTest, ParametersKeepTheValuesTheFileGivesThem) {
       {"corpus/global_writes.fx", "Pixel", "LightDir", {0.25f, 0.5f, 0.75f}},
       {"corpus/global_writes.fx", "Vertex", "Counter", {0.25f}},
       {"corpus/global_writes.fx", "Vertex", "Whole", {0.5f}},
+      {"corpus/array_writes.fx", "Sm2", "Grid", {0.25f, 0.5f, 0.75f, 1}},
+      {"corpus/array_writes.fx", "Vertex", "Pairs", {0.5f, 0.5f, 0.5f, 0.5f, 0.25f, 0.25f, 0.25f, 0.25f}},
       {"corpus/brace_elision.fx", nullptr, "Table", {0.25f, 0.5f, 0.75f, 1, 0.125f, 0.25f, 0.375f, 0.5f}},
       {"corpus/constant_buffer.fx", nullptr, "Tint", {0.5f, 0.25f, 1, 1}},
       {"corpus/later_keywords.fx", nullptr, "point", {0.5f, 0, 0, 0}},
@@ -209,6 +244,13 @@ TEST_F(EffectIdiomsTest, ParametersKeepTheValuesTheFileGivesThem) {
     ASSERT_EQ(effect_->GetFloatArray(c.Parameter, values.data(), static_cast<UINT>(values.size())), D3D_OK) << c.Parameter;
     EXPECT_EQ(values, c.Values) << c.Fixture << " " << c.Parameter;
   }
+}
+
+TEST_F(EffectIdiomsTest, StructParametersTakeTheirBraceElidedValues) {
+  ASSERT_TRUE(Load("corpus/struct_initialisers.fx")) << messages_;
+  float values[8] = {};
+  ASSERT_EQ(effect_->GetValue("Params", values, sizeof values), D3D_OK);
+  EXPECT_EQ(std::vector<float>(values, values + 8), (std::vector<float>{0, 0, 1, 0.5f, 1, 0, 0, 0.25f}));
 }
 
 TEST_F(EffectIdiomsTest, MacrosFromTheHostReachThePreprocessor) {

@@ -567,6 +567,6 @@ bool TranslateHlsl(const HlslTranslationRequest& request, HlslTranslation& resul
 }
 
 std::string HlslTranslatorVersion() {
-  return "vexa-hlsl-3 glslang-" + std::to_string(GLSLANG_VERSION_MAJOR) + "." + std::to_string(GLSLANG_VERSION_MINOR) +
+  return "vexa-hlsl-4 glslang-" + std::to_string(GLSLANG_VERSION_MAJOR) + "." + std::to_string(GLSLANG_VERSION_MINOR) +
          "." + std::to_string(GLSLANG_VERSION_PATCH) + " spirv-cross-2021.01.15";
 }

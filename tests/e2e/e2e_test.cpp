@@ -350,6 +350,9 @@ TEST_F(ShowTest, HostileShowsFinishWithTheirLine) {
       {"music that is not music", "CLoadMusic('music.ogg')", "",
        {"WAR: Can't play music music.ogg: Format not recognised.; the show plays in silence\n"},
        0},
+      {"an effect whose constant is a chain of 40,000 additions", "CAddEvent(7, 0.2, g, 'chain.xml')", "",
+       {"ERR: D3D Effect file chain.fx has no technique that can run\n"},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -360,6 +363,10 @@ TEST_F(ShowTest, HostileShowsFinishWithTheirLine) {
     for (int i = 0; i < 40000; ++i) deep += "<layer>";
     std::ofstream(Show / "Layouts/deep.xml") << deep;
     fs::copy_file(Show / "Layouts/deep.xml", Show / "filters/deep.xml");
+    std::string chain = "float f = 1";
+    for (int i = 1; i < 40000; ++i) chain += "+1";
+    std::ofstream(Show / "filters/chain.fx") << chain << ";\n";
+    std::ofstream(Show / "filters/chain.xml") << "<filter filterclass=\"FilterShader\"><shader>chain.fx</shader></filter>";
     std::vector<uint8_t> wide(9000 * 3, 0x80);
     ASSERT_TRUE(stbi_write_png((Show / "effects/pics/big.png").c_str(), 9000, 1, 3, wide.data(), 9000 * 3));
     std::ofstream(Show / "demo.lua") << "CInit(1, 0, 4)\nlocal g = CLoadFX('good.xml')\nCAddEvent(0, 0, g, 0)\n"

@@ -233,11 +233,38 @@ TEST(EffectParserTest, SyntaxErrorsNameTheirLine) {
          return s;
        }() + "1;\n",
        "nested too deeply"},
+      {"float4 v = 1; float swizzled = v" + [] {
+         std::string s;
+         for (int i = 0; i < 40000; ++i) s += ".x";
+         return s;
+       }() + ";\n",
+       "nested too deeply"},
   };
   for (const Case& c : cases) {
     Parsed p = Parse(c.Source);
     EXPECT_FALSE(p.Ok) << c.Source;
     EXPECT_NE(p.Messages.find(c.Message), std::string::npos) << c.Source << "\n" << p.Messages;
+  }
+}
+
+// A chain of 40,000 binary operators overflowed the stack of the evaluator: chains take no depth at all.
+TEST(EffectParserTest, LongOperatorChainsEvaluate) {
+  auto chain = [](const char* term, const char* op, int terms) {
+    std::string s = term;
+    for (int i = 1; i < terms; ++i) s += std::string(op) + term;
+    return s;
+  };
+  struct Case {
+    std::string Expression;
+    float Value;
+  } cases[] = {{chain("1", "+", 40000), 40000.0f},
+               {chain("2 * 3", " - ", 40000), -6.0f * 39998},
+               {"10 - 2 - 3 * 2 + 8 / 4 / 2 - (1 + 1)", 1.0f},
+               {chain("1", " == ", 40000), 1.0f}};
+  for (const Case& c : cases) {
+    Parsed p = Parse("float f = " + c.Expression + ";\n");
+    ASSERT_TRUE(p.Ok) << p.Messages;
+    EXPECT_EQ(FloatAt(p.Model.Parameters[0], 0), c.Value) << c.Expression.substr(0, 40);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "core/startup_report.h"
 #include "core/video_capture.h"
 #include "core/window.h"
+#include "platform/system/readable_file.h"
 #include "platform/system/window.h"
 
 namespace {
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vexa: %s\n", encoderError.c_str());
     return 2;
   }
+  g_SourceLimitBytes = g_Run.SourceLimitBytes;
   // The capture folder is named from where vexa was started, not from inside the show.
   if (!g_Run.Capture.empty()) g_Run.Capture = std::filesystem::absolute(g_Run.Capture).string();
   if (!g_Run.ShowDir.empty() && chdir(g_Run.ShowDir.c_str()) != 0) {

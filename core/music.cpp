@@ -8,6 +8,8 @@
 #include "base/log.h"
 #include "platform/audio/bass.h"
 #include "platform/audio/decoder.h"
+#include "platform/system/data_path.h"
+#include "platform/system/readable_file.h"
 
 namespace {
 
@@ -34,6 +36,8 @@ const char* MusicFailureReason() {
 
 // The stream of the file, or 0 with the reason.
 DWORD OpenStream(const char* file, std::string& failure) {
+  failure = ReadRefusal(ResolveDataPath(file));
+  if (!failure.empty()) return 0;
   const DWORD music = BASS_StreamCreateFile(FALSE, file, 0, 0, BASS_STREAM_PRESCAN);
   if (!music) failure = MusicFailureReason();
   return music;

@@ -30,7 +30,7 @@ bool ParseMode(const char* text, int& width, int& height) {
 const char* RunOptionsUsage() {
   return "usage: vexa [SHOWDIR] [--mode WxH] [--window] [--headless]\n"
          "            [--capture OUT] [--fps N] [--start T] [--end T] [--loop A B] [--frames N]\n"
-         "            [--no-watch] [--script-budget S] [--strict] [--verbose]\n"
+         "            [--no-watch] [--script-budget S] [--source-limit MB] [--strict] [--verbose]\n"
          "\n"
          "  SHOWDIR        the show's folder (default: the current directory)\n"
          "  --mode WxH     play at this resolution without the setup dialog (full-screen unless --window)\n"
@@ -47,6 +47,8 @@ const char* RunOptionsUsage() {
          "  --no-watch     in a window, do not reload show files when they change\n"
          "  --script-budget S  stop demo.lua if loading the show takes longer than S seconds\n"
          "                 (default 10; 0: no limit)\n"
+         "  --source-limit MB  refuse text sources (effects, includes, XML files, image lists, demo.lua)\n"
+         "                 larger than MB megabytes (default 16)\n"
          "  --strict       exit with status 1 when the log has any ERR line\n"
          "  --verbose      print on standard error where the time from start to the first frame went\n"
          "  --help         print this text\n"
@@ -134,6 +136,13 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         return false;
       }
       options.ScriptBudget = number;
+    } else if (!std::strcmp(arg, "--source-limit")) {
+      if (!value(text)) return false;
+      if (!ParseNumber(text, number) || !(number > 0 && number <= 4096)) {
+        error = std::string("bad --source-limit '") + text + "': expected megabytes between 0 and 4096";
+        return false;
+      }
+      options.SourceLimitBytes = static_cast<size_t>(number * (1 << 20));
     } else if (!std::strcmp(arg, "--strict")) {
       options.Strict = true;
     } else if (!std::strcmp(arg, "--verbose")) {

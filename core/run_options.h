@@ -2,6 +2,8 @@
 // How this run was asked to play: the command line, for real use and for tests.
 #include <string>
 
+#include "platform/system/readable_file.h"
+
 struct RunOptions {
   std::string ShowDir;       // empty: the current directory
   bool ModeGiven = false;    // --mode or --window: skip the setup dialog
@@ -17,6 +19,7 @@ struct RunOptions {
   bool NoWatch = false;      // no reload of changed show files in a window
   long Frames = -1;          // stop after this many frames; -1: no limit
   double ScriptBudget = 10;  // seconds the show script may run while loading; 0: no limit
+  size_t SourceLimitBytes = kDefaultSourceLimitBytes; // the largest text source a reader takes
   bool Strict = false;       // any ERR line makes the exit status 1
   bool Verbose = false;      // print where the start-up time went
   bool Help = false;

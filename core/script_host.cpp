@@ -16,6 +16,7 @@
 #include "core/window.h"
 #include "platform/system/current_directory.h"
 #include "platform/system/data_path.h"
+#include "platform/system/readable_file.h"
 #include "render/renderer.h"
 
 namespace {
@@ -196,7 +197,12 @@ bool CScriptHost::RunScript() {
   path = ResolveDataPath(path + "/demo.lua");
   ScriptClock = TScriptClock{Clock::now(), {}, Clock::now()};
   lua_sethook(State, WatchScript, LUA_MASKCOUNT, kInstructionsPerCheck);
-  int status = luaL_loadfile(State, path.c_str());
+  const std::string refusal = ReadRefusal(path, g_SourceLimitBytes);
+  int status = LUA_ERRFILE;
+  if (refusal.empty())
+    status = luaL_loadfile(State, path.c_str());
+  else
+    lua_pushfstring(State, "demo.lua: %s", refusal.c_str());
   if (status == 0) status = lua_pcall(State, 0, LUA_MULTRET, 0);
   if (status != 0) {
     LogPrint("ERR: Can't load LUA file\n");

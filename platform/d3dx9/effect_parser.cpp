@@ -923,9 +923,9 @@ bool ParseEffect(const PreprocessedSource& source, EffectModel& model, std::stri
 
 HRESULT ParseEffectFile(LPCSTR path, const D3DXMACRO* defines, PreprocessedSource& source, EffectModel& model,
                         std::string& messages) {
-  std::string text;
-  if (!ReadSourceFile(path, text)) {
-    messages += std::string(path) + ": error: cannot open the file\n";
+  std::string text, why;
+  if (!ReadSourceFile(path, text, &why)) {
+    messages += std::string(path) + ": error: cannot open the file" + (why.empty() ? "" : ": " + why) + "\n";
     return D3DERR_NOTFOUND;
   }
   std::vector<std::pair<std::string, std::string>> macros;

@@ -9,5 +9,5 @@
 // kept as given, so opening the result fails as it would have.
 std::string ResolveDataPath(const std::string& path);
 
-// fopen through ResolveDataPath.
+// fopen through ResolveDataPath; nullptr for a file that is not a regular file (see ReadRefusal).
 std::FILE* OpenDataFile(const char* path, const char* mode);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <clocale>
 #include <filesystem>
@@ -120,7 +122,10 @@ TEST_F(InScratchDir, XmlFailuresSayWhyAndWhere) {
       {"empty.xml", "empty document"},
       {"broken.xml", "line 2: mismatched element (effect)"},
       {"deep.xml", "line 1: elements nested deeper than 100 levels"},
+      {"layout.fifo", "not a regular file"},
+      {"/dev/zero", "not a regular file"},
   };
+  ASSERT_EQ(mkfifo("layout.fifo", 0600), 0);
   for (const auto& c : cases) {
     XmlDocument doc;
     EXPECT_FALSE(doc.Load(c.File)) << c.File;

@@ -8,6 +8,7 @@
 #include <stb/stb_image_write.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cmath>
@@ -353,6 +354,12 @@ TEST_F(ShowTest, HostileShowsFinishWithTheirLine) {
       {"an effect whose constant is a chain of 40,000 additions", "CAddEvent(7, 0.2, g, 'chain.xml')", "",
        {"ERR: D3D Effect file chain.fx has no technique that can run\n"},
        1},
+      {"a named pipe as a picture", "CLoadFX('pipe.xml')", "",
+       {"ERR: Can't read pipe.png: not a regular file\n", "ERR: Can't load image file pipe.png\n"},
+       1},
+      {"a device as an effect's include", "CAddEvent(7, 0.2, g, 'zero.xml')", "",
+       {"cannot open include file '/dev/zero': not a regular file\n", "ERR: Can't load Shader zero.fx from Filter zero.xml\n"},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -367,6 +374,13 @@ TEST_F(ShowTest, HostileShowsFinishWithTheirLine) {
     for (int i = 1; i < 40000; ++i) chain += "+1";
     std::ofstream(Show / "filters/chain.fx") << chain << ";\n";
     std::ofstream(Show / "filters/chain.xml") << "<filter filterclass=\"FilterShader\"><shader>chain.fx</shader></filter>";
+    std::ofstream(Show / "filters/zero.fx") << "#include \"/dev/zero\"\n";
+    std::ofstream(Show / "filters/zero.xml") << "<filter filterclass=\"FilterShader\"><shader>zero.fx</shader></filter>";
+    ASSERT_EQ(mkfifo((Show / "effects/pics/pipe.png").c_str(), 0600), 0);
+    std::ofstream(Show / "effects/pics/pipe.nil") << "pipe.png\n";
+    std::string pipeLayout = ReadText(Show / "Layouts/big.xml");
+    pipeLayout.replace(pipeLayout.find("big.nil"), 7, "pipe.nil");
+    std::ofstream(Show / "Layouts/pipe.xml") << pipeLayout;
     std::vector<uint8_t> wide(9000 * 3, 0x80);
     ASSERT_TRUE(stbi_write_png((Show / "effects/pics/big.png").c_str(), 9000, 1, 3, wide.data(), 9000 * 3));
     std::ofstream(Show / "demo.lua") << "CInit(1, 0, 4)\nlocal g = CLoadFX('good.xml')\nCAddEvent(0, 0, g, 0)\n"

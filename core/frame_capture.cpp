@@ -204,3 +204,8 @@ void FinishCapture() {
   MusicSamples = {};
   FrameRGB = {};
 }
+
+void AbandonCapture() {
+  if (Video.IsOpen() && !Video.Close() && !FailureLogged)
+    LogPrint("ERR: Can't capture frame %s: the encoder failed\n", g_Run.Capture.c_str());
+}

@@ -10,3 +10,6 @@ class CRenderer;
 bool CaptureFrame(CRenderer& renderer, const char* dir, int64_t index);
 // Completes a video capture: the encoder finishes the file. Nothing to do for PNG frames.
 void FinishCapture();
+// Completes a video capture from another thread, when the one that draws is stuck (the watchdog): the frames
+// still being read back need that thread and are lost; the encoder finishes the file with those before them.
+void AbandonCapture();

@@ -10,24 +10,13 @@
 #include "core/frame_capture.h"
 #include "core/quit_signals.h"
 #include "core/run_options.h"
+#include "core/run_summary.h"
 #include "core/startup_report.h"
 #include "core/video_capture.h"
+#include "core/watchdog.h"
 #include "core/window.h"
 #include "platform/system/readable_file.h"
 #include "platform/system/window.h"
-
-namespace {
-
-// The exit summary on standard error, so a render job sees at a glance whether the show played cleanly; with
-// --strict any error line makes the exit status 1.
-int Summarise() {
-  const LogTally log = LogSummary();
-  std::fprintf(stderr, "vexa: %d error%s, %d warning%s; log: %s\n", log.Errors, log.Errors == 1 ? "" : "s",
-               log.Warnings, log.Warnings == 1 ? "" : "s", *log.Where ? log.Where : "none");
-  return g_Run.Strict && log.Errors > 0 ? 1 : 0;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
   MarkStartupPhase("program and libraries loaded");
@@ -58,6 +47,7 @@ int main(int argc, char** argv) {
     g_Run.Headless = true;
   }
 
+  StartWatchdog();
   CDemo demo;
   if (demo.Init(nullptr) && !QuitRequested) {
     demo.Start();
@@ -70,8 +60,9 @@ int main(int argc, char** argv) {
       if (g_Run.Frames >= 0 && ++frames >= g_Run.Frames) QuitRequested = 1;
     } while (!QuitRequested);
   }
-  if (QuitSignal) LogPrint("Stopped by %s\n", QuitSignal == SIGTERM ? "SIGTERM" : "SIGINT");
+  StandDownWatchdog(); // from here the run ends by itself; a long video may take its time to finish
+  LogQuitSignal();
   FinishCapture();
   demo.Shutdown();
-  return Summarise();
+  return SummariseRun();
 }

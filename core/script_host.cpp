@@ -13,6 +13,7 @@
 #include "core/layout.h"
 #include "core/music.h"
 #include "core/run_options.h"
+#include "core/watchdog.h"
 #include "core/window.h"
 #include "platform/system/current_directory.h"
 #include "platform/system/data_path.h"
@@ -37,11 +38,19 @@ struct TScriptClock {
 };
 TScriptClock ScriptClock;
 
+double ScriptSeconds(Clock::time_point now) {
+  return std::chrono::duration<double>(now - ScriptClock.Started - ScriptClock.InHost).count();
+}
+
 // Counts the time of one host function call as loading time rather than script time.
 class HostCall {
  public:
-  HostCall() : Start(Clock::now()) {}
-  ~HostCall() { ScriptClock.InHost += Clock::now() - Start; }
+  HostCall() : Start(Clock::now()) { WatchdogScriptSeen(ScriptSeconds(Start), true); }
+  ~HostCall() {
+    const Clock::time_point now = Clock::now();
+    ScriptClock.InHost += now - Start;
+    WatchdogScriptSeen(ScriptSeconds(now), false);
+  }
 
  private:
   Clock::time_point Start;
@@ -69,8 +78,9 @@ void WatchScript(lua_State* L, lua_Debug*) {
     CWindow::PumpMessages();
   }
   if (QuitRequested) StopScript(L, "demo.lua stopped: the show was asked to quit");
-  const std::chrono::duration<double> ran = now - ScriptClock.Started - ScriptClock.InHost;
-  if (g_Run.ScriptBudget > 0 && ran.count() > g_Run.ScriptBudget) {
+  const double ran = ScriptSeconds(now);
+  WatchdogScriptSeen(ran, false);
+  if (g_Run.ScriptBudget > 0 && ran > g_Run.ScriptBudget) {
     char message[160];
     std::snprintf(message, sizeof message,
                   "demo.lua stopped: still running after its time budget of %g s (vexa --script-budget)",
@@ -203,7 +213,11 @@ bool CScriptHost::RunScript() {
     status = luaL_loadfile(State, path.c_str());
   else
     lua_pushfstring(State, "demo.lua: %s", refusal.c_str());
-  if (status == 0) status = lua_pcall(State, 0, LUA_MULTRET, 0);
+  if (status == 0) {
+    WatchdogScriptSeen(ScriptSeconds(Clock::now()), false);
+    status = lua_pcall(State, 0, LUA_MULTRET, 0);
+    WatchdogScriptEnded();
+  }
   if (status != 0) {
     LogPrint("ERR: Can't load LUA file\n");
     const char* message = lua_tostring(State, -1);

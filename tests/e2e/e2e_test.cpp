@@ -431,6 +431,35 @@ TEST_F(ShowTest, SigintStopsAScriptThatNeverEnds) {
   EXPECT_NE(log.find("Stopped by SIGINT\n"), std::string::npos) << log;
 }
 
+// One endless C call in the script (a string.find that backtracks for ever) never reaches the script's count
+// hook: neither its budget nor SIGTERM stopped it, only SIGKILL. The watchdog ends the run with its line and the
+// summary a few seconds after either.
+TEST_F(ShowTest, TheWatchdogEndsAScriptStuckInOneCall) {
+  struct Case {
+    const char* Name;
+    std::function<int()> Run;
+    int Status;
+    std::vector<const char*> Lines;
+  } cases[] = {
+      {"past its budget", [&] { return Play(10, "64x48", "--fps 30 --script-budget 0.5 --strict"); }, 1,
+       {"ERR: demo.lua ran past its time budget of 0.5 s inside one call that cannot be stopped (vexa "
+        "--script-budget); the run ends here\n"}},
+      {"asked to quit", [&] { return PlayAndSignal("--script-budget 0", "TERM", 1); }, 0,
+       {"ERR: The run did not stop within 3 s of the quit request; it ends here\nStopped by SIGTERM\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove_all(Root);
+    fs::create_directories(Root);
+    CopyShow(VEXA_SHOWS "/hostile");
+    std::ofstream(Show / "demo.lua") << "CInit(1, 0, 1)\nstring.find(string.rep('a', 60), string.rep('a*', 60) .. 'b')\n";
+    EXPECT_EQ(c.Run(), c.Status) << ReadText(Root / "player.out");
+    const std::string log = Log();
+    for (const char* line : c.Lines) EXPECT_NE(log.find(line), std::string::npos) << line << "\n--- log:\n" << log;
+    EXPECT_NE(ReadText(Root / "player.out").find("vexa: 1 error, 0 warnings; log: "), std::string::npos);
+  }
+}
+
 TEST_F(ShowTest, ACaptureThatCannotBeWrittenIsLoggedOnceAndTheShowGoesOn) {
   CopyShow(VEXA_SHOWS "/alpha_ramp");
   std::ofstream(Root / "frames") << "a file where the capture folder should be";

@@ -11,6 +11,7 @@
 #include "core/quit_signals.h"
 #include "core/run_options.h"
 #include "core/run_summary.h"
+#include "core/script_host.h"
 #include "core/startup_report.h"
 #include "core/video_capture.h"
 #include "core/watchdog.h"
@@ -64,5 +65,6 @@ int main(int argc, char** argv) {
   LogQuitSignal();
   FinishCapture();
   demo.Shutdown();
-  return SummariseRun();
+  const int status = SummariseRun();
+  return ScriptExitStatus && status == 0 ? *ScriptExitStatus : status;
 }

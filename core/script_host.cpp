@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "base/log.h"
@@ -19,6 +20,8 @@
 #include "platform/system/data_path.h"
 #include "platform/system/readable_file.h"
 #include "render/renderer.h"
+
+std::optional<int> ScriptExitStatus;
 
 namespace {
 
@@ -87,6 +90,14 @@ void WatchScript(lua_State* L, lua_Debug*) {
                   g_Run.ScriptBudget);
     StopScript(L, message);
   }
+}
+
+// os.exit ends the show as Escape does, so that the capture is finished and the summary written; the player
+// then leaves with the status asked for.
+int HostExit(lua_State* L) {
+  ScriptExitStatus = luaL_optint(L, 1, EXIT_SUCCESS);
+  QuitRequested = 1;
+  StopScript(L, "demo.lua stopped: the script called os.exit");
 }
 
 // Host functions act on the show CInit declared; before it there is no FX table or progress bar.
@@ -201,6 +212,10 @@ bool CScriptHost::RunScript() {
   lua_register(State, "CLoadMusic", HostLoadMusic);
   lua_register(State, "CLoadFX", HostLoadFX);
   lua_register(State, "CAddEvent", HostAddEvent);
+  lua_getglobal(State, LUA_OSLIBNAME);
+  lua_pushcfunction(State, HostExit);
+  lua_setfield(State, -2, "exit");
+  lua_pop(State, 1);
 
   char directory[4096];
   std::string path = GetCurrentDirectoryA(sizeof directory, directory) ? directory : ".";
@@ -218,7 +233,10 @@ bool CScriptHost::RunScript() {
     status = lua_pcall(State, 0, LUA_MULTRET, 0);
     WatchdogScriptEnded();
   }
-  if (status != 0) {
+  if (status != 0 && ScriptExitStatus) {
+    LogPrint("The script called os.exit(%d)\n", *ScriptExitStatus);
+    Close();
+  } else if (status != 0) {
     LogPrint("ERR: Can't load LUA file\n");
     const char* message = lua_tostring(State, -1);
     if (message) LogPrint("%s\n", message);

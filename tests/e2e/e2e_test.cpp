@@ -397,17 +397,50 @@ TEST_F(ShowTest, HostileShowsFinishWithTheirLine) {
   }
 }
 
-// A script that ends the process (os.exit) while the show and its music are open: the process leaves with that
-// status. Exit handlers used to close the window shell again after the sound system's own state was gone, and
-// freed its streams a second time.
+// A script that ends the process (os.exit) while the show and its music are open: the show ends as Escape ends
+// it, with its line, the summary and --strict honoured, and the process leaves with that status. os.exit used
+// to end the process at once; exit handlers then closed the window shell again after the sound system's own
+// state was gone, and freed its streams a second time.
 TEST_F(ShowTest, AScriptThatEndsTheProcessLeavesWithItsStatus) {
+  struct Case {
+    const char* Script;
+    const char* Options;
+    int Status;
+  } cases[] = {
+      {"os.exit(3)", "--fps 30", 3},
+      {"CLoadFX('missing.xml')\nos.exit(3)", "--fps 30 --strict", 1}, // the log has errors
+      {"pcall(os.exit, 3)\nwhile true do end", "--fps 30", 3},        // caught, it stops the script all the same
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Script);
+    fs::remove_all(Root);
+    fs::create_directories(Root);
+    CopyShow(VEXA_SHOWS "/hostile");
+    WriteSound((Show / "music.wav").string(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 44100,
+               [](int64_t frame, int) { return SineOnBin(10, frame); });
+    std::ofstream(Show / "demo.lua") << "CInit(1, 0, 4)\nCLoadMusic('music.wav')\n" << c.Script << "\n";
+    EXPECT_EQ(Play(30, "64x48", c.Options), c.Status);
+    const std::string output = ReadText(Root / "player.out");
+    EXPECT_EQ(output.find("free"), std::string::npos) << output;
+    EXPECT_NE(output.find("vexa: "), std::string::npos) << output;
+    EXPECT_NE(Log().find("The script called os.exit(3)\n"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Can't load LUA file"), std::string::npos) << Log();
+  }
+}
+
+// A show unpacked from an archive with "Log.txt -> ../anything" made the player overwrite that file.
+TEST_F(ShowTest, ALogThatIsALinkIsNotFollowed) {
   CopyShow(VEXA_SHOWS "/hostile");
-  WriteSound((Show / "music.wav").string(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 44100,
-             [](int64_t frame, int) { return SineOnBin(10, frame); });
-  std::ofstream(Show / "demo.lua") << "CInit(1, 0, 4)\nCLoadMusic('music.wav')\nos.exit(3)\n";
-  EXPECT_EQ(Play(30), 3);
+  std::ofstream(Root / "outside.txt") << "keep";
+  fs::create_symlink("../outside.txt", Show / "Log.txt");
+  std::ofstream(Show / "demo.lua") << "CInit(1, 0, 1)\nCLoadFX('missing.xml')\n";
+  EXPECT_EQ(Play(10, "64x48", "--fps 30 --strict"), 1);
+  EXPECT_EQ(ReadText(Root / "outside.txt"), "keep");
   const std::string output = ReadText(Root / "player.out");
-  EXPECT_EQ(output.find("free"), std::string::npos) << output;
+  EXPECT_NE(output.find("ERR: Can't load FX Layouts\\missing.xml\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("log: standard error (" + (Show / "Log.txt").string() + " is a symbolic link, not followed)"),
+            std::string::npos)
+      << output;
 }
 
 TEST_F(ShowTest, SigtermDuringAVideoCaptureEndsItAsAFileThatPlays) {

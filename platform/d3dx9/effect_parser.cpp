@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -93,6 +94,12 @@ class Parser {
   bool Ok = true;
   bool PackRowMajor = false;
   std::vector<Edit> Edits;
+  // The applied replacements by where they end, with the change of length of the text up to there.
+  struct Shift {
+    size_t End;
+    long long Delta;
+  };
+  std::vector<Shift> Shifts;
   std::map<std::string, EffectType> NamedTypes; // structs and typedefs
   std::set<std::string> Deferred;                // statics initialised by the entry points
   size_t ConstToken = 0;                         // the "const" of the declaration being read, 0 when none
@@ -876,6 +883,7 @@ class Parser {
     std::string out;
     size_t at = 0;
     const std::string& text = Source.Text;
+    long long delta = 0;
     for (const Edit& e : Edits) {
       if (e.Offset < at) continue; // inside an earlier, wider edit
       out.append(text, at, e.Offset - at);
@@ -884,6 +892,8 @@ class Parser {
         for (size_t i = e.Offset; i < end; ++i) out += text[i] == '\n' ? '\n' : ' ';
       } else {
         out += e.Text;
+        delta += static_cast<long long>(e.Text.size()) - static_cast<long long>(e.Length);
+        Shifts.push_back({e.Offset + e.Length, delta});
       }
       at = end;
     }
@@ -898,16 +908,13 @@ class Parser {
     }
   }
 
-  // An offset of the preprocessed text in the edited text: replacements change lengths, blanks do not.
+  // An offset of the preprocessed text in the edited text: replacements change lengths, blanks do not. The
+  // applied replacements do not overlap, so their ends rise and the shift of an offset is found by bisection
+  // (a walk over every edit per offset made large effects quadratic).
   size_t Remap(size_t offset) const {
-    long long delta = 0;
-    size_t at = 0; // as in ApplyEdits: an edit inside an earlier one is not applied
-    for (const Edit& e : Edits) {
-      if (e.Offset < at) continue;
-      if (e.Offset + e.Length > offset) break;
-      if (!e.Text.empty()) delta += static_cast<long long>(e.Text.size()) - static_cast<long long>(e.Length);
-      at = e.Offset + e.Length;
-    }
+    auto after = std::upper_bound(Shifts.begin(), Shifts.end(), offset,
+                                  [](size_t at, const Shift& s) { return at < s.End; });
+    const long long delta = after == Shifts.begin() ? 0 : std::prev(after)->Delta;
     return static_cast<size_t>(static_cast<long long>(offset) + delta);
   }
 };

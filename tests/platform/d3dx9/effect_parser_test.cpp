@@ -206,6 +206,12 @@ TEST(EffectParserTest, RewritesWhatTheCompilerGetsWrong) {
   EXPECT_EQ(s[f.End - 1], '}');
 }
 
+std::string Repeated(const std::string& text, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += text;
+  return s;
+}
+
 TEST(EffectParserTest, SyntaxErrorsNameTheirLine) {
   struct Case {
     std::string Source;
@@ -227,18 +233,8 @@ TEST(EffectParserTest, SyntaxErrorsNameTheirLine) {
       {"string s[4096][4096];\n", "array too large"},
       {"SamplerState s;\n", "Direct3D 10"},
       {"float deep = " + std::string(50000, '(') + "1" + std::string(50000, ')') + ";\n", "nested too deeply"},
-      {"float chain = " + [] {
-         std::string s;
-         for (int i = 0; i < 50000; ++i) s += "1 ? ";
-         return s;
-       }() + "1;\n",
-       "nested too deeply"},
-      {"float4 v = 1; float swizzled = v" + [] {
-         std::string s;
-         for (int i = 0; i < 40000; ++i) s += ".x";
-         return s;
-       }() + ";\n",
-       "nested too deeply"},
+      {"float chain = " + Repeated("1 ? ", 50000) + "1;\n", "nested too deeply"},
+      {"float4 v = 1; float swizzled = v" + Repeated(".x", 40000) + ";\n", "nested too deeply"},
   };
   for (const Case& c : cases) {
     Parsed p = Parse(c.Source);
@@ -249,10 +245,8 @@ TEST(EffectParserTest, SyntaxErrorsNameTheirLine) {
 
 // A chain of 40,000 binary operators overflowed the stack of the evaluator: chains take no depth at all.
 TEST(EffectParserTest, LongOperatorChainsEvaluate) {
-  auto chain = [](const char* term, const char* op, int terms) {
-    std::string s = term;
-    for (int i = 1; i < terms; ++i) s += std::string(op) + term;
-    return s;
+  auto chain = [](const std::string& term, const std::string& op, int terms) {
+    return term + Repeated(op + term, terms - 1);
   };
   struct Case {
     std::string Expression;

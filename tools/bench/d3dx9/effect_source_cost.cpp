@@ -4,27 +4,15 @@
 // Usage: bench_effect_source_cost
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <string>
 
 #include "platform/d3dx9/effect_parser.h"
 #include "platform/d3dx9/effect_preprocessor.h"
+#include "tools/bench/d3dx9/process_memory.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double StatusMiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const size_t length = std::strlen(field);
-  while (std::getline(status, line))
-    if (line.compare(0, length, field) == 0 && line[length] == ':') return std::stod(line.substr(length + 1)) / 1024;
-  return 0;
-}
-
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 std::string Source(size_t bytes) {
   std::string s = "#define SCALE 2.0\nsampler2D s;\n";

@@ -14,23 +14,11 @@
 
 #include "platform/d3d9/d3d9_ext.h"
 #include "platform/d3dx9/d3dx9tex.h"
+#include "tools/bench/d3dx9/process_memory.h"
 
 namespace {
 
 constexpr int kSide = 8192;
-
-// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
-double StatusMiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const size_t length = std::strlen(field);
-  while (std::getline(status, line))
-    if (line.compare(0, length, field) == 0 && line[length] == ':') return std::stod(line.substr(length + 1)) / 1024;
-  return 0;
-}
-
-// Starts a new peak: the kernel sets the high-water mark back to the current resident size.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void AppendBytes(void* context, void* data, int size) {
   auto* out = static_cast<std::vector<unsigned char>*>(context);

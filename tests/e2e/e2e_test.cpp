@@ -357,6 +357,9 @@ TEST_F(ShowTest, HostileShowsFinishWithTheirLine) {
       {"a named pipe as a picture", "CLoadFX('pipe.xml')", "",
        {"ERR: Can't read pipe.png: not a regular file\n", "ERR: Can't load image file pipe.png\n"},
        1},
+      {"a named pipe as music", "CLoadMusic('pipe.ogg')", "",
+       {"WAR: Can't play music pipe.ogg: not a regular file; the show plays in silence\n"},
+       0},
       {"a device as an effect's include", "CAddEvent(7, 0.2, g, 'zero.xml')", "",
        {"cannot open include file '/dev/zero': not a regular file\n", "ERR: Can't load Shader zero.fx from Filter zero.xml\n"},
        1},
@@ -377,6 +380,7 @@ TEST_F(ShowTest, HostileShowsFinishWithTheirLine) {
     std::ofstream(Show / "filters/zero.fx") << "#include \"/dev/zero\"\n";
     std::ofstream(Show / "filters/zero.xml") << "<filter filterclass=\"FilterShader\"><shader>zero.fx</shader></filter>";
     ASSERT_EQ(mkfifo((Show / "effects/pics/pipe.png").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((Show / "pipe.ogg").c_str(), 0600), 0);
     std::ofstream(Show / "effects/pics/pipe.nil") << "pipe.png\n";
     std::string pipeLayout = ReadText(Show / "Layouts/big.xml");
     pipeLayout.replace(pipeLayout.find("big.nil"), 7, "pipe.nil");

@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!FuzzRendererReady()) return 0;
-  WriteFuzzInput("filters/fuzz.xml", data, size);
+  WriteFuzzInput("fuzz.xml", data, size);
   InFuzzShowFolder([] { std::unique_ptr<CFilter> filter(CreateFilter("fuzz.xml")); });
   return 0;
 }

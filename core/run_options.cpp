@@ -139,7 +139,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     } else if (!std::strcmp(arg, "--source-limit")) {
       if (!value(text)) return false;
       if (!ParseNumber(text, number) || !(number > 0 && number <= 4096)) {
-        error = std::string("bad --source-limit '") + text + "': expected megabytes between 0 and 4096";
+        error = std::string("bad --source-limit '") + text + "': expected megabytes above 0, at most 4096";
         return false;
       }
       options.SourceLimitBytes = static_cast<size_t>(number * (1 << 20));

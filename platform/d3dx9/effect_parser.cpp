@@ -36,6 +36,7 @@ const ObjectTypeName* FindObjectType(const std::string& name) {
 // enough that a declaration can neither ask for gigabytes nor overflow the 32-bit sizes of EffectType.
 constexpr uint64_t kMaxArrayElements = 65536;
 constexpr uint64_t kMaxValueBytes = 16u << 20;
+constexpr int kMaxStructNesting = 100;
 
 bool IsSampler(D3DXPARAMETER_TYPE t) { return t >= D3DXPT_SAMPLER && t <= D3DXPT_SAMPLERCUBE; }
 bool IsShader(D3DXPARAMETER_TYPE t) { return t == D3DXPT_VERTEXSHADER || t == D3DXPT_PIXELSHADER; }
@@ -102,6 +103,7 @@ class Parser {
   std::vector<Shift> Shifts;
   std::map<std::string, EffectType> NamedTypes; // structs and typedefs
   std::set<std::string> Deferred;                // statics initialised by the entry points
+  int StructDepth = 0;   // structs being read inside one another
   size_t ConstToken = 0;                         // the "const" of the declaration being read, 0 when none
   std::map<std::string, std::pair<std::vector<double>, unsigned>> Constants; // evaluated globals by name
 
@@ -234,6 +236,19 @@ class Parser {
     type.Class = D3DXPC_STRUCT;
     type.Type = D3DXPT_VOID;
     type.StructName = name;
+    // A struct defined inside a member's type is read by recursion, and its type nests in the member's: bounded
+    // as expressions are, so that neither reading nor freeing it can overflow the stack.
+    if (StructDepth >= kMaxStructNesting) {
+      Error("syntax error: structs nested too deeply (at most " + std::to_string(kMaxStructNesting) + " levels)");
+      return type;
+    }
+    ++StructDepth;
+    type = StructMembers(std::move(type));
+    --StructDepth;
+    return type;
+  }
+
+  EffectType StructMembers(EffectType type) {
     uint64_t bytes = 0;
     Expect("{");
     while (Ok && !Accept("}")) {

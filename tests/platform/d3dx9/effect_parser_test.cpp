@@ -235,6 +235,7 @@ TEST(EffectParserTest, SyntaxErrorsNameTheirLine) {
       {"float deep = " + std::string(50000, '(') + "1" + std::string(50000, ')') + ";\n", "nested too deeply"},
       {"float chain = " + Repeated("1 ? ", 50000) + "1;\n", "nested too deeply"},
       {"float4 v = 1; float swizzled = v" + Repeated(".x", 40000) + ";\n", "nested too deeply"},
+      {Repeated("struct { ", 40000) + "float f; " + Repeated("} m; ", 39999) + "} v;\n", "structs nested too deeply"},
   };
   for (const Case& c : cases) {
     Parsed p = Parse(c.Source);
@@ -260,6 +261,22 @@ TEST(EffectParserTest, LongOperatorChainsEvaluate) {
     ASSERT_TRUE(p.Ok) << p.Messages;
     EXPECT_EQ(FloatAt(p.Model.Parameters[0], 0), c.Value) << c.Expression.substr(0, 40);
   }
+}
+
+// Structs defined inside members are read by recursion (40,000 levels overflowed the stack): 100 levels are read.
+TEST(EffectParserTest, StructsNestUpToTheBound) {
+  auto nested = [](int levels) {
+    return Repeated("struct { ", levels) + "float f; " + Repeated("} m; ", levels - 1) + "} v;\n";
+  };
+  Parsed deepest = Parse(nested(100));
+  ASSERT_TRUE(deepest.Ok) << deepest.Messages;
+  ASSERT_EQ(deepest.Model.Parameters.size(), 1u);
+  EXPECT_EQ(deepest.Model.Parameters[0].Type.Members.size(), 1u);
+  Parsed past = Parse(nested(101));
+  EXPECT_FALSE(past.Ok);
+  EXPECT_NE(past.Messages.find("t.fx(1): error: syntax error: structs nested too deeply (at most 100 levels)"),
+            std::string::npos)
+      << past.Messages;
 }
 
 TEST(EffectParserTest, ArraysUpToTheBoundsKeepTheirValues) {

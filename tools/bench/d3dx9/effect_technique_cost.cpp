@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/d3d9/d3d9_ext.h"
 #include "platform/d3dx9/d3dx9effect.h"
+#include "tools/bench/d3dx9/headless_device.h"
 #include "tools/bench/d3dx9/process_memory.h"
 
 namespace {
@@ -44,10 +44,8 @@ double KiBPerTechnique(IDirect3DDevice9* device, bool distinct) {
 
 int main() {
   IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-  D3DPRESENT_PARAMETERS pp = D3D9HeadlessParameters(64, 64);
-  IDirect3DDevice9* device = nullptr;
-  if (!d3d || FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                       D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device))) {
+  IDirect3DDevice9* device = CreateHeadlessDevice(d3d);
+  if (!device) {
     std::fprintf(stderr, "bench_effect_technique_cost: no device\n");
     return 1;
   }

@@ -2,9 +2,12 @@
 
 #include "base/log.h"
 #include "platform/system/data_path.h"
+#include "platform/system/readable_file.h"
 
 bool CFile::Open(const char* path) {
   Close();
+  const std::string refusal = path ? ReadRefusal(ResolveDataPath(path)) : std::string();
+  if (!refusal.empty()) LogPrint("ERR: Can't read %s: %s\n", path, refusal.c_str());
   Stream = OpenDataFile(path, "rb");
   if (!Stream) {
     LogPrint("ERR: Can't open file %s\n", path ? path : "(null)");

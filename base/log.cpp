@@ -1,8 +1,14 @@
 #include "base/log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <strings.h>
@@ -14,7 +20,9 @@ namespace {
 
 int Kind = LOG_FILE;
 std::FILE* File = nullptr;
+bool OwnFile = false; // false when the log went to standard error instead
 bool Open = false;
+std::string WriteFailure; // why the first line that could not be written failed
 void (*Listener)(const char* message) = nullptr;
 LogTally Tally;
 std::string Where;
@@ -22,6 +30,36 @@ std::string Where;
 void Count(const char* message) {
   if (strncasecmp(message, "ERR: ", 5) == 0) ++Tally.Errors;
   if (strncasecmp(message, "WAR: ", 5) == 0) ++Tally.Warnings;
+}
+
+// A show unpacked from an archive may hold "Log.txt" as a link to a file outside its folder, or as a pipe that
+// would block the show once full: neither is written, and the log goes to standard error instead.
+void OpenLogFile(const char* path) {
+  std::error_code error;
+  const std::string name = path ? ResolveDataPath(path) : std::string();
+  const std::string full = std::filesystem::absolute(name, error).string();
+  const int fd =
+      path ? open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644) : -1;
+  struct stat info;
+  const bool regular = fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  File = regular ? fdopen(fd, "w+") : nullptr;
+  OwnFile = File != nullptr;
+  if (fd >= 0 && !File) close(fd);
+  if (File) {
+    Where = full;
+  } else if (fd >= 0 || errno == ELOOP) {
+    File = stderr;
+    Where = "standard error (" + full + (fd >= 0 ? " is not a regular file)" : " is a symbolic link, not followed)");
+  } else {
+    Where = "nowhere (cannot create " + std::string(path ? path : "") + ")"; // messages are dropped
+  }
+}
+
+void Write(const char* message) {
+  if (std::fputs(message, File) < 0 || std::fflush(File) != 0) {
+    if (WriteFailure.empty()) WriteFailure = std::strerror(errno);
+    std::clearerr(File);
+  }
 }
 
 constexpr const char* kRule = "---------------------------------------\n";
@@ -33,10 +71,7 @@ void LogOpen(int kind, const char* path) {
   Kind = kind;
   Open = true;
   if (kind == LOG_FILE) {
-    File = path ? OpenDataFile(path, "wt+") : nullptr; // when it cannot be created, messages are dropped
-    std::error_code error;
-    Where = File ? std::filesystem::absolute(path, error).string() : std::string("nowhere (cannot create ") +
-                                                                        (path ? path : "") + ")";
+    OpenLogFile(path);
     return;
   }
   Where = "standard error";
@@ -70,9 +105,7 @@ void LogPrint(const char* format, ...) {
   if (Listener) Listener(message);
   Count(message);
   if (Kind == LOG_FILE) {
-    if (!File) return;
-    std::fputs(message, File);
-    std::fflush(File);
+    if (File) Write(message);
   } else {
     OutputDebugStringA(message);
   }
@@ -93,8 +126,9 @@ void LogSetListener(void (*listener)(const char* message)) { Listener = listener
 void LogClose() {
   if (!Open) return;
   if (Kind == LOG_FILE) {
-    if (File) std::fclose(File);
+    if (File && OwnFile) std::fclose(File);
     File = nullptr;
+    OwnFile = false;
   } else {
     LogPrint("%s", kRule);
     LogPrint(" End Application\n");
@@ -106,5 +140,6 @@ void LogClose() {
 LogTally LogSummary() {
   LogTally tally = Tally;
   tally.Where = Where.c_str();
+  tally.WriteFailure = WriteFailure.c_str();
   return tally;
 }

@@ -15,10 +15,12 @@ bool LogIsDetail(const char* message);
 // Also hands every message to listener (null: to none), as written.
 void LogSetListener(void (*listener)(const char* message));
 // What the log has said since the process started, for the summary at exit: lines starting "ERR: " and
-// "WAR: " (in any case), and where the log went (the log file's full path, or "standard error").
+// "WAR: " (in any case), and where the log went (the log file's full path, or "standard error", saying why
+// when the log file was a link).
 struct LogTally {
   int Errors = 0;
   int Warnings = 0;
   const char* Where = "";
+  const char* WriteFailure = ""; // why lines could not be written (disk full): empty when all were
 };
 LogTally LogSummary();

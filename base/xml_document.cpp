@@ -4,8 +4,17 @@
 
 #include "base/log.h"
 #include "platform/system/data_path.h"
+#include "platform/system/readable_file.h"
 
-bool XmlDocument::Load(const char* path) { return path && LoadFile(path) == tinyxml2::XML_SUCCESS; }
+bool XmlDocument::Load(const char* path) {
+  if (!path) return false;
+  Refusal = ReadRefusal(path, g_SourceLimitBytes);
+  if (!Refusal.empty()) {
+    Clear();
+    return false;
+  }
+  return LoadFile(path) == tinyxml2::XML_SUCCESS;
+}
 
 bool XmlDocument::LoadShowFile(const char* file, const char* kind) {
   if (!file) return false;
@@ -14,9 +23,13 @@ bool XmlDocument::LoadShowFile(const char* file, const char* kind) {
   return false;
 }
 
-bool XmlDocument::ParseText(const char* text) { return text && Parse(text) == tinyxml2::XML_SUCCESS; }
+bool XmlDocument::ParseText(const char* text) {
+  Refusal.clear();
+  return text && Parse(text) == tinyxml2::XML_SUCCESS;
+}
 
 std::string XmlDocument::Reason() const {
+  if (!Refusal.empty()) return Refusal;
   switch (ErrorID()) {
     case tinyxml2::XML_SUCCESS: return "no error";
     case tinyxml2::XML_ERROR_FILE_NOT_FOUND: return "no such file";

@@ -10,7 +10,8 @@ class XmlDocument : public tinyxml2::XMLDocument {
  public:
   XmlDocument() : tinyxml2::XMLDocument(true, tinyxml2::COLLAPSE_WHITESPACE) {}
 
-  // Loads and parses the file at path (already resolved); false when it is missing or malformed.
+  // Loads and parses the file at path (already resolved); false when it is missing, malformed or refused (not a
+  // regular file, or larger than g_SourceLimitBytes).
   bool Load(const char* path);
   // Loads a show data file named as the show names it (resolved like every data path). A file that exists but
   // does not parse is logged as "ERR: Can't parse <kind> file <file>: <reason>"; a missing one is left to the
@@ -22,4 +23,7 @@ class XmlDocument : public tinyxml2::XMLDocument {
   bool ParseText(const char* text);
   // Why the last Load or ParseText failed, with the line where the parser stopped: "line 3: mismatched element".
   std::string Reason() const;
+
+ private:
+  std::string Refusal; // why the last Load did not read the file at all
 };

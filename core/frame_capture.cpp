@@ -212,3 +212,7 @@ bool FinishCapture() {
   FrameRGB = {};
   return !FailureLogged;
 }
+
+void AbandonCapture() {
+  if (Video.IsOpen() && !Video.Close() && !FailureLogged) Fail("the encoder failed", Settings.Target.c_str());
+}

@@ -22,3 +22,6 @@ void BeginCapture(const TCaptureSettings& settings);
 bool CaptureFrame(CRenderer& renderer, int64_t index, float showTime, DWORD music);
 // Completes the capture: the encoder finishes the file. False (logged) when the capture failed somewhere.
 bool FinishCapture();
+// Completes a video capture from another thread, when the one that draws is stuck (the watchdog): the frames
+// still being read back need that thread and are lost; the encoder finishes the file with those before them.
+void AbandonCapture();

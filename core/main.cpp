@@ -13,25 +13,20 @@
 #include "core/layer_manager.h"
 #include "core/quit_signals.h"
 #include "core/run_options.h"
+#include "core/run_summary.h"
+#include "core/script_host.h"
 #include "core/startup_report.h"
 #include "core/video_capture.h"
+#include "core/watchdog.h"
 #include "core/window.h"
 #include "platform/audio/audio_capture.h"
+#include "platform/system/readable_file.h"
 #include "platform/system/window.h"
 #include "render/renderer.h"
 #include "postfx/freeframe_plugin.h"
 #include "render/unneeded_work.h"
 
 namespace {
-
-// The exit summary on standard error, so a render job sees at a glance whether the show played cleanly; with
-// --strict any error line makes the exit status 1.
-int Summarise() {
-  const LogTally log = LogSummary();
-  std::fprintf(stderr, "vexa: %d error%s, %d warning%s; log: %s\n", log.Errors, log.Errors == 1 ? "" : "s",
-               log.Warnings, log.Warnings == 1 ? "" : "s", *log.Where ? log.Where : "none");
-  return g_Run.Strict && log.Errors > 0 ? 1 : 0;
-}
 
 bool RangeVideo() { return g_Run.RangeGiven && CVideoCapture::IsVideoName(g_Run.Capture); }
 
@@ -125,6 +120,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vexa: %s\n", encoderError.c_str());
     return 2;
   }
+  g_SourceLimitBytes = g_Run.SourceLimitBytes;
   // The capture folder is named from where vexa was started, not from inside the show.
   if (!g_Run.Capture.empty()) g_Run.Capture = std::filesystem::absolute(g_Run.Capture).string();
   for (std::string* path : {&g_Run.OscRecord, &g_Run.OscReplay})
@@ -138,6 +134,7 @@ int main(int argc, char** argv) {
     g_Run.Headless = true;
   }
 
+  StartWatchdog();
   CDemo demo;
   int status = 0;
   bool rangeDrawn = false; // every frame of the range went through the frame road
@@ -163,7 +160,8 @@ int main(int argc, char** argv) {
       } while (!QuitRequested);
     }
   }
-  if (QuitSignal) LogPrint("Stopped by %s\n", QuitSignal == SIGTERM ? "SIGTERM" : "SIGINT");
+  StandDownWatchdog(); // from here the run ends by itself; a long video may take its time to finish
+  LogQuitSignal();
   const bool captured = FinishCapture();
   demo.Shutdown();
   // A range is a part of a joined video: one that is cut short or lost frames must not look complete.
@@ -181,6 +179,7 @@ int main(int argc, char** argv) {
     }
     if (status != 0) std::filesystem::remove(PartName(), error);
   }
-  const int summary = Summarise();
-  return status ? status : summary;
+  const int summary = SummariseRun();
+  if (status) return status;
+  return ScriptExitStatus && summary == 0 ? *ScriptExitStatus : summary;
 }

@@ -14,6 +14,7 @@
 #include "platform/audio/decoder.h"
 #include "platform/audio/sound_format.h"
 #include "platform/system/data_path.h"
+#include "platform/system/readable_file.h"
 
 namespace {
 
@@ -41,10 +42,12 @@ std::string MusicFailureReason() {
 DWORD OpenStream(const std::string& file, std::string& failure) {
   const std::string path = ResolveDataPath(file);
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
+  if (!std::filesystem::exists(path, error)) {
     failure = "no such file (looked for " + DataPathLookedFor(file) + ")";
     return 0;
   }
+  failure = ReadRefusal(path);
+  if (!failure.empty()) return 0;
   const DWORD music = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, BASS_STREAM_PRESCAN);
   if (!music) failure = MusicFailureReason() + (BASS_ErrorGetCode() == BASS_ERROR_INIT ? "" : SoundFormatNote(path));
   return music;

@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include "core/watchdog.h"
 #include "core/window.h"
 
 volatile std::sig_atomic_t QuitSignal = 0;
@@ -11,6 +12,7 @@ namespace {
 void RequestQuit(int signal) {
   QuitSignal = signal;
   QuitRequested = 1;
+  WatchdogQuitRequested();
 }
 
 } // namespace

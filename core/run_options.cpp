@@ -62,7 +62,8 @@ const char* RunOptionsUsage() {
   return "usage: vexa [SHOWDIR] [--mode WxH] [--window] [--headless]\n"
          "            [--capture OUT] [--fps N] [--start T] [--end T] [--loop A B] [--frames N]\n"
          "            [--range A B] [--preroll-limit S] [--list-feedback]\n"
-         "            [--no-watch] [--script-budget S] [--freeframe-time-limit S] [--freeframe-in-process]\n"
+         "            [--no-watch] [--script-budget S] [--source-limit MB]\n"
+         "            [--freeframe-time-limit S] [--freeframe-in-process]\n"
          "            [--strict] [--verbose]\n"
          "            [--osc [HOST:]PORT] [--osc-record FILE] [--osc-replay FILE]\n"
          "            [--audio-in [DEVICE]] [--audio-in-plays-music] [--draw-everything]\n"
@@ -89,6 +90,8 @@ const char* RunOptionsUsage() {
          "  --no-watch     in a window, do not reload show files when they change\n"
          "  --script-budget S  stop demo.lua if loading the show takes longer than S seconds\n"
          "                 (default 10; 0: no limit)\n"
+         "  --source-limit MB  refuse text sources (effects, includes, XML files, image lists, demo.lua)\n"
+         "                 larger than MB megabytes (default 16)\n"
          "  --freeframe-time-limit S  end a FreeFrame plug-in that takes longer than S seconds for one\n"
          "                 call (default 2); its layer is then drawn with the plain filter\n"
          "  --freeframe-in-process  load FreeFrame plug-ins into the player instead of running each in a\n"
@@ -228,6 +231,13 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
       options.FreeframeTimeLimit = number;
     } else if (!std::strcmp(arg, "--freeframe-in-process")) {
       options.FreeframeInProcess = true;
+    } else if (!std::strcmp(arg, "--source-limit")) {
+      if (!value(text)) return false;
+      if (!ParseNumber(text, number) || !(number > 0 && number <= 4096)) {
+        error = std::string("bad --source-limit '") + text + "': expected megabytes above 0, at most 4096";
+        return false;
+      }
+      options.SourceLimitBytes = static_cast<size_t>(number * (1 << 20));
     } else if (!std::strcmp(arg, "--strict")) {
       options.Strict = true;
     } else if (!std::strcmp(arg, "--verbose")) {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/system/readable_file.h"
+
 struct RunOptions {
   std::string ShowDir;       // empty: the current directory
   bool ModeGiven = false;    // --mode or --window: skip the setup dialog
@@ -24,6 +26,7 @@ struct RunOptions {
   double ScriptBudget = 10;  // seconds the show script may run while loading; 0: no limit
   double FreeframeTimeLimit = 2; // seconds a FreeFrame plug-in's worker may take for one call
   bool FreeframeInProcess = false; // FreeFrame plug-ins in the player's process instead of workers
+  size_t SourceLimitBytes = kDefaultSourceLimitBytes; // the largest text source a reader takes
   bool Strict = false;       // any ERR line makes the exit status 1
   bool Verbose = false;      // print where the start-up time went
   std::string OscHost = "127.0.0.1"; // --osc: where to listen; the machine itself unless named

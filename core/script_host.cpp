@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "base/log.h"
@@ -14,10 +15,14 @@
 #include "core/music.h"
 #include "core/run_options.h"
 #include "core/screen_messages.h"
+#include "core/watchdog.h"
 #include "core/window.h"
 #include "platform/system/current_directory.h"
 #include "platform/system/data_path.h"
+#include "platform/system/readable_file.h"
 #include "render/renderer.h"
+
+std::optional<int> ScriptExitStatus;
 
 namespace {
 
@@ -37,11 +42,19 @@ struct TScriptClock {
 };
 TScriptClock ScriptClock;
 
+double ScriptSeconds(Clock::time_point now) {
+  return std::chrono::duration<double>(now - ScriptClock.Started - ScriptClock.InHost).count();
+}
+
 // Counts the time of one host function call as loading time rather than script time.
 class HostCall {
  public:
-  HostCall() : Start(Clock::now()) {}
-  ~HostCall() { ScriptClock.InHost += Clock::now() - Start; }
+  HostCall() : Start(Clock::now()) { WatchdogScriptSeen(ScriptSeconds(Start), true); }
+  ~HostCall() {
+    const Clock::time_point now = Clock::now();
+    ScriptClock.InHost += now - Start;
+    WatchdogScriptSeen(ScriptSeconds(now), false);
+  }
 
  private:
   Clock::time_point Start;
@@ -69,14 +82,23 @@ void WatchScript(lua_State* L, lua_Debug*) {
     CWindow::PumpMessages();
   }
   if (QuitRequested) StopScript(L, "demo.lua stopped: the show was asked to quit");
-  const std::chrono::duration<double> ran = now - ScriptClock.Started - ScriptClock.InHost;
-  if (g_Run.ScriptBudget > 0 && ran.count() > g_Run.ScriptBudget) {
+  const double ran = ScriptSeconds(now);
+  WatchdogScriptSeen(ran, false);
+  if (g_Run.ScriptBudget > 0 && ran > g_Run.ScriptBudget) {
     char message[160];
     std::snprintf(message, sizeof message,
                   "demo.lua stopped: still running after its time budget of %g s (vexa --script-budget)",
                   g_Run.ScriptBudget);
     StopScript(L, message);
   }
+}
+
+// os.exit ends the show as Escape does, so that the capture is finished and the summary written; the player
+// then leaves with the status asked for.
+int HostExit(lua_State* L) {
+  ScriptExitStatus = luaL_optint(L, 1, EXIT_SUCCESS);
+  QuitRequested = 1;
+  StopScript(L, "demo.lua stopped: the script called os.exit");
 }
 
 // Host functions act on the show CInit declared; before it there is no FX table or progress bar.
@@ -195,15 +217,31 @@ bool CScriptHost::RunScript() {
   lua_register(State, "CLoadMusic", HostLoadMusic);
   lua_register(State, "CLoadFX", HostLoadFX);
   lua_register(State, "CAddEvent", HostAddEvent);
+  lua_getglobal(State, LUA_OSLIBNAME);
+  lua_pushcfunction(State, HostExit);
+  lua_setfield(State, -2, "exit");
+  lua_pop(State, 1);
 
   char directory[4096];
   std::string path = GetCurrentDirectoryA(sizeof directory, directory) ? directory : ".";
   path = ResolveDataPath(path + "/demo.lua");
   ScriptClock = TScriptClock{Clock::now(), {}, Clock::now()};
   lua_sethook(State, WatchScript, LUA_MASKCOUNT, kInstructionsPerCheck);
-  int status = luaL_loadfile(State, path.c_str());
-  if (status == 0) status = lua_pcall(State, 0, LUA_MULTRET, 0);
-  if (status != 0) {
+  const std::string refusal = ReadRefusal(path, g_SourceLimitBytes);
+  int status = LUA_ERRFILE;
+  if (refusal.empty())
+    status = luaL_loadfile(State, path.c_str());
+  else
+    lua_pushfstring(State, "demo.lua: %s", refusal.c_str());
+  if (status == 0) {
+    WatchdogScriptSeen(ScriptSeconds(Clock::now()), false);
+    status = lua_pcall(State, 0, LUA_MULTRET, 0);
+    WatchdogScriptEnded();
+  }
+  if (status != 0 && ScriptExitStatus) {
+    LogPrint("The script called os.exit(%d)\n", *ScriptExitStatus);
+    Close();
+  } else if (status != 0) {
     LogPrint("ERR: Can't load LUA file\n");
     const char* message = lua_tostring(State, -1);
     if (message) LogPrint("%s\n", message);

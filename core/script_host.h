@@ -2,6 +2,7 @@
 // The script host: runs the show's "demo.lua" once at start-up with the four host functions CInit,
 // CLoadMusic, CLoadFX and CAddEvent, drawing a progress bar as the loads go by.
 #include <cstdint>
+#include <optional>
 
 struct lua_State;
 
@@ -26,6 +27,9 @@ class CScriptHost {
 
 // The Lua libraries a show script has, opened in the state.
 void OpenShowLibraries(lua_State* L);
+
+// The status the script asked the player to exit with (os.exit); empty when it did not.
+extern std::optional<int> ScriptExitStatus;
 
 // One step of the progress bar, drawn and presented at once; window messages are handled after it.
 void AdvanceProgress(TProgress& progress);

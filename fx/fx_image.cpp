@@ -10,6 +10,8 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "base/xml_read.h"
+#include "platform/system/data_path.h"
+#include "platform/system/readable_file.h"
 #include "render/renderer.h"
 #include "render/resource_pool.h"
 #include "render/texture.h"
@@ -58,8 +60,10 @@ bool CFXImage::Init(const tinyxml2::XMLElement* effect) {
 }
 
 void CFXImage::ReadImageList(const char* listName) {
+  const std::string refusal = ReadRefusal(ResolveDataPath(listName), g_SourceLimitBytes);
   CFile list;
-  if (!list.Open(listName)) {
+  if (!refusal.empty() || !list.Open(listName)) {
+    if (!refusal.empty()) LogPrint("ERR: Can't read %s: %s\n", listName, refusal.c_str());
     LogPrint("ERR: Can't open image list %s\n", listName);
     return;
   }

@@ -5,6 +5,7 @@
 #include "render/post_process.h"
 #include "render/renderer.h"
 #include "render/resource_pool.h"
+#include "render/sprite_grid.h"
 #include "render/texture.h"
 #include "render/vertex_formats.h"
 
@@ -70,10 +71,8 @@ int32_t PassPixelSprites(CRenderer* renderer, int32_t tex, int32_t spriteTex, fl
   TLockedRect pixels;
   if (!readBack->Lock(&pixels)) return copyId;
 
-  // 20 + trunc(50 x density) columns, at most one per pixel: more would sample nothing new, and a wild density
-  // must not overflow the count.
-  const float wanted = 20.0f - std::trunc(density * -50.0f);
-  const int columns = static_cast<int>(std::fmin(std::fmax(wanted, 0.0f), static_cast<float>(texture->Width)));
+  const int columns = SpriteGridColumns(density, static_cast<int>(texture->Width), static_cast<int>(texture->Height),
+                                        minSize, maxSize);
   const int rows = columns * 3 / 4;
   const int count = columns > 0 && rows > 0 ? columns * rows : 0;
   TScreenVertex* v = count ? static_cast<TScreenVertex*>(renderer->LockVertices(VF_SCREEN, count)) : nullptr;

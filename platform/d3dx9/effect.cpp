@@ -484,6 +484,9 @@ class Effect final : public ID3DXEffect {
   std::unordered_set<const EffectPass*> Passes;
   std::map<const EffectParameter*, IDirect3DBaseTexture9*> Textures;
   std::map<const StateAssignment*, CompiledShader> Shaders;
+  // Compiled shaders by their code: statements that compile the same code (a shader named by a thousand passes)
+  // share one device shader, which costs the device a compiled program of its own.
+  std::map<std::pair<bool, std::vector<DWORD>>, const CompiledShader*> SameCode;
   std::map<const StateAssignment*, ShaderEntryResult> Translated; // by TakeTranslations, taken by Compile
   // The compile statements each shader assignment of a pass may run (see ShaderCandidates), found at Load.
   std::map<const StateAssignment*, std::vector<const StateAssignment*>> Candidates;
@@ -622,6 +625,17 @@ class Effect final : public ID3DXEffect {
     return nullptr;
   }
 
+  // Takes the device shader of an earlier statement with the same code, with a reference of its own.
+  bool ShareSameCode(CompiledShader& shader) {
+    auto same = SameCode.find(std::make_pair(shader.Vertex, shader.Stream));
+    if (same == SameCode.end()) return false;
+    shader.VertexShader = same->second->VertexShader;
+    shader.PixelShader = same->second->PixelShader;
+    if (shader.VertexShader) shader.VertexShader->AddRef();
+    if (shader.PixelShader) shader.PixelShader->AddRef();
+    return true;
+  }
+
   bool Compile(const StateAssignment& s, std::string& messages) {
     auto found = Shaders.find(&s);
     if (found != Shaders.end()) return found->second.Ok;
@@ -641,8 +655,10 @@ class Effect final : public ID3DXEffect {
     shader.Translation = std::move(translated->second.Translation);
     shader.Vertex = wantVertex;
     shader.Stream = SerializeShaderCode(shader.Translation.Code);
-    HRESULT hr = wantVertex ? Device->CreateVertexShader(shader.Stream.data(), &shader.VertexShader)
-                            : Device->CreatePixelShader(shader.Stream.data(), &shader.PixelShader);
+    HRESULT hr = ShareSameCode(shader) ? D3D_OK
+                 : wantVertex          ? Device->CreateVertexShader(shader.Stream.data(), &shader.VertexShader)
+                                       : Device->CreatePixelShader(shader.Stream.data(), &shader.PixelShader);
+    if (SUCCEEDED(hr)) SameCode.emplace(std::make_pair(wantVertex, shader.Stream), &shader);
     if (FAILED(hr)) {
       messages += Source.Where(s.Line) + ": error: the device rejects shader '" + s.Entry + "'\n";
       return false;

@@ -81,19 +81,20 @@ class ExpressionParser {
     return it == kTable.end() ? -1 : it->second;
   }
 
+  // Operators of one level and above combine left to right; the operands on the right bind tighter and are read by
+  // the next level, so recursion is bounded by the number of levels, not by the length of the chain.
   ExpressionNode BinaryLevel(int minPrecedence) {
     ExpressionNode left = UnaryLevel();
+    ExpressionNode chain;
+    chain.Type = ExpressionNode::Binary;
     while (Failed.empty()) {
       int p = Precedence(Peek());
       if (p < 0 || p < minPrecedence) break;
-      ExpressionNode n;
-      n.Type = ExpressionNode::Binary;
-      n.Text = Tokens[At++].Text;
-      n.Children.push_back(std::move(left));
-      n.Children.push_back(BinaryLevel(p + 1));
-      left = std::move(n);
+      if (chain.Children.empty()) chain.Children.push_back(std::move(left));
+      chain.Operators.push_back(Tokens[At++].Text);
+      chain.Children.push_back(BinaryLevel(p + 1));
     }
-    return left;
+    return chain.Children.empty() ? left : chain;
   }
 
   ExpressionNode UnaryLevel() {
@@ -119,7 +120,12 @@ class ExpressionParser {
   }
 
   ExpressionNode Postfix(ExpressionNode n) {
-    while (Failed.empty()) {
+    // Each index or swizzle wraps the value in one more node: as deep as brackets, so bounded as they are.
+    for (int levels = Depth; Failed.empty(); ++levels) {
+      if (levels > kMaxDepth) {
+        Fail("expression nested too deeply");
+        break;
+      }
       if (Accept("[")) {
         ExpressionNode index;
         index.Type = ExpressionNode::Index;
@@ -308,9 +314,15 @@ class Evaluator {
   }
 
   bool EvalBinary(const ExpressionNode& n, Values& out) {
-    Values a, b;
-    if (!Eval(n.Children[0], a) || !Eval(n.Children[1], b)) return false;
-    const std::string& op = n.Text;
+    if (!Eval(n.Children[0], out)) return false;
+    for (size_t i = 0; i < n.Operators.size(); ++i) {
+      Values right;
+      if (!Eval(n.Children[i + 1], right) || !Apply(n.Operators[i], out, right, out)) return false;
+    }
+    return true;
+  }
+
+  bool Apply(const std::string& op, const Values& a, const Values& b, Values& out) {
     auto asInt = [](double v) { return static_cast<long long>(v); };
     if (op == "+") out = Componentwise(a, b, [](double x, double y) { return x + y; });
     else if (op == "-") out = Componentwise(a, b, [](double x, double y) { return x - y; });

@@ -11,8 +11,11 @@ struct ExpressionNode {
   enum Kind { Number, Name, String, Unary, Binary, Conditional, Call, Cast, List, Index, Swizzle };
   Kind Type = Number;
   double Value = 0;
-  std::string Text; // name, operator, called function, cast type, swizzle, string contents
+  std::string Text; // name, unary operator, called function, cast type, swizzle, string contents
+  // Binary: a left-to-right chain of operands joined by Operators[i] between Children[i] and Children[i + 1], kept
+  // flat so that a long chain costs no depth of recursion to evaluate, copy or destroy.
   std::vector<ExpressionNode> Children;
+  std::vector<std::string> Operators;
 };
 
 // Parses one expression starting at tokens[at]; stops before ',', ';', ')', '}', ']' or, when

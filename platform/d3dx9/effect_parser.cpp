@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -35,6 +36,7 @@ const ObjectTypeName* FindObjectType(const std::string& name) {
 // enough that a declaration can neither ask for gigabytes nor overflow the 32-bit sizes of EffectType.
 constexpr uint64_t kMaxArrayElements = 65536;
 constexpr uint64_t kMaxValueBytes = 16u << 20;
+constexpr int kMaxStructNesting = 100;
 
 bool IsSampler(D3DXPARAMETER_TYPE t) { return t >= D3DXPT_SAMPLER && t <= D3DXPT_SAMPLERCUBE; }
 bool IsShader(D3DXPARAMETER_TYPE t) { return t == D3DXPT_VERTEXSHADER || t == D3DXPT_PIXELSHADER; }
@@ -93,8 +95,15 @@ class Parser {
   bool Ok = true;
   bool PackRowMajor = false;
   std::vector<Edit> Edits;
+  // The applied replacements by where they end, with the change of length of the text up to there.
+  struct Shift {
+    size_t End;
+    long long Delta;
+  };
+  std::vector<Shift> Shifts;
   std::map<std::string, EffectType> NamedTypes; // structs and typedefs
   std::set<std::string> Deferred;                // statics initialised by the entry points
+  int StructDepth = 0;   // structs being read inside one another
   size_t ConstToken = 0;                         // just past the "const" of the declaration being read, 0 when none
   std::map<std::string, std::pair<std::vector<double>, unsigned>> Constants; // evaluated globals by name
 
@@ -227,6 +236,19 @@ class Parser {
     type.Class = D3DXPC_STRUCT;
     type.Type = D3DXPT_VOID;
     type.StructName = name;
+    // A struct defined inside a member's type is read by recursion, and its type nests in the member's: bounded
+    // as expressions are, so that neither reading nor freeing it can overflow the stack.
+    if (StructDepth >= kMaxStructNesting) {
+      Error("syntax error: structs nested too deeply (at most " + std::to_string(kMaxStructNesting) + " levels)");
+      return type;
+    }
+    ++StructDepth;
+    type = StructMembers(std::move(type));
+    --StructDepth;
+    return type;
+  }
+
+  EffectType StructMembers(EffectType type) {
     uint64_t bytes = 0;
     Expect("{");
     while (Ok && !Accept("}")) {
@@ -878,6 +900,7 @@ class Parser {
     std::string out;
     size_t at = 0;
     const std::string& text = Source.Text;
+    long long delta = 0;
     for (const Edit& e : Edits) {
       if (e.Offset < at) continue; // inside an earlier, wider edit
       out.append(text, at, e.Offset - at);
@@ -886,6 +909,8 @@ class Parser {
         for (size_t i = e.Offset; i < end; ++i) out += text[i] == '\n' ? '\n' : ' ';
       } else {
         out += e.Text;
+        delta += static_cast<long long>(e.Text.size()) - static_cast<long long>(e.Length);
+        Shifts.push_back({e.Offset + e.Length, delta});
       }
       at = end;
     }
@@ -900,16 +925,13 @@ class Parser {
     }
   }
 
-  // An offset of the preprocessed text in the edited text: replacements change lengths, blanks do not.
+  // An offset of the preprocessed text in the edited text: replacements change lengths, blanks do not. The
+  // applied replacements do not overlap, so their ends rise and the shift of an offset is found by bisection
+  // (a walk over every edit per offset made large effects quadratic).
   size_t Remap(size_t offset) const {
-    long long delta = 0;
-    size_t at = 0; // as in ApplyEdits: an edit inside an earlier one is not applied
-    for (const Edit& e : Edits) {
-      if (e.Offset < at) continue;
-      if (e.Offset + e.Length > offset) break;
-      if (!e.Text.empty()) delta += static_cast<long long>(e.Text.size()) - static_cast<long long>(e.Length);
-      at = e.Offset + e.Length;
-    }
+    auto after = std::upper_bound(Shifts.begin(), Shifts.end(), offset,
+                                  [](size_t at, const Shift& s) { return at < s.End; });
+    const long long delta = after == Shifts.begin() ? 0 : std::prev(after)->Delta;
     return static_cast<size_t>(static_cast<long long>(offset) + delta);
   }
 };
@@ -925,9 +947,9 @@ bool ParseEffect(const PreprocessedSource& source, EffectModel& model, std::stri
 
 HRESULT ParseEffectFile(LPCSTR path, const D3DXMACRO* defines, PreprocessedSource& source, EffectModel& model,
                         std::string& messages) {
-  std::string text;
-  if (!ReadSourceFile(path, text)) {
-    messages += std::string(path) + ": error: cannot open the file\n";
+  std::string text, why;
+  if (!ReadSourceFile(path, text, &why)) {
+    messages += std::string(path) + ": error: cannot open the file" + (why.empty() ? "" : ": " + why) + "\n";
     return D3DERR_NOTFOUND;
   }
   std::vector<std::pair<std::string, std::string>> macros;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/system/data_path.h"
+#include "platform/system/readable_file.h"
 
 namespace {
 
@@ -532,9 +533,9 @@ class Preprocessor {
     std::string full = (!name.empty() && name[0] == '/') ? name : directory + name;
     std::string resolved = ResolveDataPath(full);
     if (OnceFiles.count(resolved)) return;
-    std::string text;
-    if (!ReadSourceFile(resolved, text)) {
-      Error(file, line, "cannot open include file '" + name + "'");
+    std::string text, why;
+    if (!ReadSourceFile(resolved, text, &why)) {
+      Error(file, line, "cannot open include file '" + name + "'" + (why.empty() ? "" : ": " + why));
       return;
     }
     Run(text, resolved, depth + 1);
@@ -697,13 +698,15 @@ std::string PreprocessedSource::Where(int textLine) const {
   return file + "(" + std::to_string(at.Line) + ")";
 }
 
-bool ReadSourceFile(const std::string& path, std::string& text) {
-  std::ifstream in(ResolveDataPath(path), std::ios::binary | std::ios::ate);
+bool ReadSourceFile(const std::string& path, std::string& text, std::string* why) {
+  const std::string resolved = ResolveDataPath(path);
+  std::string refusal = ReadRefusal(resolved, g_SourceLimitBytes);
+  if (!refusal.empty()) {
+    if (why) *why = std::move(refusal);
+    return false;
+  }
+  std::ifstream in(resolved, std::ios::binary);
   if (!in) return false;
-  // A shader source is text of a few kilobytes: anything past the output limit is not one.
-  std::streamoff size = in.tellg();
-  if (size < 0 || static_cast<size_t>(size) > kMaxOutputBytes) return false;
-  in.seekg(0);
   std::ostringstream s;
   s << in.rdbuf();
   text = s.str();

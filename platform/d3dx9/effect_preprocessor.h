@@ -23,8 +23,8 @@ struct PreprocessedSource {
 };
 
 // Reads the file the engine would open for this name (Windows separators, case-insensitive lookup). False for
-// a file that cannot be read or is larger than any source could be (32 MB).
-bool ReadSourceFile(const std::string& path, std::string& text);
+// a file that cannot be read, with the reason in `why` ("not a regular file", larger than g_SourceLimitBytes).
+bool ReadSourceFile(const std::string& path, std::string& text, std::string* why = nullptr);
 
 // Preprocesses a source text as if it were the file named `path`. Defines are (name, value) pairs.
 PreprocessedSource PreprocessSource(const std::string& text, const std::string& path,

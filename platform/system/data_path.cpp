@@ -4,9 +4,12 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/system/readable_file.h"
 
 namespace {
 
@@ -63,7 +66,12 @@ std::string ResolveDataPath(const std::string& path) {
 
 FILE* OpenDataFile(const char* path, const char* mode) {
   if (!path || !mode) return nullptr;
-  return std::fopen(ResolveDataPath(path).c_str(), mode);
+  const std::string resolved = ResolveDataPath(path);
+  if (!ReadRefusal(resolved).empty()) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  return std::fopen(resolved.c_str(), mode);
 }
 
 std::string DataPathLookedFor(const std::string& path) {

@@ -13,5 +13,5 @@ std::string ResolveDataPath(const std::string& path);
 // that are not there.
 std::string DataPathLookedFor(const std::string& path);
 
-// fopen through ResolveDataPath.
+// fopen through ResolveDataPath; nullptr for a file that is not a regular file (see ReadRefusal).
 std::FILE* OpenDataFile(const char* path, const char* mode);

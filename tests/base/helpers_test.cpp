@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <clocale>
 #include <filesystem>
@@ -120,7 +122,10 @@ TEST_F(InScratchDir, XmlFailuresSayWhyAndWhere) {
       {"empty.xml", "empty document"},
       {"broken.xml", "line 2: mismatched element (effect)"},
       {"deep.xml", "line 1: elements nested deeper than 100 levels"},
+      {"layout.fifo", "not a regular file"},
+      {"/dev/zero", "not a regular file"},
   };
+  ASSERT_EQ(mkfifo("layout.fifo", 0600), 0);
   for (const auto& c : cases) {
     XmlDocument doc;
     EXPECT_FALSE(doc.Load(c.File)) << c.File;
@@ -139,6 +144,33 @@ TEST_F(InScratchDir, LogFileKeepsMessagesExactlyAsFormatted) {
   LogClose();
   LogPrint("dropped: the log is closed\n");
   EXPECT_EQ(ReadText("Log.txt"), expected);
+}
+
+// A show unpacked from an archive with "Log.txt -> ../anything" made the player overwrite a file outside its folder.
+TEST_F(InScratchDir, ALogFileThatIsALinkOrAPipeIsNotWritten) {
+  fs::create_directories("show");
+  std::ofstream("outside.txt") << "keep";
+  const struct {
+    const char* Made;
+    std::string Where;
+  } cases[] = {
+      {"link", "standard error (" + (Root / "show/Log.txt").string() + " is a symbolic link, not followed)"},
+      {"pipe", "standard error (" + (Root / "show/Log.txt").string() + " is not a regular file)"},
+  };
+  for (const auto& c : cases) {
+    fs::remove("show/Log.txt");
+    if (c.Made == std::string("link"))
+      fs::create_symlink("../outside.txt", "show/Log.txt");
+    else
+      ASSERT_EQ(mkfifo("show/Log.txt", 0600), 0);
+    ::testing::internal::CaptureStderr();
+    LogOpen(LOG_FILE, "show/Log.txt");
+    LogPrint("ERR: Can't open file %s\n", "a.png");
+    LogClose();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "ERR: Can't open file a.png\n") << c.Made;
+    EXPECT_EQ(LogSummary().Where, c.Where);
+    EXPECT_EQ(ReadText("outside.txt"), "keep");
+  }
 }
 
 TEST_F(InScratchDir, DebuggerLogIsFramedByBanners) {

@@ -18,7 +18,7 @@ TEST(RunOptions, ReadsEveryOption) {
   std::string error;
   ASSERT_TRUE(Parse({"shows/demo", "--mode", "320x240", "--headless", "--frames", "3", "--start", "1.5", "--end", "9",
                      "--capture", "out/frames", "--loop", "2", "4.5", "--no-watch", "--script-budget", "0.5",
-                     "--strict", "--verbose"},
+                     "--source-limit", "4096", "--strict", "--verbose"},
                     o, error))
       << error;
   EXPECT_EQ(o.ShowDir, "shows/demo");
@@ -38,6 +38,7 @@ TEST(RunOptions, ReadsEveryOption) {
   EXPECT_TRUE(o.NoWatch);
   EXPECT_EQ(o.Fps, 60) << "capturing defaults to 60 frames per second";
   EXPECT_DOUBLE_EQ(o.ScriptBudget, 0.5);
+  EXPECT_EQ(o.SourceLimitBytes, size_t(4096) << 20);
   EXPECT_TRUE(o.Strict);
   EXPECT_TRUE(o.Verbose);
 
@@ -87,6 +88,8 @@ TEST(RunOptions, RejectsWhatItDoesNotUnderstand) {
       {{"--script-budget", "nan"}, "bad --script-budget 'nan'"},
       {{"--freeframe-time-limit", "0"}, "bad --freeframe-time-limit '0'"},
       {{"--freeframe-time-limit", "nan"}, "bad --freeframe-time-limit 'nan'"},
+      {{"--source-limit", "4097"}, "bad --source-limit '4097'"},
+      {{"--source-limit", "0"}, "bad --source-limit '0'"},
       {{"--fullscreen"}, "unknown option '--fullscreen'"},
       {{"--loop", "3", "1"}, "bad --loop '3' '1'"},
       {{"--loop", "1", "x"}, "bad --loop"},

@@ -8,6 +8,7 @@
 #include <stb/stb_image_write.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cmath>
@@ -436,6 +437,18 @@ TEST_F(ShowTest, HostileShowsFinishWithTheirLine) {
        {"WAR: Can't play music music.ogg: Format not recognised (the file's first bytes are those of no sound "
         "format); the show plays in silence\n"},
        0},
+      {"an effect whose constant is a chain of 40,000 additions", "CAddEvent(7, 0.2, g, 'chain.xml')", "",
+       {"ERR: D3D Effect file chain.fx has no technique that can run\n"},
+       1},
+      {"a named pipe as a picture", "CLoadFX('pipe.xml')", "",
+       {"ERR: Can't read pipe.png: not a regular file\n", "ERR: Can't load image file pipe.png\n"},
+       1},
+      {"a named pipe as music", "CLoadMusic('pipe.ogg')", "",
+       {"WAR: Can't play music pipe.ogg: not a regular file; the show plays in silence\n"},
+       0},
+      {"a device as an effect's include", "CAddEvent(7, 0.2, g, 'zero.xml')", "",
+       {"cannot open include file '/dev/zero': not a regular file\n", "ERR: Can't load Shader zero.fx from Filter zero.xml\n"},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -446,6 +459,18 @@ TEST_F(ShowTest, HostileShowsFinishWithTheirLine) {
     for (int i = 0; i < 40000; ++i) deep += "<layer>";
     std::ofstream(Show / "Layouts/deep.xml") << deep;
     fs::copy_file(Show / "Layouts/deep.xml", Show / "filters/deep.xml");
+    std::string chain = "float f = 1";
+    for (int i = 1; i < 40000; ++i) chain += "+1";
+    std::ofstream(Show / "filters/chain.fx") << chain << ";\n";
+    std::ofstream(Show / "filters/chain.xml") << "<filter filterclass=\"FilterShader\"><shader>chain.fx</shader></filter>";
+    std::ofstream(Show / "filters/zero.fx") << "#include \"/dev/zero\"\n";
+    std::ofstream(Show / "filters/zero.xml") << "<filter filterclass=\"FilterShader\"><shader>zero.fx</shader></filter>";
+    ASSERT_EQ(mkfifo((Show / "effects/pics/pipe.png").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((Show / "pipe.ogg").c_str(), 0600), 0);
+    std::ofstream(Show / "effects/pics/pipe.nil") << "pipe.png\n";
+    std::string pipeLayout = ReadText(Show / "Layouts/big.xml");
+    pipeLayout.replace(pipeLayout.find("big.nil"), 7, "pipe.nil");
+    std::ofstream(Show / "Layouts/pipe.xml") << pipeLayout;
     std::vector<uint8_t> wide(9000 * 3, 0x80);
     ASSERT_TRUE(stbi_write_png((Show / "effects/pics/big.png").c_str(), 9000, 1, 3, wide.data(), 9000 * 3));
     std::ofstream(Show / "demo.lua") << "CInit(1, 0, 4)\nlocal g = CLoadFX('good.xml')\nCAddEvent(0, 0, g, 0)\n"
@@ -462,17 +487,50 @@ TEST_F(ShowTest, HostileShowsFinishWithTheirLine) {
   }
 }
 
-// A script that ends the process (os.exit) while the show and its music are open: the process leaves with that
-// status. Exit handlers used to close the window shell again after the sound system's own state was gone, and
-// freed its streams a second time.
+// A script that ends the process (os.exit) while the show and its music are open: the show ends as Escape ends
+// it, with its line, the summary and --strict honoured, and the process leaves with that status. os.exit used
+// to end the process at once; exit handlers then closed the window shell again after the sound system's own
+// state was gone, and freed its streams a second time.
 TEST_F(ShowTest, AScriptThatEndsTheProcessLeavesWithItsStatus) {
+  struct Case {
+    const char* Script;
+    const char* Options;
+    int Status;
+  } cases[] = {
+      {"os.exit(3)", "--fps 30", 3},
+      {"CLoadFX('missing.xml')\nos.exit(3)", "--fps 30 --strict", 1}, // the log has errors
+      {"pcall(os.exit, 3)\nwhile true do end", "--fps 30", 3},        // caught, it stops the script all the same
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Script);
+    fs::remove_all(Root);
+    fs::create_directories(Root);
+    CopyShow(VEXA_SHOWS "/hostile");
+    WriteSound((Show / "music.wav").string(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 44100,
+               [](int64_t frame, int) { return SineOnBin(10, frame); });
+    std::ofstream(Show / "demo.lua") << "CInit(1, 0, 4)\nCLoadMusic('music.wav')\n" << c.Script << "\n";
+    EXPECT_EQ(Play(30, "64x48", c.Options), c.Status);
+    const std::string output = ReadText(Root / "player.out");
+    EXPECT_EQ(output.find("free"), std::string::npos) << output;
+    EXPECT_NE(output.find("vexa: "), std::string::npos) << output;
+    EXPECT_NE(Log().find("The script called os.exit(3)\n"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Can't load LUA file"), std::string::npos) << Log();
+  }
+}
+
+// A show unpacked from an archive with "Log.txt -> ../anything" made the player overwrite that file.
+TEST_F(ShowTest, ALogThatIsALinkIsNotFollowed) {
   CopyShow(VEXA_SHOWS "/hostile");
-  WriteSound((Show / "music.wav").string(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 44100,
-             [](int64_t frame, int) { return SineOnBin(10, frame); });
-  std::ofstream(Show / "demo.lua") << "CInit(1, 0, 4)\nCLoadMusic('music.wav')\nos.exit(3)\n";
-  EXPECT_EQ(Play(30), 3);
+  std::ofstream(Root / "outside.txt") << "keep";
+  fs::create_symlink("../outside.txt", Show / "Log.txt");
+  std::ofstream(Show / "demo.lua") << "CInit(1, 0, 1)\nCLoadFX('missing.xml')\n";
+  EXPECT_EQ(Play(10, "64x48", "--fps 30 --strict"), 1);
+  EXPECT_EQ(ReadText(Root / "outside.txt"), "keep");
   const std::string output = ReadText(Root / "player.out");
-  EXPECT_EQ(output.find("free"), std::string::npos) << output;
+  EXPECT_NE(output.find("ERR: Can't load FX Layouts\\missing.xml\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("log: standard error (" + (Show / "Log.txt").string() + " is a symbolic link, not followed)"),
+            std::string::npos)
+      << output;
 }
 
 TEST_F(ShowTest, SigtermDuringAVideoCaptureEndsItAsAFileThatPlays) {
@@ -494,6 +552,35 @@ TEST_F(ShowTest, SigintStopsAScriptThatNeverEnds) {
   const std::string log = Log();
   EXPECT_NE(log.find("demo.lua stopped: the show was asked to quit"), std::string::npos) << log;
   EXPECT_NE(log.find("Stopped by SIGINT\n"), std::string::npos) << log;
+}
+
+// One endless C call in the script (a string.find that backtracks for ever) never reaches the script's count
+// hook: neither its budget nor SIGTERM stopped it, only SIGKILL. The watchdog ends the run with its line and the
+// summary a few seconds after either.
+TEST_F(ShowTest, TheWatchdogEndsAScriptStuckInOneCall) {
+  struct Case {
+    const char* Name;
+    std::function<int()> Run;
+    int Status;
+    std::vector<const char*> Lines;
+  } cases[] = {
+      {"past its budget", [&] { return Play(10, "64x48", "--fps 30 --script-budget 0.5 --strict"); }, 1,
+       {"ERR: demo.lua ran past its time budget of 0.5 s inside one call that cannot be stopped (vexa "
+        "--script-budget); the run ends here\n"}},
+      {"asked to quit", [&] { return PlayAndSignal("--script-budget 0", "TERM", 1); }, 0,
+       {"ERR: The run did not stop within 3 s of the quit request; it ends here\nStopped by SIGTERM\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove_all(Root);
+    fs::create_directories(Root);
+    CopyShow(VEXA_SHOWS "/hostile");
+    std::ofstream(Show / "demo.lua") << "CInit(1, 0, 1)\nstring.find(string.rep('a', 60), string.rep('a*', 60) .. 'b')\n";
+    EXPECT_EQ(c.Run(), c.Status) << ReadText(Root / "player.out");
+    const std::string log = Log();
+    for (const char* line : c.Lines) EXPECT_NE(log.find(line), std::string::npos) << line << "\n--- log:\n" << log;
+    EXPECT_NE(ReadText(Root / "player.out").find("vexa: 1 error, 0 warnings; log: "), std::string::npos);
+  }
 }
 
 TEST_F(ShowTest, ACaptureThatCannotBeWrittenIsLoggedOnceAndTheShowGoesOn) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "render/post_process.h"
@@ -265,16 +266,22 @@ TEST_F(PostProcessTest, ShrinkPointSamplesIntoWorkTargetZero) {
 
 TEST_F(PostProcessTest, PixelSpritesDrawAGridOfSpritesSizedByBrightness) {
   const int32_t sprite = Target(8, 8, 0xFFFFFFFF);
+  // A density or size of 1e30 drew a sprite of 64 x 64 pixels at every pixel, seconds a frame: the grid now
+  // stops where the sprites would cover the screen 64 times over (2^25 pixels at least, here), at 64-pixel sprites
+  // 104 columns.
   struct Case {
     float Density;
+    float MaxSize;
     uint32_t Sprites;
-  } cases[] = {{0.0f, 20 * 15}, {1.0f, 70 * 52}};
+  } cases[] = {{0.0f, 8.0f, 20 * 15},     {1.0f, 8.0f, 70 * 52},      {1e30f, 8.0f, 640 * 480},
+               {1.67f, 64.0f, 103 * 77},  {1.69f, 64.0f, 104 * 78},   {1.7f, 64.0f, 104 * 78},
+               {1e30f, 1e30f, 104 * 78},  {2147483647.0f, std::nanf(""), 640 * 480}};
   for (const Case& c : cases) {
     const int32_t tex = Target(640, 480, 0xFFFFFFFF);
     float u = 0, v = 0;
     g_Renderer.BeginFrame();
-    EXPECT_EQ(PassPixelSprites(&g_Renderer, tex, sprite, c.Density, 2.0f, 8.0f, &u, &v), GetWorkTarget(0));
-    EXPECT_EQ(ScreenVerticesUsed(), c.Sprites) << c.Density;
+    EXPECT_EQ(PassPixelSprites(&g_Renderer, tex, sprite, c.Density, 2.0f, c.MaxSize, &u, &v), GetWorkTarget(0));
+    EXPECT_EQ(ScreenVerticesUsed(), c.Sprites) << c.Density << " " << c.MaxSize;
     EXPECT_FLOAT_EQ(u, 0.625f);
     EXPECT_FLOAT_EQ(v, 0.46875f);
   }

@@ -206,6 +206,12 @@ TEST(EffectParserTest, RewritesWhatTheCompilerGetsWrong) {
   EXPECT_EQ(s[f.End - 1], '}');
 }
 
+std::string Repeated(const std::string& text, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += text;
+  return s;
+}
+
 TEST(EffectParserTest, SyntaxErrorsNameTheirLine) {
   struct Case {
     std::string Source;
@@ -227,18 +233,50 @@ TEST(EffectParserTest, SyntaxErrorsNameTheirLine) {
       {"string s[4096][4096];\n", "array too large"},
       {"SamplerState s;\n", "Direct3D 10"},
       {"float deep = " + std::string(50000, '(') + "1" + std::string(50000, ')') + ";\n", "nested too deeply"},
-      {"float chain = " + [] {
-         std::string s;
-         for (int i = 0; i < 50000; ++i) s += "1 ? ";
-         return s;
-       }() + "1;\n",
-       "nested too deeply"},
+      {"float chain = " + Repeated("1 ? ", 50000) + "1;\n", "nested too deeply"},
+      {"float4 v = 1; float swizzled = v" + Repeated(".x", 40000) + ";\n", "nested too deeply"},
+      {Repeated("struct { ", 40000) + "float f; " + Repeated("} m; ", 39999) + "} v;\n", "structs nested too deeply"},
   };
   for (const Case& c : cases) {
     Parsed p = Parse(c.Source);
     EXPECT_FALSE(p.Ok) << c.Source;
     EXPECT_NE(p.Messages.find(c.Message), std::string::npos) << c.Source << "\n" << p.Messages;
   }
+}
+
+// A chain of 40,000 binary operators overflowed the stack of the evaluator: chains take no depth at all.
+TEST(EffectParserTest, LongOperatorChainsEvaluate) {
+  auto chain = [](const std::string& term, const std::string& op, int terms) {
+    return term + Repeated(op + term, terms - 1);
+  };
+  struct Case {
+    std::string Expression;
+    float Value;
+  } cases[] = {{chain("1", "+", 40000), 40000.0f},
+               {chain("2 * 3", " - ", 40000), -6.0f * 39998},
+               {"10 - 2 - 3 * 2 + 8 / 4 / 2 - (1 + 1)", 1.0f},
+               {chain("1", " == ", 40000), 1.0f}};
+  for (const Case& c : cases) {
+    Parsed p = Parse("float f = " + c.Expression + ";\n");
+    ASSERT_TRUE(p.Ok) << p.Messages;
+    EXPECT_EQ(FloatAt(p.Model.Parameters[0], 0), c.Value) << c.Expression.substr(0, 40);
+  }
+}
+
+// Structs defined inside members are read by recursion (40,000 levels overflowed the stack): 100 levels are read.
+TEST(EffectParserTest, StructsNestUpToTheBound) {
+  auto nested = [](int levels) {
+    return Repeated("struct { ", levels) + "float f; " + Repeated("} m; ", levels - 1) + "} v;\n";
+  };
+  Parsed deepest = Parse(nested(100));
+  ASSERT_TRUE(deepest.Ok) << deepest.Messages;
+  ASSERT_EQ(deepest.Model.Parameters.size(), 1u);
+  EXPECT_EQ(deepest.Model.Parameters[0].Type.Members.size(), 1u);
+  Parsed past = Parse(nested(101));
+  EXPECT_FALSE(past.Ok);
+  EXPECT_NE(past.Messages.find("t.fx(1): error: syntax error: structs nested too deeply (at most 100 levels)"),
+            std::string::npos)
+      << past.Messages;
 }
 
 TEST(EffectParserTest, ArraysUpToTheBoundsKeepTheirValues) {

@@ -135,6 +135,34 @@ TEST_F(EffectPixelTest, SamplerStateFilterIsVisible) {
   }
 }
 
+// Passes that compile the same code share one device shader, each with a reference of its own: every technique
+// still draws with its own shader, and the effect lets go of each reference once.
+TEST_F(EffectPixelTest, PassesCompilingTheSameCodeShareOneShader) {
+  std::string path = WriteScratchFile("shared.fx",
+                                      "float4 Red() : COLOR { return float4(1, 0, 0, 1); }\n"
+                                      "float4 Green() : COLOR { return float4(0, 1, 0, 1); }\n"
+                                      "technique A { pass P { PixelShader = compile ps_2_0 Red(); } }\n"
+                                      "technique B { pass P { PixelShader = compile ps_2_0 Green(); } }\n"
+                                      "technique C { pass P { PixelShader = compile ps_2_0 Red(); }\n"
+                                      "              pass Q { PixelShader = compile ps_2_0 Red(); } }\n");
+  ASSERT_EQ(D3DXCreateEffectFromFileA(device_, path.c_str(), nullptr, nullptr, 0, nullptr, &effect_, nullptr), D3D_OK);
+  const struct {
+    const char* Technique;
+    DWORD Colour;
+  } cases[] = {{"A", 0xFFFF0000}, {"B", 0xFF00FF00}, {"C", 0xFFFF0000}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(effect_->SetTechnique(c.Technique), D3D_OK);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    DrawEffect([&] { DrawFullQuad(0xFFFFFFFF); });
+    EXPECT_EQ(ReadPixel(2, 2), c.Colour) << c.Technique;
+  }
+  effect_->Release();
+  effect_ = nullptr;
+  IDirect3DPixelShader9* bound = nullptr;
+  ASSERT_EQ(device_->GetPixelShader(&bound), D3D_OK);
+  EXPECT_EQ(bound, nullptr) << "End restored the device's own shader";
+}
+
 TEST_F(EffectPixelTest, OneDimensionalSamplerReadsATextureRow) {
   std::string path = WriteScratchFile("ramp.fx",
                                       "texture Ramp;\n"

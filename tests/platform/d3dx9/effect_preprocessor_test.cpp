@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/d3dx9/effect_preprocessor.h"
+#include "platform/system/readable_file.h"
 #include "tests/platform/d3dx9/effect_test_support.h"
 
 namespace {
@@ -98,6 +99,8 @@ TEST(EffectPreprocessorTest, BrokenInputGivesAnErrorWithItsLine) {
       {"unknown directive", "#frobnicate\n", "unknown preprocessor directive"},
       {"missing include", "\n#include \"nowhere.fxh\"\n", "(2): error: cannot open include file"},
       {"recursive include", "#include \"loop/self.fxh\"\n", "nested too deeply"},
+      {"a device as an include", "#include \"/dev/zero\"\n",
+       "(1): error: cannot open include file '/dev/zero': not a regular file"},
   };
   for (const Case& c : cases) {
     std::string path = c.Name == std::string("recursive include") ? WriteScratchFile("top.fx", c.Source) : "bad.fx";
@@ -105,6 +108,19 @@ TEST(EffectPreprocessorTest, BrokenInputGivesAnErrorWithItsLine) {
     EXPECT_FALSE(out.Ok) << c.Name;
     EXPECT_NE(out.Messages.find(c.Message), std::string::npos) << c.Name << ": " << out.Messages;
   }
+}
+
+TEST(EffectPreprocessorTest, IncludesAreReadUpToTheSourceLimit) {
+  const size_t limit = g_SourceLimitBytes;
+  g_SourceLimitBytes = 64;
+  const std::string atLimit = WriteScratchFile("limit.fxh", std::string(63, ' ') + "\n");
+  const std::string pastLimit = WriteScratchFile("past.fxh", std::string(64, ' ') + "\n");
+  PreprocessedSource fits = PreprocessSource("#include \"" + atLimit + "\"\n", "top.fx", {});
+  PreprocessedSource refused = PreprocessSource("#include \"" + pastLimit + "\"\n", "top.fx", {});
+  g_SourceLimitBytes = limit;
+  EXPECT_TRUE(fits.Ok) << fits.Messages;
+  EXPECT_FALSE(refused.Ok);
+  EXPECT_NE(refused.Messages.find("larger than the limit of 64 bytes"), std::string::npos) << refused.Messages;
 }
 
 TEST(EffectPreprocessorTest, ExponentialMacroStopsWithAnError) {

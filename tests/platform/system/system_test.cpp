@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "platform/system/data_path.h"
 #include "platform/system/dynamic_library.h"
 #include "platform/system/gl_context.h"
+#include "platform/system/readable_file.h"
 #include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
@@ -43,6 +45,30 @@ TEST_F(ScratchDir, DataPathsMatchWindowsNames) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ResolveDataPath(c.Given), c.Expected) << c.Given;
+}
+
+// A named pipe given as a picture blocked the loader until a signal came; /dev/zero as a shader grew to gigabytes.
+TEST_F(ScratchDir, OnlyRegularFilesWithinTheLimitAreRead) {
+  ASSERT_EQ(mkfifo("pipe.png", 0600), 0);
+  std::ofstream("limit.fx") << std::string(100, 'x');
+  std::ofstream("past.fx") << std::string(101, 'x');
+  struct Case {
+    const char* Path;
+    size_t Limit;
+    std::string Refusal;
+  } cases[] = {
+      {"Effects/Glow/Glow.XML", 0, ""},
+      {"missing.png", 0, ""}, // opening it fails as it always did
+      {"pipe.png", 0, "not a regular file"},
+      {"/dev/zero", 0, "not a regular file"},
+      {"Effects", 0, "not a regular file"},
+      {"limit.fx", 100, ""},
+      {"past.fx", 100, "larger than the limit of 100 bytes (vexa --source-limit)"},
+      {"past.fx", 0, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadRefusal(c.Path, c.Limit), c.Refusal) << c.Path;
+  EXPECT_EQ(OpenDataFile("PIPE.PNG", "rb"), nullptr) << "refused without blocking";
+  EXPECT_EQ(OpenDataFile("/dev/zero", "rb"), nullptr);
 }
 
 TEST_F(ScratchDir, OpenDataFileAndChangeDirectoryIgnoreCase) {

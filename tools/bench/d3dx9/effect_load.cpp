@@ -19,19 +19,13 @@
 #include "platform/d3dx9/effect_parser.h"
 #include "platform/d3dx9/effect_preparation.h"
 #include "platform/d3dx9/translation_cache.h"
+#include "tools/bench/d3dx9/headless_device.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-IDirect3DDevice9* CreateDevice(IDirect3D9* d3d) {
-  D3DPRESENT_PARAMETERS pp = D3D9HeadlessParameters(64, 64);
-  IDirect3DDevice9* device = nullptr;
-  d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device);
-  return device;
-}
 
 // Loads every file; the number that loaded.
 int LoadAll(IDirect3DDevice9* device, const std::vector<std::string>& files) {
@@ -91,7 +85,7 @@ int main(int argc, char** argv) {
   setenv("XDG_CACHE_HOME", cache.c_str(), 1);
 
   IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-  IDirect3DDevice9* device = d3d ? CreateDevice(d3d) : nullptr;
+  IDirect3DDevice9* device = CreateHeadlessDevice(d3d);
   if (!device) {
     std::fprintf(stderr, "bench_effect_load: no device\n");
     return 1;

@@ -12,25 +12,13 @@
 #define STB_IMAGE_WRITE_STATIC
 #include <stb/stb_image_write.h>
 
-#include "platform/d3d9/d3d9_ext.h"
 #include "platform/d3dx9/d3dx9tex.h"
+#include "tools/bench/d3dx9/headless_device.h"
+#include "tools/bench/d3dx9/process_memory.h"
 
 namespace {
 
 constexpr int kSide = 8192;
-
-// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
-double StatusMiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const size_t length = std::strlen(field);
-  while (std::getline(status, line))
-    if (line.compare(0, length, field) == 0 && line[length] == ':') return std::stod(line.substr(length + 1)) / 1024;
-  return 0;
-}
-
-// Starts a new peak: the kernel sets the high-water mark back to the current resident size.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void AppendBytes(void* context, void* data, int size) {
   auto* out = static_cast<std::vector<unsigned char>*>(context);
@@ -57,10 +45,8 @@ double TextureMiB() {
 
 int main() {
   IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-  D3DPRESENT_PARAMETERS pp = D3D9HeadlessParameters(64, 64);
-  IDirect3DDevice9* device = nullptr;
-  if (!d3d || FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                       D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device))) {
+  IDirect3DDevice9* device = CreateHeadlessDevice(d3d);
+  if (!device) {
     std::fprintf(stderr, "bench_texture_memory: no device\n");
     return 1;
   }

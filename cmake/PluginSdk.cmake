@@ -35,6 +35,11 @@ function(vexa_plugin name)
   endif()
   target_link_libraries(${name} PRIVATE vexa_plugin_sdk)
   target_compile_options(${name} PRIVATE -fno-exceptions -fno-rtti)
+  if(VEXA_FUZZ)
+    # libFuzzer keeps reading the coverage counters of every instrumented library it saw, also after the player
+    # unloads it (a filter that ends unloads its plug-in): plug-ins are not instrumented for it.
+    target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
   target_link_options(${name} PRIVATE -Wl,--as-needed)
   # clang links its sanitizers' runtimes into the executable alone: a plug-in's hooks into them stay undefined
   # until the player loads the plug-in.

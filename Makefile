@@ -11,7 +11,6 @@ BUILD := build
 # The sanitized build is clang's and instruments everything for the fuzz harnesses too, so that one build serves
 # the sanitized suite and the fuzzers.
 SANITIZE_BUILD := build-sanitize
-FUZZ_BUILD := $(SANITIZE_BUILD)
 JOBS ?= $(shell nproc)
 # Tests draw with llvmpipe, which spreads each frame over every core, and some wait on real time: half the cores
 # (at least two) run tests at once, so that timing-sensitive tests are not starved.
@@ -62,8 +61,8 @@ test-sanitize: deps
 
 fuzz: deps
 	@$(sanitize_configure)
-	@cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_all
-	@tools/fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	@cmake --build $(SANITIZE_BUILD) -j$(JOBS) --target fuzz_all
+	@tools/fuzz/run $(SANITIZE_BUILD) $(FUZZ_SECONDS)
 
 docs: configure
 	@cmake --build $(BUILD) -j$(JOBS) --target vexa guide_shows

@@ -7,6 +7,7 @@
 #include "fx/fx_image.h"
 #include "platform/d3dx9/image_decode.h"
 #include "platform/system/data_path.h"
+#include "platform/system/readable_file.h"
 
 namespace {
 
@@ -38,7 +39,10 @@ void CheckPictures(CFX* fx, const std::string& folder, const TSource& where, CCh
   const auto* image = dynamic_cast<const CFXImage*>(fx);
   if (!image) return;
   for (const std::string& name : image->ImageNames) {
-    std::ifstream in(ResolveDataPath(folder + "/" + name), std::ios::binary);
+    // A pipe or a device under a picture's name would block the read; the player refuses it too.
+    const std::string path = ResolveDataPath(folder + "/" + name);
+    if (!ReadRefusal(path).empty()) continue;
+    std::ifstream in(path, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     DecodedImage decoded;
     if (bytes.empty() || FAILED(DecodeImage(bytes.data(), static_cast<UINT>(bytes.size()), &decoded))) continue;

@@ -8,17 +8,6 @@
 
 namespace {
 
-// Position of name among the names that name(i) gives for i = 0, 1, ... until null; -1 when absent.
-template <typename NameAt>
-int32_t FindName(const char* name, NameAt nameAt) {
-  if (!name) return -1;
-  for (int32_t i = 0;; ++i) {
-    const char* candidate = nameAt(i);
-    if (!candidate) return -1;
-    if (StrEqualNoCase(candidate, name) == 0) return i;
-  }
-}
-
 // The value at argument index in the representation of e.ValueKind; a ramp's end value follows it.
 void ReadValue(lua_State* L, int index, TEvent& e) {
   switch (e.ValueKind) {

@@ -43,18 +43,12 @@ std::string Kind(const TScriptArg& a) {
 
 bool IsText(const TScriptArg& a) { return a.Type == "string" || a.Type == "number"; }
 
-// Positions among the names name(0), name(1), ... until null, ignoring case; -1 when absent.
+// The position of name as the player finds it, and all the names for a message.
 template <typename NameAt>
 int32_t Find(const std::string& name, NameAt nameAt, std::string& all) {
-  int32_t found = -1;
-  for (int32_t i = 0;; ++i) {
-    const char* candidate = nameAt(i);
-    if (!candidate) break;
-    all += (i ? ", " : "") + std::string(candidate);
-    if (found < 0 && StrEqualNoCase(candidate, name.c_str()) == 0) found = i;
-  }
+  for (int32_t i = 0; const char* candidate = nameAt(i); ++i) all += (i ? ", " : "") + std::string(candidate);
   if (all.empty()) all = "none";
-  return found;
+  return FindName(name.c_str(), nameAt);
 }
 
 const char* const kValueKinds[] = {"integer", "float", "boolean"};

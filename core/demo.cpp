@@ -236,7 +236,6 @@ void CDemo::StepFeedback(int64_t last, const std::function<void(int64_t frame, b
     Advance(static_cast<float>(static_cast<double>(k) / g_Run.Fps), true);
     each(k, Layers->HoldsFeedback());
   }
-  SeekSteps(0, g_Run.Fps);
 }
 
 std::string CDemo::StartRange(int64_t first, int64_t prerollFrames) {

@@ -40,7 +40,8 @@ class CDemo {
   // The last frame a whole capture draws (the show ends at EndTime); -1 when the show has no end.
   int64_t LastFrame() const;
   // Steps the show from its start through frames 0..last without drawing, telling each frame whether an effect
-  // that feeds back its own picture is in a layer then. The show then stands at its start again.
+  // that feeds back its own picture is in a layer then. The show is left after frame last: a caller that plays
+  // on seeks first (each seek starts from the show's start).
   void StepFeedback(int64_t last, const std::function<void(int64_t frame, bool feedback)>& each);
   // Puts the show at frame first of a capture range: the frames before it that a feedback effect's picture
   // depends on (back to the last frame without one, at most prerollFrames) are left to be drawn, uncaptured.

@@ -1,6 +1,5 @@
 #include "core/run_options.h"
 
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -50,10 +49,6 @@ bool ParseMode(const char* text, int& width, int& height) {
   width = w;
   height = h;
   return true;
-}
-
-bool EndsWithMkv(const std::string& name) {
-  return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".mkv") == 0;
 }
 
 } // namespace
@@ -275,7 +270,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     error = "--range needs --capture";
     return false;
   }
-  if (options.RangeGiven && CVideoCapture::IsVideoName(options.Capture) && !EndsWithMkv(options.Capture)) {
+  if (options.RangeGiven && CVideoCapture::IsVideoName(options.Capture) && !CVideoCapture::IsMatroskaName(options.Capture)) {
     error = "--range writes a video as a lossless Matroska chunk: name it .mkv, not '" + options.Capture + "'";
     return false;
   }

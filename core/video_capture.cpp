@@ -87,6 +87,8 @@ bool CVideoCapture::IsVideoName(const std::string& name) {
   return EndsWith(name, ".mp4") || EndsWith(name, ".mkv") || EndsWith(name, ".webm");
 }
 
+bool CVideoCapture::IsMatroskaName(const std::string& name) { return EndsWith(name, ".mkv"); }
+
 bool CVideoCapture::EncoderAvailable(std::string& error) {
   int input = -1;
   pid_t pid = Spawn({"ffmpeg", "-version"}, input, nullptr, true);

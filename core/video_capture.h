@@ -13,6 +13,8 @@ class CVideoCapture {
 
   // Names ending in .mp4, .mkv or .webm (any case) are videos; anything else is a folder of PNG frames.
   static bool IsVideoName(const std::string& name);
+  // Names ending in .mkv (any case): Matroska, the container a video written losslessly needs.
+  static bool IsMatroskaName(const std::string& name);
   // True when the ffmpeg program can be run; otherwise error says what to install.
   static bool EncoderAvailable(std::string& error);
 
